@@ -10,6 +10,14 @@ struct ImRect;
 struct BwItemHooks {
     void (*item_add)(ImGuiContext* ctx, ImGuiID id, const ImRect& bb, const ImGuiLastItemData* item) = nullptr;
     void (*item_info)(ImGuiContext* ctx, ImGuiID id, const char* label, int flags) = nullptr;
+    // Text drawn by our own drawing code (not through ImGui's widgets), so a
+    // test can read what a screen shows.
+    void (*text_drawn)(ImGuiContext* ctx, const char* text_begin, const char* text_end, ImVec2 pos) = nullptr;
 };
 
 BwItemHooks& bw_item_hooks();
+
+// Called by custom text drawing; costs one branch when no observer is set.
+inline void bw_report_drawn_text(const char* begin, const char* end, ImVec2 pos) {
+    if (auto f = bw_item_hooks().text_drawn) f(ImGui::GetCurrentContext(), begin, end, pos);
+}
