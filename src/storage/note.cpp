@@ -1,0 +1,25 @@
+// Note colours and the lower-cased copies of a note.
+#include "storage/note.h"
+
+#include "i18n/unicode.h"
+
+namespace bw {
+
+std::string_view note_color_name(NoteColor color) {
+    auto index = static_cast<std::size_t>(color);
+    return index < NOTE_COLOR_COUNT ? NOTE_COLOR_NAMES[index] : NOTE_COLOR_NAMES[0];
+}
+
+std::optional<NoteColor> note_color_from_name(std::string_view name) {
+    for (std::size_t i = 0; i < NOTE_COLOR_COUNT; ++i)
+        if (NOTE_COLOR_NAMES[i] == name) return static_cast<NoteColor>(i);
+    return std::nullopt;
+}
+
+void refresh_lower_copies(Note& note) {
+    note.body_lower = text::to_lower(note.body);
+    note.title_lower = text::to_lower(note.title);
+    note.rel_path_lower = text::to_lower(note.rel_path);
+}
+
+}  // namespace bw

@@ -1,0 +1,71 @@
+#pragma once
+// A note in memory and its front matter: the records the scan fills, the
+// search reads and the application edits.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bw {
+
+// A note's colour label, stored by name in the front matter.
+enum class NoteColor : uint8_t { Default, Coral, Peach, Sand, Mint, Sage, Fog, Storm, Dusk, Blossom, Clay, Chalk };
+
+inline constexpr std::size_t NOTE_COLOR_COUNT = 12;
+inline constexpr std::array<std::string_view, NOTE_COLOR_COUNT> NOTE_COLOR_NAMES = {
+    "default", "coral", "peach", "sand", "mint", "sage", "fog", "storm", "dusk", "blossom", "clay", "chalk"};
+
+std::string_view note_color_name(NoteColor color);
+// Exact stored name (lower case) → colour; nullopt for any other text.
+std::optional<NoteColor> note_color_from_name(std::string_view name);
+
+// One front-matter line the program does not interpret, kept so that a save
+// writes it back. An empty key marks a raw line whose `value` is the whole
+// line. `continuation` holds the indented or "- " list lines that followed the
+// key line in the file, verbatim: nested YAML written by other tools stays
+// under its key instead of being flattened.
+struct FrontMatterExtra {
+    std::string key;
+    std::string value;
+    std::vector<std::string> continuation;
+    bool operator==(const FrontMatterExtra&) const = default;
+};
+
+struct FrontMatter {
+    std::vector<std::string> tags;          // file order; each non-empty and trimmed
+    std::vector<FrontMatterExtra> extra;    // foreign lines in file order
+    std::optional<std::string> title;       // never present and empty
+    std::optional<std::string> created;
+    std::optional<std::string> updated;
+    bool pinned = false;
+    bool present = false;                   // the file had a complete block
+    NoteColor color = NoteColor::Default;
+    bool operator==(const FrontMatter&) const = default;
+};
+
+using NoteTime = std::chrono::system_clock::time_point;  // nanoseconds on Linux
+
+struct Note {
+    std::filesystem::path path;
+    std::string rel_path;                  // relative_key(workspace root, path)
+    std::string title;                     // display title, never empty
+    FrontMatter front_matter;
+    std::string body;                      // text after the block
+    std::string body_lower;                // full Unicode lower-case copies, used by
+    std::string title_lower;               // search and ordering; recomputed whenever
+    std::string rel_path_lower;            // body, title or rel_path change
+    std::optional<NoteTime> modified;      // file mtime after a read; save time after a save
+    uint64_t size = 0;                     // bytes on disk (file length after a read)
+    // The file was longer than MAX_NOTE_BYTES and only its start was read:
+    // every write of this note is refused so the file is never cut short.
+    bool read_only = false;
+};
+
+// Recomputes body_lower, title_lower and rel_path_lower from their sources.
+void refresh_lower_copies(Note& note);
+
+}  // namespace bw
