@@ -1,0 +1,76 @@
+#include "shape/display_text.h"
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+#include "fonts/script_fonts.h"
+#include "i18n/catalog.h"
+#include "i18n/languages.h"
+#include "shape/shaping.h"
+
+namespace bw {
+namespace {
+
+// Shaped texts by (language row, looked-up text). Entries are never removed
+// or changed, so tr hands them out by reference. Keyed by the text's
+// content rather than its address, so a caller passing a temporary can never
+// be handed another text's entry.
+struct ShapedCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, const std::string*, StringHash, std::equal_to<>> entries;
+};
+
+// Never destroyed: worker threads may still call tr while the process ends.
+ShapedCache& cache() {
+    static ShapedCache* c = new ShapedCache();
+    return *c;
+}
+
+std::atomic<std::size_t> shaping_runs{0};
+
+bool rtl_interface(std::uint8_t row) { return is_rtl_script(LANGUAGES[row].script); }
+
+}  // namespace
+
+std::string_view tr(std::string_view ja, std::string_view en) {
+    std::uint8_t row = ui_language_row();
+    std::string_view text = lookup_translation(row, ja, en);
+    if (!needs_shaping(text)) return text;
+
+    std::string key;
+    key.reserve(text.size() + 1);
+    key.push_back(static_cast<char>(row));
+    key.append(text);
+
+    // Held from the probe through shaping to the insertion, so both threads
+    // asking for a new text at once shape it once. The shaping faces' read
+    // lock is taken inside it, never the other way round.
+    auto& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (auto it = c.entries.find(key); it != c.entries.end()) return *it->second;
+    // Without any shaping font the text is shown as written, and the test is
+    // made again next time (fonts may be installed later in the run).
+    if (!has_shape_faces()) return text;
+    shaping_runs.fetch_add(1, std::memory_order_relaxed);
+    const std::string* shaped = new std::string(shape_text(text, rtl_interface(row)));
+    c.entries.emplace(std::move(key), shaped);
+    return *shaped;
+}
+
+std::string tr_fmt(std::string_view ja, std::string_view en, std::span<const PlaceholderArg> args) {
+    std::uint8_t row = ui_language_row();
+    std::string filled = fill_placeholders(lookup_translation(row, ja, en), args);
+    if (!needs_shaping(filled)) return filled;
+    return shape_text(filled, rtl_interface(row));
+}
+
+std::size_t shaped_text_cache_size() {
+    auto& c = cache();
+    std::lock_guard lock(c.mutex);
+    return c.entries.size();
+}
+
+std::size_t tr_shaping_count() { return shaping_runs.load(std::memory_order_relaxed); }
+
+}  // namespace bw

@@ -1,0 +1,35 @@
+#pragma once
+// The display text lookup every screen uses: a Japanese–English pair in the
+// current interface language, shaped for display when its script needs it.
+// Stored texts (titles, file names, prompts) use lookup_translation instead.
+#include <cstddef>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "i18n/lookup.h"
+
+namespace bw {
+
+// The pair in the current interface language (UI_LANGUAGE), shaped when it
+// holds complex-script text. The view stays valid until the process ends
+// (the literals of the pair, a catalog value, or a cached shaped text), and
+// its data is NUL-terminated whenever the pair's literals are. With no
+// shaping font registered, text that needs shaping comes back unshaped and
+// is not cached. Safe on any thread.
+std::string_view tr(std::string_view ja, std::string_view en);
+
+// Like tr, with the "{name}" placeholders filled before shaping. Never
+// cached; with no shaping font the text still comes back in visual order.
+std::string tr_fmt(std::string_view ja, std::string_view en, std::span<const PlaceholderArg> args);
+inline std::string tr_fmt(std::string_view ja, std::string_view en, std::initializer_list<PlaceholderArg> args) {
+    return tr_fmt(ja, en, std::span<const PlaceholderArg>(args.begin(), args.size()));
+}
+
+// For tests: how many texts the shaped-text cache holds, and how many times
+// tr has run the shaper.
+std::size_t shaped_text_cache_size();
+std::size_t tr_shaping_count();
+
+}  // namespace bw

@@ -1,0 +1,312 @@
+#include "shape/shaping.h"
+
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "i18n/unicode.h"
+
+namespace bw {
+namespace {
+
+struct Range {
+    char32_t first, last;
+};
+
+struct ScriptRanges {
+    Script script;
+    std::initializer_list<Range> ranges;
+};
+
+const ScriptRanges SHAPING_RANGES[] = {
+    {Script::Hebrew, {{0x0590, 0x05FF}, {0xFB1D, 0xFB4F}}},
+    {Script::Arabic, {{0x0600, 0x06FF}, {0x0750, 0x077F}, {0x08A0, 0x08FF}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}}},
+    {Script::Devanagari, {{0x0900, 0x097F}, {0xA8E0, 0xA8FF}}},
+    {Script::Bengali, {{0x0980, 0x09FF}}},
+    {Script::Tamil, {{0x0B80, 0x0BFF}}},
+    {Script::Telugu, {{0x0C00, 0x0C7F}}},
+    {Script::Thai, {{0x0E00, 0x0E7F}}},
+    {Script::Myanmar, {{0x1000, 0x109F}, {0xA9E0, 0xA9FF}, {0xAA60, 0xAA7F}}},
+};
+
+bool in_ranges(char32_t c, std::initializer_list<Range> ranges) {
+    for (const auto& r : ranges) {
+        if (c >= r.first && c <= r.last) return true;
+    }
+    return false;
+}
+
+// Characters that belong to the segment they stand in.
+bool is_joining(char32_t c) {
+    return c == 0x0964 || c == 0x0965 || c == 0x200C || c == 0x200D || c == 0x25CC || (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+bool is_bidi_control(char32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || (c >= 0x200B && c <= 0x200F) ||
+           c == 0x061C;
+}
+
+// Marks that stay after their base when unshaped right-to-left text is
+// reversed.
+bool is_reversal_mark(char32_t c) {
+    return in_ranges(c, {{0x0300, 0x036F}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
+                         {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F},
+                         {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8},
+                         {0x06EA, 0x06ED}, {0x1AB0, 0x1AFF}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F}});
+}
+
+char32_t mirrored(char32_t c) {
+    static constexpr std::pair<char32_t, char32_t> PAIRS[] = {
+        {U'(', U')'}, {U'<', U'>'}, {U'[', U']'}, {U'{', U'}'}, {U'«', U'»'}, {U'‹', U'›'}, {U'（', U'）'},
+    };
+    for (auto [a, b] : PAIRS) {
+        if (c == a) return b;
+        if (c == b) return a;
+    }
+    return c;
+}
+
+// Unshaped right-to-left text in display order: grapheme-ish groups (a base
+// and its marks) reversed, brackets mirrored.
+std::string reverse_for_display(std::string_view segment) {
+    std::string stripped = strip_bidi_controls(segment);
+    std::vector<std::string> groups;
+    std::size_t pos = 0;
+    while (pos < stripped.size()) {
+        char32_t c = text::decode_next(stripped, pos);
+        if (is_reversal_mark(c) && !groups.empty()) {
+            text::append_utf8(groups.back(), c);
+        } else {
+            groups.emplace_back();
+            text::append_utf8(groups.back(), mirrored(c));
+        }
+    }
+    std::string out;
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it) out += *it;
+    return out;
+}
+
+// The glyphs of one segment as private-use characters; nothing when the
+// face lacks a glyph for some character.
+std::optional<std::string> shape_segment(std::string_view segment, bool rtl, const ShapeFace& face) {
+    std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buffer(hb_buffer_create(), &hb_buffer_destroy);
+    hb_buffer_add_utf8(buffer.get(), segment.data(), static_cast<int>(segment.size()), 0,
+                       static_cast<int>(segment.size()));
+    hb_buffer_guess_segment_properties(buffer.get());
+    hb_buffer_set_direction(buffer.get(), rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_shape(face.font, buffer.get(), nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    std::string out;
+    for (unsigned i = 0; i < count; ++i) {
+        std::uint32_t glyph = infos[i].codepoint;
+        if (glyph == 0 || glyph >= face.glyph_count) return std::nullopt;
+        text::append_utf8(out, face.pua_base + glyph);
+    }
+    return out;
+}
+
+struct Segment {
+    std::size_t begin, end;  // bytes of the run
+    std::optional<Script> script;
+};
+
+// One visual run of one direction: split into script segments, shape each,
+// and append them in display order.
+void shape_run(std::string_view run, bool rtl, std::span<const ShapeFace> faces, std::string& out) {
+    std::vector<Segment> segments;
+    std::size_t pos = 0;
+    while (pos < run.size()) {
+        std::size_t at = pos;
+        char32_t c = text::decode_next(run, pos);
+        std::optional<Script> script = shaping_script_of(c);
+        if (!script && is_joining(c) && !segments.empty()) script = segments.back().script;
+        if (!segments.empty() && segments.back().script == script) {
+            segments.back().end = pos;
+        } else {
+            segments.push_back({at, pos, script});
+        }
+    }
+    std::vector<std::string> shown;
+    shown.reserve(segments.size());
+    for (const auto& seg : segments) {
+        std::string_view piece = run.substr(seg.begin, seg.end - seg.begin);
+        const ShapeFace* face = nullptr;
+        if (seg.script) {
+            for (const auto& f : faces) {
+                if (f.serves(*seg.script)) {
+                    face = &f;
+                    break;
+                }
+            }
+        }
+        std::optional<std::string> glyphs;
+        if (face) glyphs = shape_segment(piece, rtl, *face);
+        if (glyphs) {
+            shown.push_back(std::move(*glyphs));
+        } else {
+            shown.push_back(rtl ? reverse_for_display(piece) : strip_bidi_controls(piece));
+        }
+    }
+    if (rtl) {
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it) out += *it;
+    } else {
+        for (const auto& s : shown) out += s;
+    }
+}
+
+struct BidiDeleter {
+    void operator()(UBiDi* b) const { ubidi_close(b); }
+};
+using BidiPtr = std::unique_ptr<UBiDi, BidiDeleter>;
+
+}  // namespace
+
+std::optional<Script> shaping_script_of(char32_t c) {
+    if (c < 0x0590) return std::nullopt;
+    for (const auto& entry : SHAPING_RANGES) {
+        if (in_ranges(c, entry.ranges)) return entry.script;
+    }
+    return std::nullopt;
+}
+
+bool is_rtl_char(char32_t c) {
+    auto script = shaping_script_of(c);
+    return script == Script::Hebrew || script == Script::Arabic;
+}
+
+bool needs_shaping(std::string_view text) {
+    // Every character from U+0580 upward starts with a byte above 0xD5.
+    if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) > 0xD5; })) {
+        return false;
+    }
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (shaping_script_of(text::decode_next(text, pos))) return true;
+    }
+    return false;
+}
+
+bool starts_right_to_left(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t c = text::decode_next(text, pos);
+        if (is_rtl_char(c)) {
+            bool arabic_digit_or_punctuation = (c >= 0x0600 && c <= 0x061B) || (c >= 0x0660 && c <= 0x066C) ||
+                                               (c >= 0x06F0 && c <= 0x06F9);
+            if (!arabic_digit_or_punctuation) return true;
+            continue;
+        }
+        bool ascii_letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (ascii_letter || (c >= 0x00AA && text::is_alphabetic(c))) return false;
+    }
+    return false;
+}
+
+bool has_rtl_glyphs(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t c = text::decode_next(text, pos);
+        if (is_rtl_char(c)) return true;
+        if (c >= PUA_PLANE15_START) {
+            ShapeFacesReader reader;
+            for (const auto& face : reader.faces()) {
+                if (face.owns(c) && (face.serves(Script::Arabic) || face.serves(Script::Hebrew))) return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string strip_bidi_controls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t at = pos;
+        char32_t c = text::decode_next(text, pos);
+        if (!is_bidi_control(c)) out.append(text.substr(at, pos - at));
+    }
+    return out;
+}
+
+std::string shape_text(std::string_view text, bool rtl_base) {
+    if (!needs_shaping(text)) return std::string(text);
+    ShapeFacesReader reader;
+    std::string out;
+    out.reserve(text.size() * 2);
+    std::size_t start = 0;
+    for (bool first = true;; first = false) {
+        std::size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!first) out += '\n';
+        shape_line(line, rtl_base, reader.faces(), out);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
+void shape_line(std::string_view line, bool rtl_base, std::span<const ShapeFace> faces, std::string& out) {
+    if (line.empty()) return;
+    // UTF-16 for ICU, with the byte offset of every UTF-16 unit.
+    std::u16string units;
+    std::vector<std::size_t> byte_at;
+    bool has_rtl = false;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        std::size_t at = pos;
+        char32_t c = text::decode_next(line, pos);
+        has_rtl = has_rtl || is_rtl_char(c);
+        if (c >= 0x10000) {
+            units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            byte_at.push_back(at);
+            byte_at.push_back(at);
+        } else {
+            units.push_back(static_cast<char16_t>(c));
+            byte_at.push_back(at);
+        }
+    }
+    byte_at.push_back(line.size());
+
+    UErrorCode err = U_ZERO_ERROR;
+    BidiPtr para(ubidi_openSized(static_cast<int32_t>(units.size()), 0, &err));
+    BidiPtr run_line(ubidi_openSized(static_cast<int32_t>(units.size()), 0, &err));
+    UBiDiLevel level = (rtl_base && has_rtl) ? UBIDI_RTL : UBIDI_DEFAULT_LTR;
+    if (U_SUCCESS(err)) {
+        ubidi_setPara(para.get(), units.data(), static_cast<int32_t>(units.size()), level, nullptr, &err);
+    }
+    if (U_FAILURE(err)) {
+        out += strip_bidi_controls(line);  // cannot happen for valid input; keep the text
+        return;
+    }
+    // Every paragraph of the line in turn: a separator inside the line ("\r",
+    // U+2029, …) must not make the text after it vanish.
+    int32_t paragraphs = ubidi_countParagraphs(para.get());
+    for (int32_t p = 0; p < paragraphs; ++p) {
+        int32_t start = 0, limit = 0;
+        err = U_ZERO_ERROR;
+        ubidi_getParagraphByIndex(para.get(), p, &start, &limit, nullptr, &err);
+        if (U_FAILURE(err)) break;
+        int32_t content_end = limit;
+        if (content_end > start && u_charDirection(units[content_end - 1]) == U_BLOCK_SEPARATOR) --content_end;
+        if (content_end > start) {
+            ubidi_setLine(para.get(), start, content_end, run_line.get(), &err);
+            int32_t runs = U_SUCCESS(err) ? ubidi_countRuns(run_line.get(), &err) : 0;
+            for (int32_t r = 0; U_SUCCESS(err) && r < runs; ++r) {
+                int32_t run_start = 0, run_length = 0;
+                UBiDiDirection dir = ubidi_getVisualRun(run_line.get(), r, &run_start, &run_length);
+                std::size_t b0 = byte_at[start + run_start], b1 = byte_at[start + run_start + run_length];
+                shape_run(line.substr(b0, b1 - b0), dir == UBIDI_RTL, faces, out);
+            }
+        }
+        // The separator itself stays where it was, between the paragraphs.
+        out.append(line.substr(byte_at[content_end], byte_at[limit] - byte_at[content_end]));
+    }
+}
+
+}  // namespace bw

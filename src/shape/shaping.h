@@ -1,0 +1,53 @@
+#pragma once
+// Complex-script shaping for a GUI that draws characters left to right:
+// each line is put into visual order (Unicode bidi), each stretch of one
+// complex script is shaped by HarfBuzz with that script's registered face,
+// and every glyph is written as the private-use character the patched font
+// maps to it. What cannot be shaped is still put into visual order.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "fonts/script_fonts.h"
+#include "i18n/languages.h"
+
+namespace bw {
+
+// The shaping script of a character (Arabic..Myanmar), by fixed ranges.
+std::optional<Script> shaping_script_of(char32_t c);
+// Hebrew and Arabic characters, digits and punctuation included.
+bool is_rtl_char(char32_t c);
+
+// True when the text holds a Hebrew, Arabic, Devanagari, Bengali, Tamil,
+// Telugu, Thai or Myanmar character. Cheap: most texts are answered from a
+// byte scan without decoding.
+bool needs_shaping(std::string_view text);
+
+// True when the first strong character is right-to-left (Arabic digits and
+// punctuation skipped); false at the first other letter or at the end.
+bool starts_right_to_left(std::string_view text);
+
+// True when the text holds a right-to-left character or a private-use glyph
+// of a registered face that shapes Arabic or Hebrew: the direction test for
+// text that shape_text has already turned into glyphs.
+bool has_rtl_glyphs(std::string_view text);
+
+// The text without bidi controls and invisible marks (U+202A–202E,
+// U+2066–2069, U+200B–200F, U+061C).
+std::string strip_bidi_controls(std::string_view text);
+
+// The display form of the text, line by line ("\n" separates lines). Text
+// that needs no shaping comes back as it is. `rtl_base`: right-to-left
+// interface text (a line holding a right-to-left character is then laid out
+// right to left); note content passes false. Holds the shaping faces' read
+// lock for the whole call.
+std::string shape_text(std::string_view text, bool rtl_base);
+
+// Appends the display form of one line (no "\n") to `out`, shaping with the
+// first of `faces` that serves each script. Every bidi paragraph of the line
+// is laid out in turn; a paragraph separator inside the line stays between
+// them.
+void shape_line(std::string_view line, bool rtl_base, std::span<const ShapeFace> faces, std::string& out);
+
+}  // namespace bw
