@@ -1,0 +1,356 @@
+// The front-matter block: reading, writing and the display title chain.
+#include "storage/front_matter.h"
+
+#include <ctime>
+
+#include "i18n/languages.h"
+#include "i18n/lookup.h"
+#include "i18n/unicode.h"
+#include "storage/text_util.h"
+
+namespace bw {
+
+using storage_detail::trim;
+using storage_detail::trim_end;
+using storage_detail::trim_start;
+
+namespace {
+
+bool is_delimiter(std::string_view line, bool allow_dots) {
+    std::string_view t = trim_end(line);
+    return t == "---" || (allow_dots && t == "...");
+}
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// A line that belongs to the key line above it in YAML: indented, or an item
+// of a block list written at the key's own indentation.
+bool is_continuation(std::string_view line) {
+    if (line.empty()) return false;
+    return line[0] == ' ' || line[0] == '\t' || line == "-" || line.starts_with("- ");
+}
+
+struct LineGroup {
+    std::string_view line;
+    std::vector<std::string> continuation;
+};
+
+void apply_line(FrontMatter& fm, std::string_view line) {
+    std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+        fm.extra.push_back({"", std::string(line), {}});
+        return;
+    }
+    std::string_view key = trim(line.substr(0, colon));
+    std::string_view value = trim(line.substr(colon + 1));
+    auto set_optional = [&](std::optional<std::string>& field) {
+        std::string v = unquote_value(value);
+        if (v.empty()) field.reset();
+        else field = std::move(v);
+    };
+    if (key == "title") {
+        set_optional(fm.title);
+    } else if (key == "created") {
+        set_optional(fm.created);
+    } else if (key == "updated") {
+        set_optional(fm.updated);
+    } else if (key == "pinned") {
+        std::string v = unquote_value(value);
+        fm.pinned = v == "1" || v == "yes" || v == "true";
+    } else if (key == "color") {
+        std::string v = ascii_lower(trim(unquote_value(value)));
+        fm.color = note_color_from_name(v).value_or(NoteColor::Default);
+    } else if (key == "tags") {
+        fm.tags = split_tags(value);
+    } else {
+        fm.extra.push_back({std::string(key), std::string(value), {}});
+    }
+}
+
+// A key line followed by nested lines is not understood: it is kept whole,
+// verbatim, and none of its value is interpreted.
+void apply_group(FrontMatter& fm, LineGroup& group) {
+    if (group.continuation.empty()) {
+        apply_line(fm, group.line);
+        return;
+    }
+    std::size_t colon = group.line.find(':');
+    if (colon == std::string_view::npos) {
+        fm.extra.push_back({"", std::string(group.line), std::move(group.continuation)});
+    } else {
+        fm.extra.push_back({std::string(trim(group.line.substr(0, colon))),
+                            std::string(trim(group.line.substr(colon + 1))), std::move(group.continuation)});
+    }
+}
+
+// Titles, tags and stamps are single-line values; a break inside one would
+// end the block early, so it is written as a space.
+std::string single_line(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        if (c == '\r') {
+            if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
+            out += ' ';
+        } else if (c == '\n') {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ParsedNote parse_note_text(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    ParsedNote result;
+    std::size_t first_lf = text.find('\n');
+    if (first_lf == std::string_view::npos || !is_delimiter(text.substr(0, first_lf), false)) {
+        result.body = std::string(text);
+        return result;
+    }
+    // Find the closing delimiter line.
+    std::size_t pos = first_lf + 1;
+    std::size_t block_end = std::string_view::npos;
+    std::size_t after = 0;
+    while (pos < text.size()) {
+        std::size_t lf = text.find('\n', pos);
+        std::size_t line_end = lf == std::string_view::npos ? text.size() : lf;
+        if (is_delimiter(text.substr(pos, line_end - pos), true)) {
+            block_end = pos;
+            after = lf == std::string_view::npos ? text.size() : lf + 1;
+            break;
+        }
+        pos = line_end + 1;
+    }
+    if (block_end == std::string_view::npos) {
+        result.body = std::string(text);
+        return result;
+    }
+
+    // Group block lines: a key line owns the nested lines that follow it.
+    std::vector<LineGroup> groups;
+    std::string_view block = text.substr(first_lf + 1, block_end - (first_lf + 1));
+    std::size_t p = 0;
+    while (p < block.size()) {
+        std::size_t lf = block.find('\n', p);
+        std::size_t line_end = lf == std::string_view::npos ? block.size() : lf;
+        std::string_view line = trim_end(block.substr(p, line_end - p));
+        p = line_end + 1;
+        std::string_view stripped = trim_start(line);
+        if (stripped.empty() || stripped.front() == '#') continue;
+        if (!groups.empty() && is_continuation(line)) {
+            groups.back().continuation.emplace_back(line);
+            continue;
+        }
+        groups.push_back({line, {}});
+    }
+    for (auto& g : groups) apply_group(result.front_matter, g);
+    result.front_matter.present = true;
+
+    std::string_view body = text.substr(after);
+    while (!body.empty() && body.front() == '\n') body.remove_prefix(1);
+    result.body = std::string(body);
+    return result;
+}
+
+std::string quote_value(std::string_view value) {
+    bool bare = !value.empty() && trim(value).size() == value.size();
+    if (bare) {
+        static constexpr std::string_view SPECIAL_FIRST = "#[{&*!|>%@`'\"";
+        if (SPECIAL_FIRST.find(value.front()) != std::string_view::npos) bare = false;
+        else if (value.find(": ") != std::string_view::npos || value.back() == ':') bare = false;
+        else if (value.find('\n') != std::string_view::npos) bare = false;
+    }
+    if (bare) return std::string(value);
+    std::string out;
+    out.reserve(value.size() + 2);
+    out += '"';
+    for (char c : value) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '"') out += "\\\"";
+        else out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string unquote_value(std::string_view text) {
+    std::string_view t = trim(text);
+    if (t.size() >= 2 && t.front() == t.back() && (t.front() == '"' || t.front() == '\'')) {
+        bool dq = t.front() == '"';
+        t = t.substr(1, t.size() - 2);
+        if (!dq) return std::string(t);
+        std::string out;
+        out.reserve(t.size());
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            if (t[i] == '\\' && i + 1 < t.size() && (t[i + 1] == '\\' || t[i + 1] == '"')) {
+                out += t[i + 1];
+                ++i;
+            } else {
+                out += t[i];
+            }
+        }
+        return out;
+    }
+    return std::string(t);
+}
+
+std::vector<std::string> split_tags(std::string_view value) {
+    std::string_view v = trim(value);
+    if (v.size() >= 2 && v.front() == '[' && v.back() == ']') v = v.substr(1, v.size() - 2);
+    std::vector<std::string> tags;
+    std::size_t start = 0;
+    while (start <= v.size()) {
+        std::size_t comma = v.find(',', start);
+        std::size_t end = comma == std::string_view::npos ? v.size() : comma;
+        std::string tag(trim(unquote_value(v.substr(start, end - start))));
+        if (!tag.empty()) tags.push_back(std::move(tag));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return tags;
+}
+
+std::string serialize_note(const FrontMatter& fm, std::string_view body) {
+    std::string out;
+    out.reserve(body.size() + 256);
+    out += "---\n";
+    if (fm.title) {
+        out += "title: ";
+        out += quote_value(single_line(*fm.title));
+        out += '\n';
+    }
+    out += "color: ";
+    out += note_color_name(fm.color);
+    out += '\n';
+    if (fm.pinned) out += "pinned: true\n";
+    if (!fm.tags.empty()) {
+        out += "tags: [";
+        for (std::size_t i = 0; i < fm.tags.size(); ++i) {
+            if (i) out += ", ";
+            out += quote_value(single_line(fm.tags[i]));
+        }
+        out += "]\n";
+    }
+    if (fm.created) {
+        out += "created: ";
+        out += quote_value(single_line(*fm.created));
+        out += '\n';
+    }
+    if (fm.updated) {
+        out += "updated: ";
+        out += quote_value(single_line(*fm.updated));
+        out += '\n';
+    }
+    for (const auto& e : fm.extra) {
+        // A nested value kept under a key that is now written from its field
+        // (for instance a block list of tags replaced by new tags) is dropped:
+        // writing both would repeat the key.
+        const std::string& k = e.key;
+        if ((k == "title" && fm.title) || k == "color" || (k == "pinned" && fm.pinned) ||
+            (k == "tags" && !fm.tags.empty()) || (k == "created" && fm.created) || (k == "updated" && fm.updated))
+            continue;
+        if (!k.empty()) {
+            out += k;
+            out += ": ";
+        }
+        out += e.value;
+        out += '\n';
+        for (const auto& line : e.continuation) {
+            out += line;
+            out += '\n';
+        }
+    }
+    out += "---\n\n";
+    out += body;
+    if (out.back() != '\n') out += '\n';
+    return out;
+}
+
+std::optional<std::string> first_heading_title(std::string_view body) {
+    std::size_t pos = 0;
+    for (int line_no = 0; line_no < 40 && pos <= body.size(); ++line_no) {
+        std::size_t lf = body.find('\n', pos);
+        std::size_t end = lf == std::string_view::npos ? body.size() : lf;
+        std::string_view line = body.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = trim(line);
+        if (line.size() > 1) {
+            if (line.starts_with("# ")) {
+                std::string_view rest = trim(line.substr(2));
+                if (!rest.empty()) return std::string(rest);
+            } else if (line.starts_with("##")) {
+                return std::nullopt;
+            }
+        }
+        if (lf == std::string_view::npos) break;
+        pos = lf + 1;
+    }
+    return std::nullopt;
+}
+
+std::string fallback_title(const std::filesystem::path& path) {
+    std::string name = path.filename().native();
+    if (name.empty() || name == "." || name == "..")
+        return std::string(lookup_translation(ui_language_row(), "無題", "Untitled"));
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0) name.resize(dot);
+    return text::decode_utf8_lossy(name);
+}
+
+std::string display_title(const FrontMatter& fm, std::string_view body, const std::filesystem::path& path) {
+    if (fm.title && !fm.title->empty()) return *fm.title;
+    if (auto heading = first_heading_title(body)) return *heading;
+    return fallback_title(path);
+}
+
+namespace {
+
+std::vector<std::string> path_parts(const std::filesystem::path& p) {
+    std::vector<std::string> parts;
+    for (const auto& part : p) {
+        const std::string& s = part.native();
+        if (s.empty() || s == ".") continue;
+        parts.push_back(s);
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string relative_key(const std::filesystem::path& root, const std::filesystem::path& path) {
+    std::vector<std::string> root_parts = path_parts(root);
+    std::vector<std::string> parts = path_parts(path);
+    std::size_t skip = 0;
+    bool below = root_parts.size() <= parts.size();
+    for (std::size_t i = 0; below && i < root_parts.size(); ++i) below = root_parts[i] == parts[i];
+    if (below) skip = root_parts.size();
+    std::string key;
+    for (std::size_t i = skip; i < parts.size(); ++i) {
+        const std::string& s = parts[i];
+        if (s == "/" || s == "..") continue;
+        if (!key.empty()) key += '/';
+        key += text::decode_utf8_lossy(s);
+    }
+    return key;
+}
+
+std::string now_timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(buf, n);
+}
+
+}  // namespace bw

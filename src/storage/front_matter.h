@@ -1,0 +1,44 @@
+#pragma once
+// The note file's text format: the front-matter block, the display title
+// chain, workspace-relative keys and timestamps. Pure text processing.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "storage/note.h"
+
+namespace bw {
+
+struct ParsedNote {
+    FrontMatter front_matter;
+    std::string body;
+};
+
+// Splits a note's decoded text into its front matter and body.
+ParsedNote parse_note_text(std::string_view text);
+// The complete file text: the block in its fixed key order, one empty line,
+// the body, a final line feed. Line breaks inside titles, tags and stamps
+// are written as spaces so they cannot end the block early.
+std::string serialize_note(const FrontMatter& front_matter, std::string_view body);
+
+std::string quote_value(std::string_view value);
+std::string unquote_value(std::string_view text);
+std::vector<std::string> split_tags(std::string_view value);
+
+// The first "# " heading within the first 40 lines; a "##" line ends the search.
+std::optional<std::string> first_heading_title(std::string_view body);
+// The file stem (lossily decoded), else the "Untitled" text of the interface language.
+std::string fallback_title(const std::filesystem::path& path);
+std::string display_title(const FrontMatter& front_matter, std::string_view body, const std::filesystem::path& path);
+
+// The workspace-relative key of `path`: its normal components below `root`
+// (or all of them when it is not below root) joined by "/"; "" for the root.
+std::string relative_key(const std::filesystem::path& root, const std::filesystem::path& path);
+
+// The current local time as "%Y-%m-%d %H:%M:%S".
+std::string now_timestamp();
+
+}  // namespace bw

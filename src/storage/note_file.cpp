@@ -1,0 +1,419 @@
+// Reading, saving and creating note files, file stems and folder copies.
+#include "storage/note_file.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "i18n/languages.h"
+#include "i18n/lookup.h"
+#include "i18n/unicode.h"
+#include "storage/front_matter.h"
+#include "storage/note_read_detail.h"
+#include "storage/text_util.h"
+
+namespace bw {
+
+namespace fs = std::filesystem;
+using storage_detail::os_error;
+
+namespace {
+
+NoteTime to_note_time(const struct timespec& ts) {
+    auto d = std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    return NoteTime(std::chrono::duration_cast<NoteTime::duration>(d));
+}
+
+std::string read_only_error() {
+    return std::string(lookup_translation(
+        ui_language_row(),
+        "このノートは 4 MiB を超えるため途中までしか読み込んでいません。ファイルを切り詰めないよう保存しません",
+        "This note is larger than 4 MiB and was only partly read; it is not saved so the file is not cut short"));
+}
+
+std::expected<void, std::string> create_parent(const fs::path& path) {
+    fs::path parent = path.parent_path();
+    if (parent.empty()) return {};
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) return std::unexpected(os_error(ec.value()));
+    return {};
+}
+
+// "{name}.{ext}.tmp{pid}" with "md" for a name without extension.
+fs::path temp_path_for(const fs::path& path) {
+    std::string name = path.filename().native();
+    std::size_t dot = name.rfind('.');
+    bool has_ext = dot != std::string::npos && dot != 0 && dot + 1 < name.size();
+    std::string tmp_name = has_ext ? name : name + "." + std::string(NOTE_EXTENSION);
+    tmp_name += ".tmp" + std::to_string(::getpid());
+    return path.parent_path() / tmp_name;
+}
+
+std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(os_error(errno));
+        }
+        if (n == 0) return std::unexpected(std::string("failed to write whole buffer"));
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// The atomic replace; with `replace` false an existing target is never
+// overwritten (a new note must not take the place of another file).
+std::expected<void, std::string> write_through_temp(const fs::path& path, std::string_view bytes, bool replace) {
+    if (auto r = create_parent(path); !r) return r;
+    fs::path tmp = temp_path_for(path);
+    ::unlink(tmp.c_str());
+    // Exclusive and without following links: a link planted at the temporary
+    // name is never written through.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(os_error(errno));
+    auto fail = [&](std::string err) -> std::expected<void, std::string> {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return std::unexpected(std::move(err));
+    };
+    if (auto r = write_all(fd, bytes); !r) return fail(r.error());
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (::fchmod(fd, st.st_mode & 07777) != 0) return fail(os_error(errno));
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return std::unexpected(os_error(err));
+    }
+    int rc = replace ? ::rename(tmp.c_str(), path.c_str())
+                     : ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (rc != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return std::unexpected(os_error(err));
+    }
+    return {};
+}
+
+bool name_is_free(const fs::path& candidate, const std::optional<fs::path>& self) {
+    if (self && candidate == *self) return true;
+    struct stat st {};
+    return ::stat(candidate.c_str(), &st) != 0;
+}
+
+std::string_view untitled() { return lookup_translation(ui_language_row(), "無題", "Untitled"); }
+
+bool is_reserved_device_name(std::string_view stem) {
+    std::string_view base = stem.substr(0, stem.find('.'));
+    base = storage_detail::trim_end(base);
+    std::string upper(base);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    static constexpr std::string_view WHOLE[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (auto w : WHOLE)
+        if (upper == w) return true;
+    if (upper.starts_with("COM") || upper.starts_with("LPT")) {
+        std::string_view rest = std::string_view(upper).substr(3);
+        if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9') return true;
+        if (rest == "¹" || rest == "²" || rest == "³") return true;
+    }
+    return false;
+}
+
+std::expected<void, std::string> copy_file_contents(int src_dir, const char* name, int dst_dir) {
+    int in = ::openat(src_dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return std::unexpected(os_error(errno));
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        int err = errno;
+        ::close(in);
+        return std::unexpected(os_error(err));
+    }
+    if (!S_ISREG(st.st_mode)) {  // replaced by something else since the listing
+        ::close(in);
+        return {};
+    }
+    int out = ::openat(dst_dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        return std::unexpected(os_error(err));
+    }
+    std::expected<void, std::string> result;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            result = std::unexpected(os_error(errno));
+            break;
+        }
+        if (n == 0) break;
+        if (auto w = write_all(out, std::string_view(buf.data(), static_cast<std::size_t>(n))); !w) {
+            result = w;
+            break;
+        }
+    }
+    if (result) {
+        if (::fchmod(out, st.st_mode & 07777) != 0) result = std::unexpected(os_error(errno));
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out, times);  // best effort: the copy keeps its note times
+    }
+    ::close(in);
+    if (::close(out) != 0 && result && errno != EINTR) result = std::unexpected(os_error(errno));
+    return result;
+}
+
+std::expected<void, std::string> copy_dir_at(int src_fd, int dst_fd) {
+    int list_fd = ::dup(src_fd);
+    if (list_fd < 0) return std::unexpected(os_error(errno));
+    DIR* dir = ::fdopendir(list_fd);
+    if (!dir) {
+        int err = errno;
+        ::close(list_fd);
+        return std::unexpected(os_error(err));
+    }
+    ::rewinddir(dir);
+    struct Entry {
+        std::string name;
+        unsigned char type;
+    };
+    std::vector<Entry> entries;
+    errno = 0;
+    while (struct dirent* de = ::readdir(dir)) {
+        std::string_view n = de->d_name;
+        if (n == "." || n == "..") continue;
+        entries.push_back({std::string(n), de->d_type});
+        errno = 0;
+    }
+    int list_err = errno;
+    ::closedir(dir);
+    if (list_err != 0) return std::unexpected(os_error(list_err));
+
+    for (const auto& e : entries) {
+        struct stat st {};
+        if (::fstatat(src_fd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::unexpected(os_error(errno));
+        if (S_ISDIR(st.st_mode)) {
+            if (::mkdirat(dst_fd, e.name.c_str(), 0777) != 0 && errno != EEXIST)
+                return std::unexpected(os_error(errno));
+            int sub_src = ::openat(src_fd, e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub_src < 0) return std::unexpected(os_error(errno));
+            int sub_dst = ::openat(dst_fd, e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub_dst < 0) {
+                int err = errno;
+                ::close(sub_src);
+                return std::unexpected(os_error(err));
+            }
+            auto r = copy_dir_at(sub_src, sub_dst);
+            ::close(sub_src);
+            ::close(sub_dst);
+            if (!r) return r;
+        } else if (S_ISREG(st.st_mode)) {
+            if (auto r = copy_file_contents(src_fd, e.name.c_str(), dst_fd); !r) return r;
+        } else if (S_ISLNK(st.st_mode)) {
+            // Recreated as a link: its target is neither followed nor copied.
+            std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+            ssize_t n = ::readlinkat(src_fd, e.name.c_str(), target.data(), target.size());
+            if (n < 0) return std::unexpected(os_error(errno));
+            target.resize(static_cast<std::size_t>(n));
+            if (::symlinkat(target.c_str(), dst_fd, e.name.c_str()) != 0) return std::unexpected(os_error(errno));
+        }
+        // FIFOs, sockets and devices are skipped: opening one could block.
+    }
+    return {};
+}
+
+}  // namespace
+
+namespace storage_detail {
+
+std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std::string rel_path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return std::unexpected(os_error(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(os_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+    }
+    uint64_t length = static_cast<uint64_t>(st.st_size);
+    std::string data;
+    // One byte more than the length so a single read usually reaches the end.
+    data.resize(static_cast<std::size_t>(std::min<uint64_t>(length, INITIAL_READ_BUFFER) + 1));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == data.size()) {
+            if (filled >= MAX_NOTE_BYTES) break;
+            data.resize(static_cast<std::size_t>(std::min<uint64_t>(std::max<std::size_t>(filled * 2, 65536), MAX_NOTE_BYTES)));
+        }
+        ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return std::unexpected(os_error(err));
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(std::min<std::size_t>(filled, MAX_NOTE_BYTES));
+    if (!text::is_valid_utf8(data)) data = text::decode_utf8_lossy(data);
+    bool cut = length > MAX_NOTE_BYTES;
+    if (cut) data += LARGE_FILE_NOTICE;
+
+    ParsedNote parsed = parse_note_text(data);
+    Note note;
+    note.path = path;
+    note.rel_path = std::move(rel_path);
+    note.title = display_title(parsed.front_matter, parsed.body, path);
+    note.front_matter = std::move(parsed.front_matter);
+    note.body = std::move(parsed.body);
+    refresh_lower_copies(note);
+    note.modified = to_note_time(st.st_mtim);
+    note.size = length;
+    note.read_only = cut;
+    return note;
+}
+
+}  // namespace storage_detail
+
+std::expected<Note, std::string> read_note(const fs::path& root, const fs::path& path) {
+    // Non-blocking open: a FIFO at the path must not hang the caller.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(os_error(errno));
+    return storage_detail::read_note_fd(fd, path, relative_key(root, path));
+}
+
+std::expected<void, std::string> check_note_writable(const Note& note) {
+    if (note.read_only) return std::unexpected(read_only_error());
+    return {};
+}
+
+std::expected<void, std::string> write_note(Note& note, std::string_view body) {
+    if (auto r = check_note_writable(note); !r) return r;
+    note.front_matter.updated = now_timestamp();
+    if (!note.front_matter.created) note.front_matter.created = now_timestamp();
+    std::string title = display_title(note.front_matter, body, note.path);
+    std::string text = serialize_note(note.front_matter, body);
+    if (auto r = atomic_write_note(note.path, text); !r) return r;
+    note.body = std::string(body);
+    note.title = std::move(title);
+    note.body_lower = text::to_lower(note.body);
+    note.title_lower = text::to_lower(note.title);
+    note.size = text.size();
+    note.modified = std::chrono::time_point_cast<NoteTime::duration>(std::chrono::system_clock::now());
+    return {};
+}
+
+std::expected<void, std::string> atomic_write_note(const fs::path& path, std::string_view bytes) {
+    return write_through_temp(path, bytes, /*replace=*/true);
+}
+
+std::expected<fs::path, std::string> create_note_file(const fs::path& folder, std::string_view title,
+                                                      std::optional<std::string_view> body) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return std::unexpected(os_error(ec.value()));
+    std::string name(storage_detail::trim(title));
+    if (name.empty()) name = std::string(lookup_translation(ui_language_row(), "無題のノート", "Untitled note"));
+    fs::path path = unique_note_path(folder, name);
+    FrontMatter fm;
+    fm.title = name;
+    fm.created = now_timestamp();
+    fm.updated = now_timestamp();
+    std::string text = body ? serialize_note(fm, *body) : serialize_note(fm, "# " + name + "\n\n");
+    if (auto r = write_through_temp(path, text, /*replace=*/false); !r) return std::unexpected(r.error());
+    return path;
+}
+
+fs::path unique_note_path(const fs::path& folder, std::string_view title, const std::optional<fs::path>& self) {
+    std::string stem = title_to_file_stem(title);
+    std::string ext = "." + std::string(NOTE_EXTENSION);
+    fs::path candidate = folder / (stem + ext);
+    if (name_is_free(candidate, self)) return candidate;
+    for (int n = 2; n <= 9999; ++n) {
+        candidate = folder / (stem + "-" + std::to_string(n) + ext);
+        if (name_is_free(candidate, self)) return candidate;
+    }
+    std::string pid = std::to_string(::getpid());
+    candidate = folder / (stem + "-" + pid + ext);
+    if (name_is_free(candidate, self)) return candidate;
+    // The process-id name is taken too (unlikely): keep counting after it so
+    // the result never names an existing file.
+    for (int n = 2; n <= 9999; ++n) {
+        candidate = folder / (stem + "-" + pid + "-" + std::to_string(n) + ext);
+        if (name_is_free(candidate, self)) return candidate;
+    }
+    return candidate;
+}
+
+std::string title_to_file_stem(std::string_view title) {
+    std::string mapped;
+    mapped.reserve(title.size());
+    std::size_t pos = 0;
+    while (pos < title.size()) {
+        char32_t c = text::decode_next(title, pos);
+        switch (c) {
+            case 0: case U'"': case U'*': case U'/': case U':': case U'<': case U'>': case U'?': case U'|': case U'\\':
+                mapped += '-';
+                break;
+            default:
+                if (c < 0x21) mapped += ' ';
+                else text::append_utf8(mapped, c);
+        }
+    }
+    std::string_view s = storage_detail::trim(mapped);
+    while (!s.empty() && s.front() == '.') s.remove_prefix(1);
+    while (!s.empty() && s.back() == '.') s.remove_suffix(1);
+    s = storage_detail::trim(s);
+    std::string stem = s.empty() ? std::string(untitled()) : std::string(s);
+    if (is_reserved_device_name(stem)) stem.insert(0, "_");
+    if (text::char_count(stem) > STEM_MAX_CHARS) stem.resize(text::char_to_byte(stem, STEM_MAX_CHARS));
+    if (stem.size() > STEM_MAX_BYTES) {
+        std::size_t cut = STEM_MAX_BYTES;
+        while (cut > 0 && !text::is_char_boundary(stem, cut)) --cut;
+        stem.resize(cut);
+    }
+    return stem;
+}
+
+std::expected<void, std::string> copy_dir_recursive(const fs::path& source, const fs::path& destination) {
+    std::error_code ec;
+    fs::path real_src = fs::weakly_canonical(fs::absolute(source, ec), ec);
+    fs::path real_dst = fs::weakly_canonical(fs::absolute(destination, ec), ec);
+    if (!ec) {
+        auto s = real_src.begin(), d = real_dst.begin();
+        while (s != real_src.end() && d != real_dst.end() && *s == *d) ++s, ++d;
+        if (s == real_src.end())
+            return std::unexpected(std::string(lookup_translation(
+                ui_language_row(), "フォルダーをそれ自身の中にはコピーできません", "A folder cannot be copied into itself")));
+    }
+    fs::create_directories(destination, ec);
+    if (ec) return std::unexpected(os_error(ec.value()));
+    int src_fd = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (src_fd < 0) return std::unexpected(os_error(errno));
+    int dst_fd = ::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dst_fd < 0) {
+        int err = errno;
+        ::close(src_fd);
+        return std::unexpected(os_error(err));
+    }
+    auto r = copy_dir_at(src_fd, dst_fd);
+    ::close(src_fd);
+    ::close(dst_fd);
+    return r;
+}
+
+}  // namespace bw
