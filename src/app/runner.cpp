@@ -1,0 +1,312 @@
+#include "app/runner.h"
+
+#include "app/repaint_schedule.h"
+
+#include <GLFW/glfw3.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
+#include "imgui.h"
+#include "imgui_impl_glfw.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_internal.h"
+
+namespace bw {
+namespace {
+
+// Process-wide and never destroyed: worker threads may still ask for a
+// repaint while static destructors run at exit.
+struct RunnerShared {
+    std::mutex wake_mutex;  // held around glfwPostEmptyEvent and while shutting GLFW down
+    bool alive = false;     // GLFW initialised and the loop running
+    RepaintSchedule schedule;
+    std::atomic<bool> close_requested{false};
+    std::atomic<bool> atlas_changed{false};
+    std::atomic<float> scale{1.0f};
+    std::atomic<GLFWwindow*> window{nullptr};
+    std::atomic<std::thread::id> gui_thread{};
+};
+
+RunnerShared& shared() {
+    static RunnerShared* s = new RunnerShared;
+    return *s;
+}
+
+void wake_loop() {
+    RunnerShared& s = shared();
+    std::lock_guard lock(s.wake_mutex);
+    if (s.alive) glfwPostEmptyEvent();
+}
+
+// ---- signals --------------------------------------------------------------
+// The handler only writes a byte into a pipe; a watcher thread turns it into
+// a close request, because nothing in GLFW may be called from a handler.
+
+constexpr int CLOSE_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
+int g_signal_pipe[2] = {-1, -1};
+
+extern "C" void on_close_signal(int) {
+    int saved = errno;
+    char byte = 1;
+    ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+struct SignalWatch {
+    struct sigaction previous[std::size(CLOSE_SIGNALS)] = {};
+    std::thread watcher;
+    bool installed = false;
+
+    void install() {
+        if (pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
+        fcntl(g_signal_pipe[1], F_SETFL, O_NONBLOCK);
+        watcher = std::thread([] {
+            for (;;) {
+                char byte = 0;
+                ssize_t n = read(g_signal_pipe[0], &byte, 1);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0 || byte == 0) return;
+                shared().close_requested = true;
+                wake_loop();
+            }
+        });
+        struct sigaction action = {};
+        action.sa_handler = on_close_signal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(CLOSE_SIGNALS); ++i) sigaction(CLOSE_SIGNALS[i], &action, &previous[i]);
+        installed = true;
+    }
+
+    void remove() {
+        if (!installed) return;
+        for (std::size_t i = 0; i < std::size(CLOSE_SIGNALS); ++i) sigaction(CLOSE_SIGNALS[i], &previous[i], nullptr);
+        char stop = 0;
+        while (write(g_signal_pipe[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        watcher.join();
+        close(g_signal_pipe[0]);
+        close(g_signal_pipe[1]);
+        g_signal_pipe[0] = g_signal_pipe[1] = -1;
+        installed = false;
+    }
+};
+
+// ---- window ---------------------------------------------------------------
+
+std::string glfw_error_text(const char* what) {
+    const char* description = nullptr;
+    glfwGetError(&description);
+    std::string text = what;
+    if (description) {
+        text += ": ";
+        text += description;
+    }
+    return text;
+}
+
+struct GlAttempt {
+    int major, minor;
+    bool core;
+    const char* glsl;
+};
+// A 3.0 context runs "#version 130" shaders on every GL 3 driver; the 3.3
+// core profile is the fallback for drivers that only offer core contexts.
+constexpr GlAttempt GL_ATTEMPTS[] = {{3, 0, false, "#version 130"}, {3, 3, true, "#version 330 core"}};
+
+GLFWwindow* create_window(const WindowOptions& o, const char** glsl) {
+    for (const GlAttempt& gl : GL_ATTEMPTS) {
+        glfwDefaultWindowHints();
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, gl.major);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, gl.minor);
+        if (gl.core) {
+            glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+            glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+        }
+        glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);  // sizes are points
+        glfwWindowHint(GLFW_VISIBLE, o.visible ? GLFW_TRUE : GLFW_FALSE);
+        glfwWindowHintString(GLFW_X11_CLASS_NAME, o.app_id.c_str());
+        glfwWindowHintString(GLFW_X11_INSTANCE_NAME, o.app_id.c_str());
+#ifdef GLFW_WAYLAND_APP_ID
+        glfwWindowHintString(GLFW_WAYLAND_APP_ID, o.app_id.c_str());
+#endif
+        GLFWwindow* w = glfwCreateWindow(int(o.width), int(o.height), o.title.c_str(), nullptr, nullptr);
+        if (w) {
+            *glsl = gl.glsl;
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+float window_scale(GLFWwindow* w) {
+    float x = 1.0f, y = 1.0f;
+    glfwGetWindowContentScale(w, &x, &y);
+    return x > 0.0f ? x : 1.0f;
+}
+
+void upload_font_texture() {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb) {
+    RunnerShared& s = shared();
+    s.schedule.start_frame(RepaintSchedule::Clock::now());
+    s.scale = window_scale(window);
+    // Input queued by the GLFW callbacks since the last frame.
+    bool had_input = ImGui::GetCurrentContext()->InputEventsQueue.Size > 0;
+
+    if (cb.before_frame) cb.before_frame();
+    if (!ImGui::GetIO().Fonts->IsBuilt() || s.atlas_changed.exchange(false)) upload_font_texture();
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    if (cb.frame) cb.frame();
+    ImGui::Render();
+
+    int fb_w = 0, fb_h = 0;
+    glfwGetFramebufferSize(window, &fb_w, &fb_h);
+    glViewport(0, 0, fb_w, fb_h);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (cb.after_render) cb.after_render();
+    glfwSwapBuffers(window);
+
+    if (had_input) s.schedule.request_at(RepaintSchedule::Clock::now());
+}
+
+void wait_for_next_frame() {
+    RunnerShared& s = shared();
+    auto wait = s.schedule.wait_time(RepaintSchedule::Clock::now());
+    if (!wait) {
+        glfwWaitEvents();
+    } else if (*wait <= RepaintSchedule::Clock::duration::zero()) {
+        glfwPollEvents();
+    } else {
+        glfwWaitEventsTimeout(std::chrono::duration<double>(*wait).count());
+    }
+}
+
+}  // namespace
+
+std::expected<void, std::string> run_window(const WindowOptions& options, RunnerCallbacks cb) {
+    RunnerShared& s = shared();
+    if (!glfwInit()) return std::unexpected(glfw_error_text("could not initialise GLFW"));
+
+    const char* glsl = nullptr;
+    GLFWwindow* window = create_window(options, &glsl);
+    if (!window) {
+        std::string error = glfw_error_text("could not open a window with an OpenGL 3 context");
+        glfwTerminate();
+        return std::unexpected(error);
+    }
+    float scale = window_scale(window);
+    glfwSetWindowSizeLimits(window, int(options.min_width * scale), int(options.min_height * scale), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+    if (options.icon && options.icon->width > 0 && options.icon->height > 0 &&
+        options.icon->rgba.size() == std::size_t(options.icon->width) * options.icon->height * 4) {
+        GLFWimage image{options.icon->width, options.icon->height, const_cast<unsigned char*>(options.icon->rgba.data())};
+        glfwSetWindowIcon(window, 1, &image);
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context);
+    // The layout is computed every frame; nothing to remember between runs.
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL3_Init(glsl);
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+
+    s.scale = scale;
+    s.close_requested = false;
+    s.atlas_changed = false;
+    s.gui_thread = std::this_thread::get_id();
+    s.window = window;
+    {
+        std::lock_guard lock(s.wake_mutex);
+        s.alive = true;
+    }
+    SignalWatch signals;
+    signals.install();
+
+    // ImGui windows take a couple of frames to size themselves.
+    constexpr int STARTUP_FRAMES = 3;
+    for (int frame_index = 0;; ++frame_index) {
+        if (s.close_requested.exchange(false)) glfwSetWindowShouldClose(window, GLFW_TRUE);
+        if (glfwWindowShouldClose(window)) break;
+        draw_one_frame(window, cb);
+        if (frame_index + 1 < STARTUP_FRAMES) request_repaint();
+        if (s.close_requested || glfwWindowShouldClose(window)) continue;
+        wait_for_next_frame();
+    }
+
+    if (cb.on_exit) cb.on_exit();
+    signals.remove();
+    {
+        std::lock_guard lock(s.wake_mutex);
+        s.alive = false;
+    }
+    s.window = nullptr;
+    s.gui_thread = std::thread::id{};
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(context);
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    s.scale = 1.0f;
+    return {};
+}
+
+void request_repaint() { request_repaint_after(std::chrono::steady_clock::duration::zero()); }
+
+void request_repaint_after(std::chrono::steady_clock::duration delay) {
+    RunnerShared& s = shared();
+    bool earlier = s.schedule.request_at(RepaintSchedule::Clock::now() + delay);
+    // The GUI thread computes its wait after the frame; only a sleeping loop
+    // needs waking.
+    if (earlier && std::this_thread::get_id() != s.gui_thread.load()) wake_loop();
+}
+
+void request_close() {
+    shared().close_requested = true;
+    if (std::this_thread::get_id() != shared().gui_thread.load()) wake_loop();
+}
+
+float content_scale() { return shared().scale; }
+
+void font_atlas_changed() { shared().atlas_changed = true; }
+
+RgbaImage read_back_buffer() {
+    RgbaImage image;
+    GLFWwindow* window = shared().window;
+    if (!window) return image;
+    glfwGetFramebufferSize(window, &image.width, &image.height);
+    if (image.width <= 0 || image.height <= 0) return {};
+    std::size_t row = std::size_t(image.width) * 4;
+    std::vector<uint8_t> bottom_up(row * image.height);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    image.rgba.resize(bottom_up.size());
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(bottom_up.data() + row * (image.height - 1 - y), row, image.rgba.data() + row * y);
+    // A window is opaque whatever the blending left in the alpha channel.
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 0xFF;
+    return image;
+}
+
+}  // namespace bw

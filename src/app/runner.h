@@ -1,0 +1,76 @@
+#pragma once
+// The window runner: one GLFW window with Dear ImGui on OpenGL 3, driven by
+// an event loop that sleeps while nothing happens.
+//
+//   bw::RunnerCallbacks cb;
+//   cb.before_frame = [&] { /* font/theme rebuilds: the atlas is unlocked */ };
+//   cb.frame        = [&] { /* ImGui drawing, between NewFrame and Render */ };
+//   cb.on_exit      = [&] { /* save state; the window still exists */ };
+//   if (auto r = bw::run_window(bw::WindowOptions{}, std::move(cb)); !r) …r.error()…
+//
+// Each loop iteration: before_frame, NewFrame, frame, Render, draw,
+// after_render, swap; then it waits for input or for the earliest repaint
+// request. After a frame that consumed input one more frame is drawn, because
+// ImGui settles hover and active states one frame late.
+//
+// Only one window runs at a time. All functions below except run_window may
+// be called from any thread, before, during or after a run.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bw {
+
+// Pixels, rows top-down, 4 bytes per pixel, straight alpha.
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+struct WindowOptions {
+    std::string title = "BrindleWick";
+    std::string app_id = "brindlewick";     // X11 class/instance name (Wayland app id where GLFW has it)
+    float width = 1380.0f, height = 900.0f;           // inner size, points
+    float min_width = 880.0f, min_height = 560.0f;    // minimum inner size, points
+    std::optional<RgbaImage> icon;                    // window icon (X11 only)
+    bool visible = true;
+};
+
+struct RunnerCallbacks {
+    std::function<void()> before_frame;  // before ImGui::NewFrame; may change the font atlas
+    std::function<void()> frame;         // the frame's drawing
+    std::function<void()> after_render;  // after drawing into the back buffer, before the swap
+    std::function<void()> on_exit;       // once, when the loop ends (window closed, signal, request_close)
+};
+
+// Opens the window and runs the loop until the window closes; SIGTERM, SIGHUP
+// and SIGINT close it through the same path (on_exit runs). Returns an error
+// text when no window or GL context could be made.
+std::expected<void, std::string> run_window(const WindowOptions& options, RunnerCallbacks callbacks);
+
+// Ask for a frame now / after `delay`. Only the earliest pending request is
+// kept: code that needs frames over a period asks again in each frame.
+void request_repaint();
+void request_repaint_after(std::chrono::steady_clock::duration delay);
+
+// Ends the loop as if the window's close button was pressed.
+void request_close();
+
+// The window's content scale (1 on a normal screen, 2 on HiDPI); 1 when no
+// window is open.
+float content_scale();
+
+// Call from before_frame after changing the font atlas without leaving it
+// unbuilt, so the GPU texture is uploaded again. (An atlas left unbuilt is
+// noticed without this.)
+void font_atlas_changed();
+
+// The back buffer as drawn so far; meaningful only inside after_render.
+RgbaImage read_back_buffer();
+
+}  // namespace bw
