@@ -1,0 +1,26 @@
+#include "markdown/anchor.h"
+
+#include "i18n/unicode.h"
+
+namespace bw {
+
+std::string heading_anchor(std::string_view title) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < title.size()) {
+        char32_t c = text::decode_next(title, pos);
+        if (c < 0x80) {
+            if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))
+                out.push_back(static_cast<char>(c));
+            else if (c >= 'A' && c <= 'Z')
+                out.push_back(static_cast<char>(c + 32));
+            else if (c == ' ' || c == '-' || c == '_')
+                out.push_back('-');
+        } else if (text::is_alphanumeric(c)) {
+            for (char32_t l : text::lower_char(c)) text::append_utf8(out, l);
+        }
+    }
+    return out;
+}
+
+}  // namespace bw

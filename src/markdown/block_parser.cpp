@@ -1,0 +1,446 @@
+#include "markdown/block_parser.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "markdown/inline_lexer.h"
+#include "markdown/md_text.h"
+
+namespace bw {
+
+namespace {
+
+using md::trim;
+using md::trim_end;
+using md::trim_start;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t count_digits(std::string_view s) {
+    std::size_t n = 0;
+    while (n < s.size() && is_digit(s[n])) ++n;
+    return n;
+}
+
+// Digits as an unsigned 64-bit number; 1 when they do not fit.
+std::uint64_t read_number(std::string_view digits) {
+    std::uint64_t v = 0;
+    for (char c : digits) {
+        std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+        if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return 1;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+bool is_fence_start(std::string_view t) { return t.size() > 2 && (t.starts_with("```") || t.starts_with("~~~")); }
+
+// 1–6 "#" followed by a space or the end; returns the level or 0.
+std::size_t atx_level(std::string_view t) {
+    std::size_t h = 0;
+    while (h < t.size() && t[h] == '#') ++h;
+    if (h < 1 || h > 6) return 0;
+    if (h < t.size() && t[h] != ' ') return 0;
+    return h;
+}
+
+// "=" → 1, "-" → 2, else 0.
+int setext_level(std::string_view next_trimmed) {
+    if (next_trimmed.size() < 2) return 0;
+    char c = next_trimmed[0];
+    if (c != '=' && c != '-') return 0;
+    for (char x : next_trimmed)
+        if (x != c) return 0;
+    return c == '=' ? 1 : 2;
+}
+
+std::string join_lines(std::span<const SourceLine> lines) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i) out.push_back('\n');
+        out.append(lines[i].text);
+    }
+    return out;
+}
+
+bool is_lone_marker(std::string_view t) {
+    if (t == "-" || t == "*" || t == "+") return true;
+    std::size_t d = count_digits(t);
+    return d > 0 && d + 1 == t.size() && (t[d] == '.' || t[d] == ')');
+}
+
+Block make(BlockKind kind) {
+    Block b;
+    b.kind = kind;
+    return b;
+}
+
+void append_spans(std::vector<Span>& into, std::vector<Span> more) {
+    for (Span& s : more) {
+        if (s.kind == SpanKind::Text && !into.empty() && into.back().kind == SpanKind::Text)
+            into.back().text += s.text;
+        else
+            into.push_back(std::move(s));
+    }
+}
+
+// One more line looked at by a block loop.
+void tick() {
+    if (ParseWork* w = md::current_work()) ++w->line_steps;
+}
+
+class BlockParser {
+public:
+    BlockParser(std::span<const SourceLine> lines, std::size_t depth) : lines_(lines), depth_(depth) {}
+
+    std::vector<Block> run() {
+        std::size_t i = front_matter();
+        while (i < lines_.size()) {
+            tick();
+            std::string_view line = lines_[i].text;
+            std::string_view t = trim(line);
+            if (t.empty()) {
+                ++i;
+            } else if (is_fence_start(t)) {
+                i = code_block(i, t);
+            } else if (is_thematic_break(t)) {
+                out_.push_back(make(BlockKind::Rule));
+                ++i;
+            } else if (std::size_t h = atx_level(t)) {
+                Block b = make(BlockKind::Heading);
+                b.level = static_cast<std::uint8_t>(h);
+                b.spans = lex_inline_text(trim(t.substr(h)));
+                out_.push_back(std::move(b));
+                ++i;
+            } else if (int level = next_setext(i, t)) {
+                Block b = make(BlockKind::Heading);
+                b.level = static_cast<std::uint8_t>(level);
+                b.spans = lex_inline_text(t);
+                out_.push_back(std::move(b));
+                i += 2;
+            } else if (depth_ < MAX_MARKDOWN_DEPTH && t.front() == '>') {
+                i = quote(i);
+            } else if (i + 1 < lines_.size() && is_table_start(line, lines_[i + 1].text)) {
+                i = table(i);
+            } else if (is_list_item_start(t)) {
+                i = list(i);
+            } else {
+                i = paragraph(i);
+            }
+        }
+        return std::move(out_);
+    }
+
+private:
+    std::size_t front_matter() {
+        if (lines_.size() < 2 || trim_end(lines_[0].text) != "---") return 0;
+        for (std::size_t k = 1; k < lines_.size(); ++k) {
+            tick();
+            std::string_view l = trim_end(lines_[k].text);
+            if (l == "---" || l == "...") {
+                Block b = make(BlockKind::FrontMatter);
+                b.text = join_lines(lines_.subspan(1, k - 1));
+                out_.push_back(std::move(b));
+                return k + 1;
+            }
+        }
+        return 0;
+    }
+
+    int next_setext(std::size_t i, std::string_view t) {
+        if (i + 1 >= lines_.size()) return 0;
+        int level = setext_level(trim(lines_[i + 1].text));
+        if (level == 0 || is_list_item_start(t)) return 0;
+        return level;
+    }
+
+    std::size_t code_block(std::size_t i, std::string_view t) {
+        std::string_view fence = t.substr(0, 3);
+        char fc = fence[0];
+        Block b = make(BlockKind::CodeBlock);
+        b.lang = std::string(trim(t.substr(3)));
+        std::size_t k = i + 1;
+        bool first = true;
+        for (; k < lines_.size(); ++k) {
+            tick();
+            std::string_view c = trim(lines_[k].text);
+            if (c.size() >= 3 && c.starts_with(fence) && c.find_first_not_of(fc) == std::string_view::npos) break;
+            if (!first) b.text.push_back('\n');
+            b.text.append(lines_[k].text);
+            first = false;
+        }
+        out_.push_back(std::move(b));
+        return k < lines_.size() ? k + 1 : k;
+    }
+
+    std::size_t quote(std::size_t i) {
+        std::vector<SourceLine> content;
+        std::size_t k = i;
+        for (; k < lines_.size(); ++k) {
+            tick();
+            std::string_view line = lines_[k].text;
+            if (trim(line).empty()) break;
+            std::string_view s = trim_start(line);
+            if (s.starts_with('>')) {
+                s.remove_prefix(1);
+                if (s.starts_with(' ')) s.remove_prefix(1);
+                content.push_back({s, lines_[k].number});
+            } else {
+                content.push_back(lines_[k]);  // lazy continuation
+            }
+        }
+        Block b = make(BlockKind::Quote);
+        b.blocks = parse_blocks(content, depth_ + 1);
+        out_.push_back(std::move(b));
+        return k;
+    }
+
+    std::size_t table(std::size_t i) {
+        Block b = make(BlockKind::Table);
+        for (const std::string& cell : split_table_row(lines_[i].text)) b.header.push_back(lex_inline_text(cell));
+        for (const std::string& cell : split_table_row(lines_[i + 1].text)) {
+            std::string_view c = trim(cell);
+            Align a = Align::Left;
+            if (!c.empty()) {
+                bool first = c.front() == ':', last = c.back() == ':';
+                if (first && last)
+                    a = Align::Center;
+                else if (last)
+                    a = Align::Right;
+            }
+            b.aligns.push_back(a);
+        }
+        std::size_t k = i + 2;
+        for (; k < lines_.size() && lines_[k].text.find('|') != std::string_view::npos; ++k) {
+            tick();
+            std::vector<Cell> row;
+            for (const std::string& cell : split_table_row(lines_[k].text)) row.push_back(lex_inline_text(cell));
+            b.rows.push_back(std::move(row));
+        }
+        out_.push_back(std::move(b));
+        return k;
+    }
+
+    // Reads the list marker of `s` (leading whitespace removed); false when
+    // the line is no item.
+    static bool read_item(std::string_view s, ListItem& item, std::string_view& text) {
+        std::string_view ts = trim(s);
+        if (is_lone_marker(ts)) {
+            std::size_t d = count_digits(ts);
+            if (d > 0) {
+                item.kind = ListKind::Ordered;
+                item.number = read_number(ts.substr(0, d));
+            } else {
+                item.kind = ListKind::Bullet;
+            }
+            text = {};
+            return true;
+        }
+        if (std::size_t d = count_digits(s)) {
+            std::string_view rest = s.substr(d);
+            bool spaced = rest.starts_with(". ") || rest.starts_with(") ");
+            if (!spaced && rest != "." && rest != ")") return false;
+            item.kind = ListKind::Ordered;
+            item.number = read_number(s.substr(0, d));
+            text = spaced ? trim(rest.substr(2)) : std::string_view{};
+            return true;
+        }
+        if (s.size() >= 2 && (s[0] == '-' || s[0] == '*' || s[0] == '+') && s[1] == ' ') {
+            std::string_view r = trim_start(s.substr(2));
+            bool open = r.starts_with("[ ] ") || r == "[ ]";
+            bool ticked = r.size() >= 3 && r[0] == '[' && (r[1] == 'x' || r[1] == 'X') && r[2] == ']' &&
+                          (r.size() == 3 || r[3] == ' ');
+            if (open || ticked) {
+                item.kind = ListKind::Task;
+                item.done = ticked;
+                text = trim(r.substr(3));
+            } else {
+                item.kind = ListKind::Bullet;
+                text = trim(s.substr(2));
+            }
+            return true;
+        }
+        return false;
+    }
+
+    std::size_t list(std::size_t i) {
+        Block b = make(BlockKind::List);
+        std::size_t k = i;
+        while (k < lines_.size()) {
+            tick();
+            std::string_view line = lines_[k].text;
+            std::string_view s = trim_start(line);
+            if (s.empty()) {
+                if (k + 1 < lines_.size() && is_list_item_start(trim_start(lines_[k + 1].text))) {
+                    ++k;
+                    continue;
+                }
+                break;
+            }
+            ListItem item;
+            std::string_view text;
+            if (read_item(s, item, text)) {
+                std::size_t w = line.size() - s.size();
+                std::size_t tabs = 0;
+                while (tabs < line.size() && line[tabs] == '\t') ++tabs;
+                item.depth = static_cast<std::uint8_t>(std::min<std::size_t>(std::max(w / 2, tabs), 6));
+                item.spans = lex_inline_text(text);
+                item.source_line = lines_[k].number;
+                b.items.push_back(std::move(item));
+                ++k;
+                continue;
+            }
+            if (!b.items.empty() && (line.starts_with("  ") || line.starts_with('\t'))) {
+                std::vector<Span>& spans = b.items.back().spans;
+                append_spans(spans, {Span{SpanKind::Text, " ", {}, {}}});
+                append_spans(spans, lex_inline_text(s));
+                ++k;
+                continue;
+            }
+            break;
+        }
+        out_.push_back(std::move(b));
+        return k;
+    }
+
+    bool interrupts_paragraph(std::size_t k, std::string_view t) const {
+        if (t.empty() || is_thematic_break(t)) return true;
+        if (depth_ < MAX_MARKDOWN_DEPTH && t.front() == '>') return true;
+        if (is_fence_start(t) || is_list_item_start(t) || atx_level(t)) return true;
+        return k + 1 < lines_.size() && is_table_start(lines_[k].text, lines_[k + 1].text);
+    }
+
+    std::size_t paragraph(std::size_t i) {
+        Block b = make(BlockKind::Paragraph);
+        std::size_t k = i;
+        do {
+            tick();
+            b.lines.push_back(lex_inline_text(trim(lines_[k].text)));
+            ++k;
+        } while (k < lines_.size() && !interrupts_paragraph(k, trim(lines_[k].text)));
+        out_.push_back(std::move(b));
+        return k;
+    }
+
+    std::span<const SourceLine> lines_;
+    std::size_t depth_;
+    std::vector<Block> out_;
+};
+
+}  // namespace
+
+std::vector<Block> parse_blocks(std::span<const SourceLine> lines, std::size_t depth) {
+    if (ParseWork* w = md::current_work()) w->max_block_depth = std::max(w->max_block_depth, depth);
+    return BlockParser(lines, depth).run();
+}
+
+std::vector<Block> parse_markdown_counted(std::string_view text, ParseWork& work) {
+    ParseWork* outer = md::current_work();
+    md::set_current_work(&work);
+    std::vector<Block> blocks = parse_markdown(text);
+    md::set_current_work(outer);
+    return blocks;
+}
+
+std::vector<Block> parse_markdown(std::string_view input) {
+    std::string repaired;
+    std::string_view text = md::valid_utf8(input, repaired);
+    std::vector<SourceLine> lines;
+    std::size_t pos = 0;
+    std::uint32_t number = 0;
+    while (pos < text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) {
+            lines.push_back({text.substr(pos), number});
+            break;
+        }
+        std::string_view line = text.substr(pos, nl - pos);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back({line, number++});
+        pos = nl + 1;
+    }
+    return parse_blocks(lines, 0);
+}
+
+bool is_list_item_start(std::string_view line) {
+    std::string_view s = trim_start(line);
+    if (s == "-" || s == "*" || s == "+") return true;
+    if (s.size() >= 2 && (s[0] == '-' || s[0] == '*' || s[0] == '+') && s[1] == ' ') return true;
+    std::size_t d = count_digits(s);
+    if (d < 1 || d > 9) return false;
+    std::string_view rest = s.substr(d);
+    return rest.starts_with(". ") || rest.starts_with(") ") || rest == "." || rest == ")";
+}
+
+bool is_thematic_break(std::string_view text) {
+    std::size_t count = 0;
+    char kind = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[pos]);
+        if (b < 0x80) {
+            ++pos;
+            if (md::is_whitespace(b)) continue;
+            if (b != '-' && b != '*' && b != '_') return false;
+            if (kind && kind != static_cast<char>(b)) return false;
+            kind = static_cast<char>(b);
+            ++count;
+            continue;
+        }
+        std::size_t ws = md::leading_whitespace_bytes(text.substr(pos));
+        if (ws == 0) return false;
+        pos += ws;
+    }
+    return count >= 3;
+}
+
+bool is_table_start(std::string_view line, std::string_view next_line) {
+    std::string_view a = trim(line), b = trim(next_line);
+    if (a.find('|') == std::string_view::npos || b.find('|') == std::string_view::npos) return false;
+    std::size_t first = b.find_first_not_of('|');
+    if (first == std::string_view::npos) return true;  // only "|"
+    b = b.substr(first, b.find_last_not_of('|') - first + 1);
+    std::size_t pos = 0;
+    while (true) {
+        std::size_t bar = b.find('|', pos);
+        std::string_view piece = trim(b.substr(pos, bar == std::string_view::npos ? std::string_view::npos : bar - pos));
+        if (!piece.empty()) {
+            if (piece.find_first_not_of(" -:") != std::string_view::npos) return false;
+            if (piece.find('-') == std::string_view::npos) return false;
+        }
+        if (bar == std::string_view::npos) return true;
+        pos = bar + 1;
+    }
+}
+
+std::vector<std::string> split_table_row(std::string_view line) {
+    std::string_view t = trim(line);
+    if (t.starts_with('|')) t.remove_prefix(1);
+    if (t.ends_with('|')) t.remove_suffix(1);
+    std::vector<std::string> cells;
+    std::string cell;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '\\') {
+            if (i + 1 < t.size()) {
+                // Take the whole next character literally.
+                std::size_t len = 1;
+                unsigned char b = static_cast<unsigned char>(t[i + 1]);
+                if (b >= 0xF0) len = 4;
+                else if (b >= 0xE0) len = 3;
+                else if (b >= 0xC0) len = 2;
+                cell.append(t.substr(i + 1, len));
+                i += len;
+            }
+        } else if (c == '|') {
+            cells.emplace_back(trim(cell));
+            cell.clear();
+        } else {
+            cell.push_back(c);
+        }
+    }
+    cells.emplace_back(trim(cell));
+    return cells;
+}
+
+}  // namespace bw

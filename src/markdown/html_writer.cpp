@@ -1,0 +1,272 @@
+#include "markdown/html_writer.h"
+
+#include <algorithm>
+
+#include "i18n/unicode.h"
+#include "markdown/anchor.h"
+#include "markdown/inline_lexer.h"
+#include "markdown/md_text.h"
+
+namespace bw {
+
+namespace {
+
+void append_number(std::string& out, std::uint64_t v) { out += std::to_string(v); }
+
+// True when the text holds a character at or below U+0020, in U+007F–U+009F,
+// or Unicode whitespace.
+bool has_blank_or_control(std::string_view s) {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        char32_t c = text::decode_next(s, pos);
+        if (c <= 0x20 || (c >= 0x7F && c <= 0x9F) || md::is_whitespace(c)) return true;
+    }
+    return false;
+}
+
+void write_link(std::string& out, const Span& span) {
+    std::string label_text = spans_plain_text(span.children);
+    std::string_view label = md::trim(label_text);
+    std::optional<std::string> accepted = safe_link_url(span.url);
+    if (!accepted) accepted = in_page_link_url(span.url);
+    if (!accepted) {
+        if (!label.empty()) {
+            render_inline_html(out, span.children);
+            out += " (";
+            escape_html(out, span.url);
+            out += ')';
+        } else {
+            escape_html(out, span.url);
+        }
+        return;
+    }
+    bool bare = label.empty() || label == md::trim(span.url);
+    out += "<a href=\"";
+    escape_html(out, *accepted);
+    out += bare ? "\" class=\"bare\" rel=\"noopener noreferrer\">" : "\" class=\"ext\" rel=\"noopener noreferrer\">";
+    if (!label.empty())
+        render_inline_html(out, span.children);
+    else
+        escape_html(out, span.url);
+    out += "</a>";
+}
+
+const char* align_class(const std::vector<Align>& aligns, std::size_t i) {
+    if (i >= aligns.size()) return "al";
+    switch (aligns[i]) {
+        case Align::Center: return "ac";
+        case Align::Right: return "ar";
+        default: return "al";
+    }
+}
+
+void write_list_item(std::string& out, const ListItem& item) {
+    unsigned d = std::min<unsigned>(item.depth, 6);
+    std::string marker;
+    switch (item.kind) {
+        case ListKind::Bullet: marker = d % 3 == 0 ? "•" : d % 3 == 1 ? "◦" : "▪"; break;
+        case ListKind::Ordered: marker = std::to_string(item.number) + "."; break;
+        case ListKind::Task: marker = item.done ? "☑" : "☐"; break;
+    }
+    out += "<div class=\"li d";
+    append_number(out, d);
+    if (item.kind == ListKind::Task && item.done) out += " done";
+    out += "\" role=\"listitem\" dir=\"auto\"><span class=\"mk\" aria-hidden=\"true\">";
+    escape_html(out, marker);
+    out += "</span><span class=\"tx\">";
+    render_inline_html(out, item.spans);
+    out += "</span></div>\n";
+}
+
+constexpr std::size_t TABLE_PADDING_MIN = 100000;
+constexpr std::size_t TABLE_PADDING_PER_CELL = 8;
+
+void write_table(std::string& out, const Block& b) {
+    out += "<table>\n<thead><tr>";
+    for (std::size_t i = 0; i < b.header.size(); ++i) {
+        out += "<th class=\"";
+        out += align_class(b.aligns, i);
+        out += "\" dir=\"auto\">";
+        render_inline_html(out, b.header[i]);
+        out += "</th>";
+    }
+    out += "</tr></thead>\n<tbody>\n";
+    // Short rows are completed with empty cells up to the header's width. A
+    // very wide header over very many short rows would make that quadratic,
+    // so the empty cells of one table are limited to a multiple of the cells
+    // it really has (far beyond any table written by hand).
+    std::size_t present = b.header.size();
+    for (const auto& row : b.rows) present += row.size();
+    std::size_t padding_left = std::max<std::size_t>(TABLE_PADDING_MIN, TABLE_PADDING_PER_CELL * present);
+    for (const auto& row : b.rows) {
+        out += "<tr>";
+        std::size_t cols = row.size();
+        if (b.header.size() > cols && b.header.size() - cols <= padding_left) {
+            padding_left -= b.header.size() - cols;
+            cols = b.header.size();
+        }
+        for (std::size_t i = 0; i < cols; ++i) {
+            out += "<td class=\"";
+            out += align_class(b.aligns, i);
+            out += "\" dir=\"auto\">";
+            if (i < row.size()) render_inline_html(out, row[i]);
+            out += "</td>";
+        }
+        out += "</tr>\n";
+    }
+    out += "</tbody>\n</table>\n";
+}
+
+}  // namespace
+
+void escape_html(std::string& out, std::string_view s) {
+    std::size_t run = 0;  // start of the pending unescaped run
+    auto flush = [&](std::size_t i) {
+        out.append(s.substr(run, i - run));
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        const char* rep = nullptr;
+        std::size_t skip = 1;
+        switch (b) {
+            case '"': rep = "&quot;"; break;
+            case '&': rep = "&amp;"; break;
+            case '\'': rep = "&#39;"; break;
+            case '<': rep = "&lt;"; break;
+            case '>': rep = "&gt;"; break;
+            case '\t': case '\n': continue;
+            default:
+                if (b < 0x20 || b == 0x7F) {
+                    rep = "";
+                } else if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+                           static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
+                    rep = "";  // U+0080–U+009F
+                    skip = 2;
+                } else {
+                    continue;
+                }
+        }
+        flush(i);
+        out += rep;
+        i += skip - 1;
+        run = i + 1;
+    }
+    flush(s.size());
+}
+
+std::optional<std::string> safe_link_url(std::string_view url) {
+    std::string_view t = md::trim(url);
+    if (t.empty() || has_blank_or_control(t)) return std::nullopt;
+    for (std::string_view scheme : {"http://", "https://", "mailto:"})
+        if (md::starts_with_ascii_ci(t, scheme) && t.size() > scheme.size()) return std::string(t);
+    return std::nullopt;
+}
+
+std::optional<std::string> in_page_link_url(std::string_view url) {
+    std::string_view t = md::trim(url);
+    if (t.size() < 2 || t.front() != '#' || has_blank_or_control(t)) return std::nullopt;
+    return std::string(t);
+}
+
+void write_tag_html(std::string& out, std::string_view tag, const std::vector<Span>& spans) {
+    out += '<';
+    out += tag;
+    out += '>';
+    render_inline_html(out, spans);
+    out += "</";
+    out += tag;
+    out += '>';
+}
+
+void render_inline_html(std::string& out, const std::vector<Span>& spans) {
+    for (const Span& s : spans) {
+        switch (s.kind) {
+            case SpanKind::Text: escape_html(out, s.text); break;
+            case SpanKind::Strong: write_tag_html(out, "strong", s.children); break;
+            case SpanKind::Em: write_tag_html(out, "em", s.children); break;
+            case SpanKind::Del: write_tag_html(out, "del", s.children); break;
+            case SpanKind::Mark: write_tag_html(out, "mark", s.children); break;
+            case SpanKind::Code:
+                out += "<code>";
+                escape_html(out, s.text);
+                out += "</code>";
+                break;
+            case SpanKind::Link: write_link(out, s); break;
+            case SpanKind::Image:
+                out += "<span class=\"img\">🖼 ";
+                if (!md::trim(s.text).empty()) {
+                    escape_html(out, s.text);
+                    out += " (";
+                    escape_html(out, s.url);
+                    out += ')';
+                } else {
+                    escape_html(out, s.url);
+                }
+                out += "</span>";
+                break;
+        }
+    }
+}
+
+void write_block_html(std::string& out, const Block& b) {
+    switch (b.kind) {
+        case BlockKind::Heading: {
+            char level = static_cast<char>('0' + std::clamp<int>(b.level, 1, 6));
+            out += "<h";
+            out += level;
+            out += " dir=\"auto\"";
+            std::string anchor = heading_anchor(spans_plain_text(b.spans));
+            if (!anchor.empty()) {
+                out += " id=\"";
+                escape_html(out, anchor);
+                out += '"';
+            }
+            out += '>';
+            render_inline_html(out, b.spans);
+            out += "</h";
+            out += level;
+            out += ">\n";
+            break;
+        }
+        case BlockKind::Paragraph:
+            out += "<p dir=\"auto\">";
+            for (std::size_t i = 0; i < b.lines.size(); ++i) {
+                if (i) out += "<br>\n";
+                render_inline_html(out, b.lines[i]);
+            }
+            out += "</p>\n";
+            break;
+        case BlockKind::CodeBlock: {
+            out += "<pre dir=\"ltr\">";
+            std::string_view lang = md::trim(b.lang);
+            if (!lang.empty()) {
+                out += "<span class=\"lang\">";
+                escape_html(out, lang);
+                out += "</span>";
+            }
+            out += "<code>";
+            escape_html(out, b.text);
+            out += "</code></pre>\n";
+            break;
+        }
+        case BlockKind::Quote:
+            out += "<blockquote>\n";
+            for (const Block& child : b.blocks) write_block_html(out, child);
+            out += "</blockquote>\n";
+            break;
+        case BlockKind::List:
+            out += "<div class=\"list\" role=\"list\">\n";
+            for (const ListItem& item : b.items) write_list_item(out, item);
+            out += "</div>\n";
+            break;
+        case BlockKind::Table: write_table(out, b); break;
+        case BlockKind::Rule: out += "<hr>\n"; break;
+        case BlockKind::FrontMatter:
+            out += "<pre class=\"fm\" dir=\"ltr\"><code>";
+            escape_html(out, b.text);
+            out += "</code></pre>\n";
+            break;
+    }
+}
+
+}  // namespace bw
