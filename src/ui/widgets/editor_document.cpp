@@ -1,0 +1,167 @@
+#include "ui/widgets/editor_document.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "i18n/unicode.h"
+
+namespace bw {
+
+std::size_t count_chars(std::string_view bytes) {
+    // Fast path for ASCII runs; the decoder handles everything else so that
+    // invalid bytes count exactly as decode_next consumes them.
+    std::size_t n = 0;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+        } else {
+            text::decode_next(bytes, pos);
+        }
+        ++n;
+    }
+    return n;
+}
+
+std::size_t byte_offset_of_char(std::string_view bytes, std::size_t char_index) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < char_index && pos < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+        } else {
+            text::decode_next(bytes, pos);
+        }
+    }
+    return pos;
+}
+
+namespace {
+
+void rebuild_sums(EditorDocument& doc) {
+    prefix_sums_assign(doc.byte_sums, doc.para_bytes.size(), [&](std::size_t i) { return doc.para_bytes[i] + 1; });
+    prefix_sums_assign(doc.char_sums, doc.para_chars.size(), [&](std::size_t i) { return doc.para_chars[i] + 1; });
+}
+
+// Splits bytes at line feeds into paragraph sizes (always at least one).
+void split_paragraphs(std::string_view bytes, std::vector<std::uint32_t>& out_bytes,
+                      std::vector<std::uint32_t>& out_chars) {
+    std::size_t start = 0;
+    while (true) {
+        const void* hit = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+        std::size_t end = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data()) : bytes.size();
+        std::string_view para = bytes.substr(start, end - start);
+        out_bytes.push_back(static_cast<std::uint32_t>(para.size()));
+        out_chars.push_back(static_cast<std::uint32_t>(count_chars(para)));
+        if (!hit) break;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+void document_assign(EditorDocument& doc, std::string_view text) {
+    doc.bytes.assign(text);
+    doc.para_bytes.clear();
+    doc.para_chars.clear();
+    split_paragraphs(doc.bytes, doc.para_bytes, doc.para_chars);
+    rebuild_sums(doc);
+}
+
+std::size_t document_chars(const EditorDocument& doc) {
+    return static_cast<std::size_t>(prefix_sums_total(doc.char_sums)) - 1;
+}
+
+std::size_t document_paragraphs(const EditorDocument& doc) { return doc.para_bytes.size(); }
+
+std::size_t paragraph_char_start(const EditorDocument& doc, std::size_t para) {
+    return static_cast<std::size_t>(prefix_sums_before(doc.char_sums, para));
+}
+
+std::size_t paragraph_byte_start(const EditorDocument& doc, std::size_t para) {
+    return static_cast<std::size_t>(prefix_sums_before(doc.byte_sums, para));
+}
+
+std::string_view paragraph_text(const EditorDocument& doc, std::size_t para) {
+    return std::string_view(doc.bytes).substr(paragraph_byte_start(doc, para), doc.para_bytes[para]);
+}
+
+TextPos document_locate(const EditorDocument& doc, std::size_t char_index) {
+    std::size_t total = document_chars(doc);
+    if (char_index > total) char_index = total;
+    std::size_t para = prefix_sums_find(doc.char_sums, static_cast<std::int64_t>(char_index));
+    return {para, char_index - paragraph_char_start(doc, para)};
+}
+
+std::size_t document_char_index(const EditorDocument& doc, TextPos pos) {
+    if (pos.para >= doc.para_chars.size()) return document_chars(doc);
+    return paragraph_char_start(doc, pos.para) + std::min<std::size_t>(pos.offset, doc.para_chars[pos.para]);
+}
+
+std::size_t document_byte_of(const EditorDocument& doc, std::size_t char_index) {
+    TextPos pos = document_locate(doc, char_index);
+    return paragraph_byte_start(doc, pos.para) + byte_offset_of_char(paragraph_text(doc, pos.para), pos.offset);
+}
+
+std::size_t document_char_of_byte(const EditorDocument& doc, std::size_t byte) {
+    if (byte >= doc.bytes.size()) return document_chars(doc);
+    std::size_t para = prefix_sums_find(doc.byte_sums, static_cast<std::int64_t>(byte));
+    std::size_t start = paragraph_byte_start(doc, para);
+    std::string_view text = paragraph_text(doc, para);
+    std::size_t pos = 0;
+    std::size_t chars = 0;
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        text::decode_next(text, next);
+        if (start + next > byte) break;
+        pos = next;
+        ++chars;
+    }
+    return paragraph_char_start(doc, para) + chars;
+}
+
+std::string document_slice(const EditorDocument& doc, std::size_t from, std::size_t to) {
+    if (to < from) std::swap(from, to);
+    std::size_t b0 = document_byte_of(doc, from);
+    std::size_t b1 = document_byte_of(doc, to);
+    return doc.bytes.substr(b0, b1 - b0);
+}
+
+DocumentChange document_replace(EditorDocument& doc, std::size_t from, std::size_t to, std::string_view text) {
+    if (to < from) std::swap(from, to);
+    TextPos p0 = document_locate(doc, from);
+    TextPos p1 = document_locate(doc, to);
+    std::size_t region_start = paragraph_byte_start(doc, p0.para);
+    std::size_t region_end = paragraph_byte_start(doc, p1.para) + doc.para_bytes[p1.para];
+    std::size_t b0 = region_start + byte_offset_of_char(paragraph_text(doc, p0.para), p0.offset);
+    std::size_t b1 = paragraph_byte_start(doc, p1.para) + byte_offset_of_char(paragraph_text(doc, p1.para), p1.offset);
+
+    doc.bytes.replace(b0, b1 - b0, text);
+    region_end = region_end - (b1 - b0) + text.size();
+
+    std::vector<std::uint32_t> new_bytes;
+    std::vector<std::uint32_t> new_chars;
+    split_paragraphs(std::string_view(doc.bytes).substr(region_start, region_end - region_start), new_bytes, new_chars);
+
+    DocumentChange change{p0.para, p1.para - p0.para + 1, new_bytes.size()};
+    if (change.removed == change.inserted) {
+        for (std::size_t i = 0; i < change.inserted; ++i) {
+            std::size_t p = change.first + i;
+            doc.para_bytes[p] = new_bytes[i];
+            doc.para_chars[p] = new_chars[i];
+            prefix_sums_set(doc.byte_sums, p, new_bytes[i] + 1);
+            prefix_sums_set(doc.char_sums, p, new_chars[i] + 1);
+        }
+        return change;
+    }
+    auto splice = [&](std::vector<std::uint32_t>& v, const std::vector<std::uint32_t>& with) {
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(change.first),
+                v.begin() + static_cast<std::ptrdiff_t>(change.first + change.removed));
+        v.insert(v.begin() + static_cast<std::ptrdiff_t>(change.first), with.begin(), with.end());
+    };
+    splice(doc.para_bytes, new_bytes);
+    splice(doc.para_chars, new_chars);
+    rebuild_sums(doc);
+    return change;
+}
+
+}  // namespace bw

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor_model_fixtures.h"
+#include "ui/widgets/editor_core.h"
+
+namespace bw {
+namespace {
+
+// An editor core at a fixed width with the fake measure.
+struct Core {
+    EditorCore core;
+    explicit Core(std::string_view text, float width = 1000) {
+        core_init(core, testing_support::fake_measure());
+        core_set_width(core, width, 1.0f);
+        core_load(core, text);
+    }
+    void type(std::string_view chars) {
+        std::size_t pos = 0;
+        while (pos < chars.size()) {
+            std::size_t from = pos;
+            text::decode_next(chars, pos);
+            core_insert(core, chars.substr(from, pos - from), EditKind::Typing);
+        }
+    }
+    const std::string& text() const { return core.doc.bytes; }
+};
+
+TEST(EditorCore, TypingAndDeletingAcrossMultibyteCharacters) {
+    Core c("");
+    c.type("日本語");
+    EXPECT_EQ(c.text(), "日本語");
+    EXPECT_EQ(c.core.caret, 3u);
+    core_move(c.core, CaretMotion::Left, false);
+    c.type("e\xCC\x81");  // e + combining acute, typed as two characters
+    EXPECT_EQ(c.text(), "日本e\xCC\x81語");
+    EXPECT_EQ(c.core.caret, 4u);
+    core_backspace(c.core);  // removes the whole cluster
+    EXPECT_EQ(c.text(), "日本語");
+    core_move(c.core, CaretMotion::DocumentEnd, false);
+    c.type("👍🏽");
+    EXPECT_EQ(c.core.caret, 5u);
+    core_move(c.core, CaretMotion::Left, false);
+    EXPECT_EQ(c.core.caret, 3u) << "Left steps over the emoji with its modifier";
+    core_delete(c.core);
+    EXPECT_EQ(c.text(), "日本語");
+    core_move(c.core, CaretMotion::DocumentStart, false);
+    core_move(c.core, CaretMotion::Right, true);
+    core_move(c.core, CaretMotion::Right, true);
+    EXPECT_EQ(core_selected_text(c.core), "日本");
+    c.type("x");
+    EXPECT_EQ(c.text(), "x語");
+}
+
+TEST(EditorCore, BackspaceAndDeleteJoinParagraphs) {
+    Core c("ab\ncd");
+    core_set_selection(c.core, 3, 3);
+    core_backspace(c.core);
+    EXPECT_EQ(c.text(), "abcd");
+    EXPECT_EQ(c.core.caret, 2u);
+    c.type("\n");
+    core_move(c.core, CaretMotion::Left, false);
+    core_delete(c.core);
+    EXPECT_EQ(c.text(), "abcd");
+    core_set_selection(c.core, 0, 0);
+    core_backspace(c.core);
+    core_set_selection(c.core, 4, 4);
+    core_delete(c.core);
+    EXPECT_EQ(c.text(), "abcd") << "nothing before the start or after the end";
+}
+
+TEST(EditorCore, UndoCoalescesTypingByWordAndBreaksOnCaretMoves) {
+    Core c("");
+    c.type("hello world");
+    ASSERT_EQ(c.core.history.undo.size(), 2u);
+    EXPECT_TRUE(core_undo(c.core));
+    EXPECT_EQ(c.text(), "hello ");
+    EXPECT_EQ(c.core.caret, 6u);
+    EXPECT_TRUE(core_undo(c.core));
+    EXPECT_EQ(c.text(), "");
+    EXPECT_FALSE(core_undo(c.core));
+    EXPECT_TRUE(core_redo(c.core));
+    EXPECT_TRUE(core_redo(c.core));
+    EXPECT_EQ(c.text(), "hello world");
+    EXPECT_FALSE(core_redo(c.core));
+
+    // Backspaces merge; a caret move in between starts a new step.
+    core_backspace(c.core);
+    core_backspace(c.core);
+    core_move(c.core, CaretMotion::Left, false);
+    core_backspace(c.core);
+    EXPECT_EQ(c.text(), "hello wr");
+    core_undo(c.core);
+    EXPECT_EQ(c.text(), "hello wor");
+    core_undo(c.core);
+    EXPECT_EQ(c.text(), "hello world");
+    EXPECT_EQ(c.core.caret, 11u);
+
+    // Typing after an undo drops the redo steps.
+    c.type("!");
+    EXPECT_FALSE(core_redo(c.core));
+    EXPECT_EQ(c.text(), "hello world!");
+}
+
+TEST(EditorCore, ReplaceAllIsOneSmallUndoableStepAndLoadClearsHistory) {
+    std::string big(100000, 'a');
+    Core c(big + "\nword\n" + big);
+    core_set_selection(c.core, 100001, 100005);
+    core_replace_all(c.core, big + "\n**word**\n" + big);
+    ASSERT_EQ(c.core.history.undo.size(), 1u);
+    EXPECT_LT(c.core.history.bytes, 100u) << "only the changed part is kept";
+    EXPECT_EQ(core_selection(c.core), (std::pair<std::size_t, std::size_t>{100001, 100005}));
+    core_set_selection(c.core, 100003, 100007);
+    core_undo(c.core);
+    EXPECT_EQ(c.text(), big + "\nword\n" + big);
+    core_redo(c.core);
+    EXPECT_EQ(c.text(), big + "\n**word**\n" + big);
+
+    // Replacing with a shorter text clamps the selection.
+    core_set_selection(c.core, 5, 200000);
+    core_replace_all(c.core, "short");
+    EXPECT_EQ(core_selection(c.core), (std::pair<std::size_t, std::size_t>{5, 5}));
+    core_replace_all(c.core, "short");  // same text: nothing recorded
+    EXPECT_EQ(c.core.history.undo.size(), 2u);
+
+    core_load(c.core, "another note");
+    EXPECT_FALSE(core_undo(c.core)) << "a new note starts with an empty history";
+    EXPECT_EQ(c.text(), "another note");
+}
+
+TEST(EditorCore, VisualLinesDriveHomeEndUpDown) {
+    // Width 10: "aaaa bbbb cccc dddd" wraps after "bbbb " and "dddd" follows.
+    Core c("aaaa bbbb cccc dddd\nxy", 10);
+    core_set_selection(c.core, 2, 2);
+    core_move(c.core, CaretMotion::LineEnd, false);
+    EXPECT_EQ(c.core.caret, 10u);
+    EXPECT_TRUE(c.core.at_line_end);
+    EXPECT_EQ(core_caret_place(c.core).line, 0u) << "End stays on the wrapped line";
+    core_move(c.core, CaretMotion::LineStart, false);
+    EXPECT_EQ(c.core.caret, 0u);
+
+    core_set_selection(c.core, 3, 3);
+    core_move(c.core, CaretMotion::Down, false);
+    EXPECT_EQ(c.core.caret, 13u);
+    core_move(c.core, CaretMotion::Down, false);
+    EXPECT_EQ(c.core.caret, 22u) << "into the next paragraph, clamped to its end";
+    core_move(c.core, CaretMotion::Up, false);
+    EXPECT_EQ(c.core.caret, 13u) << "the preferred column survives a short line";
+    core_move(c.core, CaretMotion::Up, true);
+    EXPECT_EQ(core_selection(c.core), (std::pair<std::size_t, std::size_t>{3, 13}));
+    core_move(c.core, CaretMotion::Up, false);
+    EXPECT_EQ(c.core.caret, 0u) << "Up on the first line goes to the start";
+    core_move(c.core, CaretMotion::PageDown, false, 10);
+    EXPECT_EQ(c.core.caret, 22u);
+
+    bool end = false;
+    EXPECT_EQ(core_index_at(c.core, 1, 2.4f, &end), 12u);
+    EXPECT_EQ(core_index_at(c.core, 0, 50.0f, &end), 10u);
+    EXPECT_TRUE(end);
+    EXPECT_EQ(core_index_at(c.core, 99, 50.0f, &end), 22u);
+}
+
+TEST(EditorCore, WordMotionAndWordSelection) {
+    Core c("one two\nthree");
+    core_move(c.core, CaretMotion::WordRight, false);
+    EXPECT_EQ(c.core.caret, 4u);
+    core_move(c.core, CaretMotion::WordRight, false);
+    EXPECT_EQ(c.core.caret, 7u);
+    core_move(c.core, CaretMotion::WordRight, false);
+    EXPECT_EQ(c.core.caret, 8u) << "crosses the line feed";
+    core_move(c.core, CaretMotion::WordLeft, true);
+    EXPECT_EQ(core_selection(c.core), (std::pair<std::size_t, std::size_t>{7, 8}));
+    core_select_word(c.core, 10);
+    EXPECT_EQ(core_selected_text(c.core), "three");
+    core_select_all(c.core);
+    EXPECT_EQ(core_selected_text(c.core), "one two\nthree");
+}
+
+TEST(EditorCore, NulAndInvalidBytesSurviveEditing) {
+    std::string text("a\0b\xFF", 4);
+    Core c(text);
+    core_set_selection(c.core, 4, 4);
+    c.type("z");
+    EXPECT_EQ(c.text(), std::string("a\0b\xFFz", 5));
+    core_undo(c.core);
+    EXPECT_EQ(c.text(), text);
+}
+
+// Only the paragraph holding the caret is wrapped when the caret is placed
+// in the middle of a long note.
+TEST(EditorCore, LongNoteWrapsOnlyWhatIsNeeded) {
+    std::string para(300, 'w');
+    std::string note;
+    for (int i = 0; i < 14000; ++i) note += para + "\n";
+    Core c(note, 80);
+    std::size_t middle = note.size() / 2;
+    core_set_selection(c.core, middle, middle);
+    c.core.layout.paragraphs_wrapped = 0;
+    core_caret_place(c.core);
+    c.type("x");
+    core_caret_place(c.core);
+    EXPECT_EQ(c.core.layout.paragraphs_wrapped, 2u) << "once before and once after the edit";
+    EXPECT_EQ(layout_total_lines(c.core.layout), 14000u * 4 + 1);
+}
+
+}  // namespace
+}  // namespace bw
