@@ -1,4 +1,5 @@
 // Reading and writing the settings document.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -272,26 +273,45 @@ std::optional<Config> parse_config(std::string_view text) {
     if (!text::is_valid_utf8(text)) return std::nullopt;
 
     // Repeated keys are a fault; the parser keeps one silently, so watch the
-    // key events per open object. The parser itself is not recursive, so deep
-    // nesting in a skipped value cannot exhaust the stack.
+    // key events of the objects that can matter (the document, `print` and the
+    // single-key enumeration objects, depths 0 to 2). No field value holds a
+    // container deeper than that, so deeper ones are never kept in memory: a
+    // skipped value nested a million levels deep costs neither stack nor heap,
+    // and one inside a known field is a fault.
+    constexpr int KEPT_DEPTH = 3;
     bool duplicate = false;
-    std::vector<std::set<std::string>> open_objects;
-    auto watch = [&](int, json::parse_event_t event, json& parsed) {
+    bool too_deep = false;
+    bool in_skipped_value = false;
+    std::vector<std::set<std::string>> keys_at_depth(KEPT_DEPTH);
+    auto watch = [&](int depth, json::parse_event_t event, json& parsed) {
         switch (event) {
-            case json::parse_event_t::object_start: open_objects.emplace_back(); break;
-            case json::parse_event_t::object_end:
-                if (!open_objects.empty()) open_objects.pop_back();
-                break;
+            case json::parse_event_t::object_start:
+                if (depth >= KEPT_DEPTH) {
+                    too_deep = too_deep || !in_skipped_value;
+                    return false;
+                }
+                keys_at_depth[static_cast<std::size_t>(depth)].clear();
+                return true;
+            case json::parse_event_t::array_start:
+                if (depth >= KEPT_DEPTH) {
+                    too_deep = too_deep || !in_skipped_value;
+                    return false;
+                }
+                return true;
             case json::parse_event_t::key:
-                if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second)
+                if (depth == 1) {
+                    const auto& k = parsed.get_ref<const std::string&>();
+                    in_skipped_value = std::find(CONFIG_KEYS.begin(), CONFIG_KEYS.end(), k) == CONFIG_KEYS.end();
+                }
+                if (depth >= 1 && depth <= KEPT_DEPTH &&
+                    !keys_at_depth[static_cast<std::size_t>(depth - 1)].insert(parsed.get<std::string>()).second)
                     duplicate = true;
-                break;
-            default: break;
+                return true;
+            default: return true;
         }
-        return true;
     };
     json doc = json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || duplicate) return std::nullopt;
+    if (doc.is_discarded() || duplicate || too_deep) return std::nullopt;
 
     Config config = default_config();
     if (!read_record(doc, config, CONFIG_KEYS, read_config_field)) return std::nullopt;

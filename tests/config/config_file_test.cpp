@@ -1,0 +1,271 @@
+// The settings file: golden layout, loading with normalisation, the private
+// atomic write, the folder move and the copy kept of a file that fails to load.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "config/config.h"
+#include "i18n/languages.h"
+#include "temp_home.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::file_mode;
+using test::read_file;
+using test::write_file;
+
+constexpr std::string_view DEFAULT_GOLDEN = R"({
+  "workspace": "/ws",
+  "language": "auto",
+  "pinned_languages": [
+    "en",
+    "zh-Hans",
+    "es",
+    "fr",
+    "de",
+    "ja",
+    "pt",
+    "ru"
+  ],
+  "show_pinned_languages": true,
+  "theme": "keep-light",
+  "font_pairing": "auto",
+  "font_size": 14.0,
+  "editor_font_size": 15.0,
+  "sidebar_width": 260.0,
+  "split_ratio": 0.5,
+  "last_open": null,
+  "pane": "split",
+  "ignore_dirs": [],
+  "provider": "anthropic-api",
+  "api_key": "",
+  "model": "claude-opus-5",
+  "openai_api_key": "",
+  "openai_model": "gpt-6-astra",
+  "openai_base_url": "https://api.openai.com/v1",
+  "claude_cli": "",
+  "claude_cli_model": "",
+  "codex_cli": "",
+  "codex_model": "",
+  "max_tokens": 32768,
+  "effort": "medium",
+  "show_thinking": false,
+  "llm_panel_open": false,
+  "print": {
+    "paper": "A4",
+    "landscape": false,
+    "text_size": "Medium",
+    "header": true
+  },
+  "export_format": "Html",
+  "export_dir": null
+})";
+
+class ConfigFile : public ::testing::Test {
+protected:
+    test::TempHome home;
+    Config defaults_at(const fs::path& ws) {
+        Config c = default_config();
+        c.workspace = ws;
+        return c;
+    }
+};
+
+TEST_F(ConfigFile, DefaultRecordIsWrittenByteForByte) {
+    ASSERT_TRUE(save_config(defaults_at("/ws")));
+    EXPECT_EQ(read_file(home.settings_file()), DEFAULT_GOLDEN);
+    EXPECT_EQ(file_mode(home.settings_file()), 0600u);
+    EXPECT_FALSE(fs::exists(home.settings_dir() / "config.json.tmp"));
+    EXPECT_FALSE(fs::exists(home.settings_dir() / "config.json.bad"));
+}
+
+TEST_F(ConfigFile, SavedRecordLoadsBackEqual) {
+    Config c = defaults_at("/ws");
+    c.language = LanguageChoice::fixed(*language_row_by_code("zh-Hant"));
+    c.pinned_languages = {"ja"};
+    c.ignore_dirs = {"Archive", "tmp"};
+    c.split_ratio = 0.2f;
+    c.font_size = 13.7f;
+    c.last_open = "folder/ノート.md";
+    c.export_dir = "/exports";
+    c.api_key = "quote\" back\\ tab\t ctl\x01 é";
+    c.print = {Paper::Legal, true, TextSize::Large, false};
+    ASSERT_TRUE(save_config(c));
+    std::string text = read_file(home.settings_file());
+    EXPECT_NE(text.find(R"("language": "zh-hant")"), std::string::npos);
+    EXPECT_NE(text.find(R"("split_ratio": 0.2,)"), std::string::npos);
+    EXPECT_NE(text.find(R"("api_key": "quote\" back\\ tab\t ctl\u0001 é")"), std::string::npos);
+    EXPECT_NE(text.find("  \"ignore_dirs\": [\n    \"Archive\",\n    \"tmp\"\n  ],\n"), std::string::npos);
+    EXPECT_EQ(load_config(), c);
+}
+
+TEST_F(ConfigFile, FaultyOrMissingFilesGiveTheDefaultRecord) {
+    Config defaults = default_config();
+    normalize_config(defaults);
+    EXPECT_EQ(load_config(), defaults);  // no file
+    const char* cases[] = {"", "   \n", "\xEF\xBB\xBF{}", "{} x", "{}{}", R"({"theme": "Keep-Light", "model": "m"})",
+                           "\xFF\xFE"};
+    for (const char* text : cases) {
+        write_file(home.settings_file(), text);
+        EXPECT_EQ(load_config(), defaults) << text;
+    }
+    write_file(home.settings_file(), "{\"theme\": \"nord\"}\n \r\n\t");
+    EXPECT_EQ(load_config().theme, Theme::Nord);
+    // A folder at the file's place reads as missing.
+    fs::remove(home.settings_file());
+    fs::create_directories(home.settings_file());
+    EXPECT_EQ(load_config(), defaults);
+}
+
+TEST_F(ConfigFile, LoadBringsValuesIntoRange) {
+    struct Case {
+        const char* doc;
+        void (*check)(const Config&);
+    } cases[] = {
+        {R"({"max_tokens": 0})", [](const Config& c) { EXPECT_EQ(c.max_tokens, 1024u); }},
+        {R"({"max_tokens": 1024})", [](const Config& c) { EXPECT_EQ(c.max_tokens, 1024u); }},
+        {R"({"max_tokens": 1025})", [](const Config& c) { EXPECT_EQ(c.max_tokens, 1025u); }},
+        {R"({"max_tokens": 200000})", [](const Config& c) { EXPECT_EQ(c.max_tokens, 128000u); }},
+        {R"({"font_size": 8})", [](const Config& c) { EXPECT_EQ(c.font_size, 10.0f); }},
+        {R"({"font_size": 30})", [](const Config& c) { EXPECT_EQ(c.font_size, 26.0f); }},
+        {R"({"font_size": 1e39})", [](const Config& c) { EXPECT_EQ(c.font_size, 26.0f); }},
+        {R"({"editor_font_size": -1e39})", [](const Config& c) { EXPECT_EQ(c.editor_font_size, 10.0f); }},
+        {R"({"sidebar_width": 1000})", [](const Config& c) { EXPECT_EQ(c.sidebar_width, 560.0f); }},
+        {R"({"split_ratio": 1e39})", [](const Config& c) { EXPECT_EQ(c.split_ratio, 0.5f); }},
+        {R"({"split_ratio": 0.1})", [](const Config& c) { EXPECT_EQ(c.split_ratio, 0.2f); }},
+        {R"({"split_ratio": 0.95})", [](const Config& c) { EXPECT_EQ(c.split_ratio, 0.8f); }},
+        {R"({"effort": "Medium"})", [](const Config& c) { EXPECT_EQ(c.effort, "medium"); }},
+        {R"({"effort": " high"})", [](const Config& c) { EXPECT_EQ(c.effort, "medium"); }},
+        {R"({"effort": "xhigh"})", [](const Config& c) { EXPECT_EQ(c.effort, "xhigh"); }},
+        {R"({"model": "   "})", [](const Config& c) { EXPECT_EQ(c.model, "claude-opus-5"); }},
+        {R"({"model": " m "})", [](const Config& c) { EXPECT_EQ(c.model, " m "); }},
+        {R"({"openai_model": "\t"})", [](const Config& c) { EXPECT_EQ(c.openai_model, "gpt-6-astra"); }},
+        {R"({"openai_base_url": ""})",
+         [](const Config& c) { EXPECT_EQ(c.openai_base_url, "https://api.openai.com/v1"); }},
+        {R"({"workspace": "/abs/ws"})", [](const Config& c) { EXPECT_EQ(c.workspace, "/abs/ws"); }},
+        {R"({"workspace": "rel/ws"})",
+         [](const Config& c) { EXPECT_EQ(c.workspace, fs::current_path() / "rel/ws"); }},
+        {R"({"workspace": "./ws"})", [](const Config& c) { EXPECT_EQ(c.workspace, fs::current_path() / "ws"); }},
+    };
+    for (const auto& c : cases) {
+        write_file(home.settings_file(), c.doc);
+        SCOPED_TRACE(c.doc);
+        c.check(load_config());
+    }
+}
+
+TEST_F(ConfigFile, EmptyWorkspaceBecomesFirstExistingCandidate) {
+    write_file(home.settings_file(), R"({"workspace": ""})");
+    EXPECT_EQ(load_config().workspace, home.path() / "Documents" / "work");  // none exists
+    fs::create_directories(home.path() / "BrindleWick");
+    EXPECT_EQ(load_config().workspace, home.path() / "BrindleWick");
+    fs::create_directories(home.path() / "Documents" / "work");
+    EXPECT_EQ(load_config().workspace, home.path() / "Documents" / "work");
+    fs::create_directories(home.path() / "ドキュメント" / "work");
+    EXPECT_EQ(load_config().workspace, home.path() / "ドキュメント" / "work");
+    EXPECT_EQ(default_workspace_dir(), home.path() / "ドキュメント" / "work");
+}
+
+TEST_F(ConfigFile, SettingsFolderFollowsXdgConfigHome) {
+    setenv("XDG_CONFIG_HOME", (home.path() / "xdg").c_str(), 1);
+    EXPECT_EQ(config_file_path(), home.path() / "xdg" / "brindlewick" / "config.json");
+    setenv("XDG_CONFIG_HOME", "relative/xdg", 1);
+    EXPECT_EQ(config_file_path(), home.settings_file());
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(ConfigFile, OlderSettingsFolderIsMovedOnlyWhenAlone) {
+    fs::path base = home.path() / ".config";
+    write_file(base / "brindle-wick" / "config.json", R"({"theme": "nord"})");
+    EXPECT_EQ(load_config().theme, Theme::Nord);
+    EXPECT_FALSE(fs::exists(base / "brindle-wick"));
+    EXPECT_EQ(read_file(base / "brindlewick" / "config.json"), R"({"theme": "nord"})");
+
+    // Both exist: neither is touched.
+    write_file(base / "brindle-wick" / "config.json", R"({"theme": "paper"})");
+    EXPECT_EQ(load_config().theme, Theme::Nord);
+    EXPECT_TRUE(fs::exists(base / "brindle-wick" / "config.json"));
+
+    // The older name is a file: nothing moves.
+    fs::remove_all(base);
+    write_file(base / "brindle-wick", "x");
+    config_file_path();
+    EXPECT_FALSE(fs::exists(base / "brindlewick"));
+    EXPECT_TRUE(fs::is_regular_file(base / "brindle-wick"));
+}
+
+TEST_F(ConfigFile, PrivateWriteReplacesWiderModesAndStaleTemporaryFiles) {
+    write_file(home.settings_file(), "{}");
+    fs::permissions(home.settings_file(), fs::perms(0644));
+    write_file(home.settings_dir() / "config.json.tmp", "stale");
+    ASSERT_TRUE(save_config(defaults_at("/ws")));
+    EXPECT_EQ(file_mode(home.settings_file()), 0600u);
+    EXPECT_EQ(read_file(home.settings_file()), DEFAULT_GOLDEN);
+    EXPECT_FALSE(fs::exists(home.settings_dir() / "config.json.tmp"));
+}
+
+TEST_F(ConfigFile, LinkAtTemporaryNameIsNotWrittenThrough) {
+    fs::path victim = home.path() / "victim.txt";
+    write_file(victim, "keep me");
+    fs::create_directories(home.settings_dir());
+    fs::create_symlink(victim, home.settings_dir() / "config.json.tmp");
+    ASSERT_TRUE(save_config(defaults_at("/ws")));
+    EXPECT_EQ(read_file(victim), "keep me");
+    EXPECT_EQ(read_file(home.settings_file()), DEFAULT_GOLDEN);
+}
+
+TEST_F(ConfigFile, FailedWriteLeavesTargetUntouched) {
+    // A folder at the temporary name cannot be removed by unlink, so the
+    // exclusive creation fails.
+    write_file(home.settings_file(), "{\"theme\": \"nord\"}");
+    fs::create_directories(home.settings_dir() / "config.json.tmp" / "sub");
+    auto r = save_config(defaults_at("/ws"));
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("os error"), std::string::npos);
+    EXPECT_EQ(read_file(home.settings_file()), "{\"theme\": \"nord\"}");
+}
+
+TEST_F(ConfigFile, UnloadableFileIsKeptAsideBeforeTheFirstSave) {
+    const std::string typo = R"({"theme": "Keep-Light", "api_key": "sk-secret"})";
+    write_file(home.settings_file(), typo);
+    Config loaded = load_config();
+    EXPECT_EQ(loaded.api_key, "");
+    ASSERT_TRUE(save_config(loaded));
+    fs::path bad = home.settings_dir() / "config.json.bad";
+    EXPECT_EQ(read_file(bad), typo);
+    EXPECT_EQ(file_mode(bad), 0600u);
+    // Once the file loads again, later saves leave the kept copy alone.
+    Config again = load_config();
+    again.theme = Theme::Nord;
+    ASSERT_TRUE(save_config(again));
+    EXPECT_EQ(read_file(bad), typo);
+}
+
+TEST_F(ConfigFile, PathsThatAreNotUtf8AreRefused) {
+    write_file(home.settings_file(), "{\"theme\": \"nord\"}");
+    Config c = defaults_at("/ws\xFF");
+    auto r = save_config(c);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "path contains invalid UTF-8 characters");
+    c = defaults_at("/ws");
+    c.export_dir = fs::path("/out\xC3");
+    EXPECT_FALSE(save_config(c));
+    EXPECT_EQ(read_file(home.settings_file()), "{\"theme\": \"nord\"}");
+}
+
+TEST_F(ConfigFile, NonFiniteSizesAreWrittenLoadable) {
+    Config c = defaults_at("/ws");
+    c.font_size = std::numeric_limits<float>::infinity();
+    c.split_ratio = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(save_config(c));
+    std::string text = read_file(home.settings_file());
+    EXPECT_NE(text.find("\"font_size\": 26.0,"), std::string::npos);
+    EXPECT_NE(text.find("\"split_ratio\": 0.5,"), std::string::npos);
+    EXPECT_TRUE(parse_config(text));
+}
+
+}  // namespace
+}  // namespace bw
