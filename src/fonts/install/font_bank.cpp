@@ -1,0 +1,343 @@
+#include "fonts/install/font_bank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "fonts/install/face_check.h"
+#include "i18n/catalog.h"
+#include "i18n/unicode.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "shape/shaping.h"
+#include "theme/apply_theme.h"
+
+namespace bw {
+namespace {
+
+// Each tier of a family holding shaped text costs ImGui a lookup table of
+// about 8 MB (private-use code points are high): keep the tiers few.
+constexpr std::size_t MAX_TIERS = 8;
+
+float round_size(float size) {
+    const float r = std::round(size * 2.0f) / 2.0f;
+    return r < 1.0f ? 1.0f : r;
+}
+
+void add_range(std::set<char32_t>& set, char32_t first, char32_t last) {
+    for (char32_t c = first; c <= last; ++c) set.insert(c);
+}
+
+bool drawable(char32_t c) { return c >= 0x20 && !(c >= 0x7F && c < 0xA0) && c != text::REPLACEMENT_CHARACTER; }
+
+void add_text(std::set<char32_t>& set, std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = text::decode_next(text, pos);
+        if (drawable(c)) set.insert(c);
+    }
+}
+
+bool is_cjk_script(Script s) {
+    return s == Script::Japanese || s == Script::HanSimplified || s == Script::HanTraditional || s == Script::Hangul;
+}
+
+std::map<ImGuiContext*, std::unique_ptr<FontBank>>& banks() {
+    static auto* map = new std::map<ImGuiContext*, std::unique_ptr<FontBank>>();
+    return *map;
+}
+
+// Makes `ctx` current for the scope.
+class ContextScope {
+public:
+    explicit ContextScope(ImGuiContext* ctx) : previous_(ImGui::GetCurrentContext()) { ImGui::SetCurrentContext(ctx); }
+    ~ContextScope() { ImGui::SetCurrentContext(previous_); }
+
+private:
+    ImGuiContext* previous_;
+};
+
+}  // namespace
+
+FontBank::FontBank(ImGuiContext* ctx) : ctx_(ctx), defs_(default_font_definitions()) {}
+
+void FontBank::set_definitions(FontDefinitions defs, Script ui_script) {
+    defs_ = std::move(defs);
+    ui_script_ = ui_script;
+    definitions_changed_ = true;
+}
+
+void FontBank::set_content_scale(float scale) {
+    if (scale > 0.0f && scale != content_scale_) {
+        content_scale_ = scale;
+        definitions_changed_ = true;
+    }
+}
+
+bool FontBank::rebuild_wanted() const { return definitions_changed_ || glyphs_wanted_ || sizes_wanted_; }
+
+bool FontBank::update(double now) {
+    // A text style whose size changed (apply_theme) needs its tier.
+    for (int f = 0; f < 2 && !sizes_wanted_; ++f) {
+        for (float size : planned_tiers(static_cast<FontFamily>(f))) {
+            const auto& tiers = families_[f].tiers;
+            if (std::none_of(tiers.begin(), tiers.end(), [&](const Tier& t) { return t.size == size; })) {
+                sizes_wanted_ = true;
+                break;
+            }
+        }
+    }
+    if (!definitions_changed_) {
+        if (!glyphs_wanted_ && !sizes_wanted_) return false;
+        if (now - last_rebuild_ < rebuild_interval_) return false;
+    }
+    rebuild();
+    last_rebuild_ = now;
+    return true;
+}
+
+std::vector<float> FontBank::planned_tiers(FontFamily which) const {
+    std::vector<float> sizes;
+    for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
+        const StyleFont style = current_text_style_font(static_cast<TextStyle>(s));
+        const float size = round_size(style.size);
+        if (style.family == which && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    }
+    for (float size : family(which).wanted_sizes) {
+        if (sizes.size() >= MAX_TIERS) break;
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
+    }
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
+void FontBank::seed_family(Family& fam, Script ui_script) {
+    fam.seed.clear();
+    add_range(fam.seed, 0x20, 0x7E);
+    add_range(fam.seed, 0xA0, 0x17F);    // Latin-1 and Latin Extended-A
+    add_range(fam.seed, 0x2010, 0x2027);  // dashes, quotes, bullets, ellipsis
+    add_range(fam.seed, 0x2030, 0x203A);
+    fam.seed.insert(0x20AC);
+    for (char32_t c : interface_icon_code_points()) fam.seed.insert(c);
+    if (is_cjk_script(ui_script)) {
+        add_range(fam.seed, 0x3000, 0x30FF);  // CJK punctuation, kana
+        add_range(fam.seed, 0xFF01, 0xFF5E);  // full-width forms
+    }
+    // Every interface text of the current language, in the form tr() shows it.
+    const std::uint8_t row = ui_language_row();
+    const bool rtl = is_rtl_script(LANGUAGES[row].script);
+    for (const auto& [key, value] : catalog_map(row)) {
+        add_text(fam.seed, value);
+        if (needs_shaping(value)) add_text(fam.seed, shape_text(value, rtl));
+    }
+}
+
+void FontBank::rebuild() {
+    ContextScope scope(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas* atlas = io.Fonts;
+
+    if (definitions_changed_) {
+        for (int f = 0; f < 2; ++f) {
+            Family& fam = families_[f];
+            const auto& names = f == 0 ? defs_.proportional : defs_.monospace;
+            fam.sources.clear();
+            for (const std::string& name : names) {
+                auto it = defs_.font_data.find(name);
+                if (it == defs_.font_data.end() || !it->second.bytes) continue;
+                if (std::optional<FaceCheck> check = check_face(*it->second.bytes, it->second.face_index))
+                    fam.sources.push_back(Source{it->second, check->height_per_em});
+            }
+            seed_family(fam, ui_script_);
+            fam.absent.clear();  // other fonts may have them now
+        }
+    }
+
+    atlas->Clear();
+    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    font_index_.clear();
+    ranges_.clear();
+
+    for (int f = 0; f < 2; ++f) {
+        Family& fam = families_[f];
+        std::vector<Tier> tiers;
+        for (float size : planned_tiers(static_cast<FontFamily>(f))) {
+            Tier tier;
+            tier.size = size;
+            for (Tier& old : fam.tiers)
+                if (old.size == size) tier.extra = std::move(old.extra);
+            tiers.push_back(std::move(tier));
+        }
+        fam.tiers = std::move(tiers);
+        fam.wanted_sizes.clear();
+        if (fam.sources.empty()) continue;
+
+        for (std::size_t t = 0; t < fam.tiers.size(); ++t) {
+            Tier& tier = fam.tiers[t];
+            std::set<char32_t> wanted = fam.seed;
+            wanted.insert(tier.extra.begin(), tier.extra.end());
+            std::vector<std::uint32_t>& ranges = ranges_.emplace_back();
+            for (char32_t c : wanted) {
+                if (fam.absent.count(c)) continue;
+                if (!ranges.empty() && ranges.back() + 1 == c)
+                    ranges.back() = c;
+                else {
+                    ranges.push_back(c);
+                    ranges.push_back(c);
+                }
+            }
+            ranges.push_back(0);
+            static_assert(sizeof(ImWchar) == sizeof(std::uint32_t), "ImGui must be built with 32-bit characters");
+
+            const float em_px = tier.size * content_scale_;
+            ImFont* font = nullptr;
+            for (std::size_t s = 0; s < fam.sources.size(); ++s) {
+                const Source& src = fam.sources[s];
+                ImFontConfig cfg;
+                cfg.FontData = const_cast<std::uint8_t*>(src.data.bytes->data());
+                cfg.FontDataSize = static_cast<int>(src.data.bytes->size());
+                cfg.FontDataOwnedByAtlas = false;
+                cfg.FontNo = static_cast<int>(src.data.face_index);
+                // The builder sizes a face by ascender − descender: give each
+                // face the height that makes its em the tier's size.
+                cfg.SizePixels = em_px * src.height_per_em;
+                cfg.MergeMode = s > 0;
+                cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(ranges.data());
+                std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1f #%zu", f == 0 ? "sans" : "mono", tier.size, s);
+                ImFont* added = atlas->AddFont(&cfg);
+                if (s == 0) font = added;
+            }
+            tier.font = font;
+            font_index_[font] = {f, static_cast<int>(t)};
+        }
+    }
+
+    if (!atlas->Build()) {
+        // Should not happen (every face was checked): fall back to ImGui's
+        // own font rather than leave the context without one.
+        atlas->Clear();
+        font_index_.clear();
+        for (Family& fam : families_)
+            for (Tier& tier : fam.tiers) tier.font = nullptr;
+        ImFont* font = atlas->AddFontDefault();
+        for (Family& fam : families_)
+            for (Tier& tier : fam.tiers) tier.font = font;
+        atlas->Build();
+    }
+
+    // Whatever was wanted and is still missing, no font of the family has.
+    for (Family& fam : families_) {
+        for (Tier& tier : fam.tiers) {
+            if (!tier.font) continue;
+            for (const std::set<char32_t>* set : {&fam.seed, &tier.extra})
+                for (char32_t c : *set)
+                    if (!tier.font->FindGlyphNoFallback(static_cast<ImWchar>(c))) fam.absent.insert(c);
+        }
+        for (Tier& tier : fam.tiers)
+            std::erase_if(tier.extra, [&](char32_t c) { return fam.absent.count(c) > 0; });
+    }
+
+    io.FontDefault = text_style(TextStyle::Body).font;
+    definitions_changed_ = false;
+    glyphs_wanted_ = false;
+    sizes_wanted_ = false;
+    ++rebuild_count_;
+}
+
+FontRef FontBank::font_for(FontFamily which, float size) {
+    size = round_size(size);
+    Family& fam = family(which);
+    if (fam.tiers.empty() || !fam.tiers.front().font) return {};
+    const Tier* best = nullptr;
+    for (const Tier& tier : fam.tiers) {
+        if (tier.size >= size) {
+            best = &tier;
+            break;
+        }
+    }
+    const bool exact = best && best->size == size;
+    if (!best) best = &fam.tiers.back();
+    // Sizes in use are kept at the next rebuild; a new one is baked there
+    // when it fits among the tiers.
+    if (fam.wanted_sizes.insert(size).second && !exact) {
+        const std::vector<float> planned = planned_tiers(which);
+        if (std::find(planned.begin(), planned.end(), size) != planned.end()) sizes_wanted_ = true;
+    }
+    return FontRef{best->font, best->font->FontSize * size / best->size};
+}
+
+FontRef FontBank::text_style(TextStyle style) {
+    const StyleFont f = current_text_style_font(style);
+    return font_for(f.family, f.size);
+}
+
+void FontBank::want_text(ImFont* font, std::string_view text) {
+    auto it = font_index_.find(font);
+    if (it == font_index_.end()) return;
+    Family& fam = families_[it->second.first];
+    Tier& tier = fam.tiers[static_cast<std::size_t>(it->second.second)];
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = text::decode_next(text, pos);
+        if (!drawable(c) || font->FindGlyphNoFallback(static_cast<ImWchar>(c))) continue;
+        if (fam.absent.count(c)) continue;
+        if (tier.extra.insert(c).second) glyphs_wanted_ = true;
+    }
+}
+
+void FontBank::want_text(FontFamily which, std::string_view text) {
+    Family& fam = family(which);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = text::decode_next(text, pos);
+        if (!drawable(c) || fam.absent.count(c)) continue;
+        if (fam.seed.insert(c).second) glyphs_wanted_ = true;
+    }
+}
+
+bool FontBank::known_absent(FontFamily which, char32_t c) const { return family(which).absent.count(c) > 0; }
+
+int FontBank::atlas_width() const {
+    ContextScope scope(ctx_);
+    return ImGui::GetIO().Fonts->TexWidth;
+}
+
+int FontBank::atlas_height() const {
+    ContextScope scope(ctx_);
+    return ImGui::GetIO().Fonts->TexHeight;
+}
+
+std::vector<float> FontBank::tier_sizes(FontFamily which) const {
+    std::vector<float> out;
+    for (const Tier& t : family(which).tiers) out.push_back(t.size);
+    return out;
+}
+
+FontBank& font_bank(ImGuiContext* ctx) {
+    auto& map = banks();
+    auto it = map.find(ctx);
+    if (it == map.end()) it = map.emplace(ctx, std::make_unique<FontBank>(ctx)).first;
+    return *it->second;
+}
+
+void destroy_font_bank(ImGuiContext* ctx) { banks().erase(ctx); }
+
+FontScope::FontScope(FontFamily family, float size) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    previous_scale_ = window->FontWindowScale;
+    const FontRef ref = font_bank(ImGui::GetCurrentContext()).font_for(family, size);
+    ImGui::PushFont(ref.font);  // a null font pushes the default
+    ImFont* pushed = ImGui::GetFont();
+    if (ref.font) ImGui::SetWindowFontScale(ref.size / (pushed->FontSize * pushed->Scale));
+}
+
+FontScope::FontScope(TextStyle style)
+    : FontScope(current_text_style_font(style).family, current_text_style_font(style).size) {}
+
+FontScope::~FontScope() {
+    ImGui::SetWindowFontScale(previous_scale_);
+    ImGui::PopFont();
+}
+
+}  // namespace bw

@@ -1,0 +1,134 @@
+#pragma once
+// The fonts of one GUI context, realised in Dear ImGui's atlas.
+//
+// ImGui bakes fixed sizes and fixed characters into one texture, while the
+// screens draw any text at many sizes. So each family is baked at a few size
+// tiers (the text styles' sizes and sizes the screens asked for), every tier
+// one ImFont merging the family's fonts in order (a character is drawn from
+// the first font that has it, all at one em), and each holds only the
+// characters that were wanted: a seed set (ASCII, Latin-1, punctuation, the
+// interface icons, the current catalog) plus the characters found missing
+// while drawing. Missing characters and new sizes are collected during the
+// frame and baked by update() before the next frame, at most every
+// `rebuild_interval` seconds; characters no font has are remembered so they
+// never cause another rebuild. ImFont pointers are only valid until the next
+// update() that rebuilds.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "fonts/install/font_definitions.h"
+#include "i18n/languages.h"
+#include "theme/text_styles.h"
+
+struct ImFont;
+struct ImGuiContext;
+
+namespace bw {
+
+// A font to draw with at a size, in ImGui's units: pass `size` to
+// ImDrawList::AddText and ImFont::CalcTextSizeA.
+struct FontRef {
+    ImFont* font = nullptr;
+    float size = 0.0f;
+};
+
+class FontBank {
+public:
+    explicit FontBank(ImGuiContext* ctx);
+
+    // New definitions, built by the next update(). Until the first call the
+    // program's own fonts are used.
+    void set_definitions(FontDefinitions defs, Script ui_script);
+    // The window's content scale (HiDPI): sizes in points times this.
+    void set_content_scale(float scale);
+    void set_rebuild_interval(double seconds) { rebuild_interval_ = seconds; }
+
+    // Call between frames, before ImGui::NewFrame. Rebuilds the atlas when
+    // the definitions changed, or when characters or sizes are wanted and
+    // the last rebuild is at least rebuild_interval old (`now` in seconds on
+    // any steady clock). True when it rebuilt: the renderer must then upload
+    // the atlas texture again.
+    bool update(double now);
+    bool rebuild_wanted() const;
+
+    // The tier for a size (points): the exact one when baked, else the
+    // smallest larger one scaled down (or the largest scaled up), and the
+    // size is baked at a later rebuild while there is room for more tiers.
+    FontRef font_for(FontFamily family, float size);
+    FontRef text_style(TextStyle style);
+
+    // Marks the characters of `text` that `font` lacks as wanted.
+    void want_text(ImFont* font, std::string_view text);
+    // Wanted in every tier of the family from the next rebuild on.
+    void want_text(FontFamily family, std::string_view text);
+
+    // For tests and diagnostics.
+    int rebuild_count() const { return rebuild_count_; }
+    bool known_absent(FontFamily family, char32_t c) const;
+    int atlas_width() const;
+    int atlas_height() const;
+    std::vector<float> tier_sizes(FontFamily family) const;
+
+private:
+    struct Source {
+        FontData data;
+        float height_per_em = 1.0f;
+    };
+    struct Tier {
+        float size = 0;  // points
+        ImFont* font = nullptr;
+        std::set<char32_t> extra;  // wanted beyond the family's seed
+    };
+    struct Family {
+        std::vector<Source> sources;
+        std::set<char32_t> seed;
+        std::unordered_set<char32_t> absent;
+        std::vector<Tier> tiers;
+        std::set<float> wanted_sizes;  // asked for since the last rebuild
+    };
+
+    void seed_family(Family& family, Script ui_script);
+    void rebuild();
+    std::vector<float> planned_tiers(FontFamily which) const;
+    Family& family(FontFamily f) { return families_[static_cast<int>(f)]; }
+    const Family& family(FontFamily f) const { return families_[static_cast<int>(f)]; }
+
+    ImGuiContext* ctx_;
+    FontDefinitions defs_;
+    Script ui_script_ = Script::Latin;
+    Family families_[2];
+    std::map<ImFont*, std::pair<int, int>> font_index_;  // font → (family, tier)
+    std::vector<std::vector<std::uint32_t>> ranges_;    // kept alive for the atlas
+    float content_scale_ = 1.0f;
+    double rebuild_interval_ = 0.5;
+    double last_rebuild_ = -1e300;
+    bool definitions_changed_ = true;
+    bool glyphs_wanted_ = false;
+    bool sizes_wanted_ = false;
+    int rebuild_count_ = 0;
+};
+
+// The bank of a context, created on first use; destroy it before the
+// context. GUI thread only.
+FontBank& font_bank(ImGuiContext* ctx);
+void destroy_font_bank(ImGuiContext* ctx);
+
+// Draws the widgets inside it with a family and size (points): pushes the
+// tier's font and scales the current window's font to the size.
+class FontScope {
+public:
+    FontScope(FontFamily family, float size);
+    explicit FontScope(TextStyle style);
+    ~FontScope();
+    FontScope(const FontScope&) = delete;
+    FontScope& operator=(const FontScope&) = delete;
+
+private:
+    float previous_scale_ = 1.0f;
+};
+
+}  // namespace bw
