@@ -9,6 +9,9 @@
 #include <mutex>
 #include <utility>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "bw_item_hooks.h"
 #include "imgui_internal.h"
 
@@ -24,11 +27,28 @@ const ImWchar BASE_RANGES[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0
 
 bool readable(const char* path) { return access(path, R_OK) == 0; }
 
+// ImGui's FreeType builder makes ascender − descender equal to the requested
+// size. Returns that height in ems, so merged faces can be given one em.
+float height_in_ems(const char* path, int face_index) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return 0.0f;
+    float ems = 0.0f;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path, face_index, &face) == 0) {
+        if (face->units_per_EM > 0) ems = float(face->ascender - face->descender) / float(face->units_per_EM);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ems;
+}
+
 }  // namespace
 
 void add_test_fonts(ImFontAtlas* atlas, float size, bool japanese) {
+    float base_ems = 0.0f;
     if (readable(DEJAVU_SANS_PATH)) {
         atlas->AddFontFromFileTTF(DEJAVU_SANS_PATH, size, nullptr, BASE_RANGES);
+        base_ems = height_in_ems(DEJAVU_SANS_PATH, 0);
     } else {
         std::fprintf(stderr, "ui_harness: %s missing, using ImGui's built-in font\n", DEJAVU_SANS_PATH);
         atlas->AddFontDefault();
@@ -37,7 +57,9 @@ void add_test_fonts(ImFontAtlas* atlas, float size, bool japanese) {
         ImFontConfig merge;
         merge.MergeMode = true;
         merge.FontNo = 0;  // the Japanese face of the collection
-        atlas->AddFontFromFileTTF(NOTO_CJK_PATH, size, &merge, atlas->GetGlyphRangesJapanese());
+        float cjk_ems = height_in_ems(NOTO_CJK_PATH, 0);
+        float cjk_size = base_ems > 0.0f && cjk_ems > 0.0f ? size * cjk_ems / base_ems : size;
+        atlas->AddFontFromFileTTF(NOTO_CJK_PATH, cjk_size, &merge, atlas->GetGlyphRangesJapanese());
     }
 }
 

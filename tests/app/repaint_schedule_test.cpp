@@ -1,0 +1,83 @@
+#include "app/repaint_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace bw {
+namespace {
+
+using Clock = RepaintSchedule::Clock;
+using std::chrono::milliseconds;
+
+TEST(RepaintSchedule, EarliestRequestDecidesTheWait) {
+    struct Case {
+        const char* name;
+        std::vector<int> requests_ms;  // relative to t0, in request order
+        std::optional<int> wait_ms;    // at t0; nullopt = sleep until an event
+    };
+    const Case cases[] = {
+        {"nothing asked", {}, std::nullopt},
+        {"one request", {80}, 80},
+        {"earlier one replaces", {100, 80}, 80},
+        {"later one is ignored", {80, 100}, 80},
+        {"due now", {80, 0}, 0},
+        {"overdue", {-30}, 0},
+    };
+    const Clock::time_point t0 = Clock::now();
+    for (const Case& c : cases) {
+        RepaintSchedule s;
+        for (int ms : c.requests_ms) s.request_at(t0 + milliseconds(ms));
+        auto wait = s.wait_time(t0);
+        ASSERT_EQ(wait.has_value(), c.wait_ms.has_value()) << c.name;
+        if (wait) {
+            EXPECT_EQ(*wait, milliseconds(*c.wait_ms)) << c.name;
+        }
+    }
+}
+
+TEST(RepaintSchedule, RequestSaysWhenASleepingLoopMustWake) {
+    const Clock::time_point t0 = Clock::now();
+    RepaintSchedule s;
+    EXPECT_TRUE(s.request_at(t0 + milliseconds(100)));   // nothing pending before
+    EXPECT_FALSE(s.request_at(t0 + milliseconds(150)));  // the loop already wakes earlier
+    EXPECT_FALSE(s.request_at(t0 + milliseconds(100)));
+    EXPECT_TRUE(s.request_at(t0 + milliseconds(20)));
+}
+
+TEST(RepaintSchedule, FrameServesDueRequestsAndKeepsLaterOnes) {
+    const Clock::time_point t0 = Clock::now();
+    RepaintSchedule s;
+    s.request_at(t0 + milliseconds(100));
+    s.start_frame(t0 + milliseconds(40));  // a frame for some input: the request stays
+    EXPECT_EQ(s.wait_time(t0 + milliseconds(40)), milliseconds(60));
+    s.start_frame(t0 + milliseconds(100));  // the requested frame
+    EXPECT_EQ(s.wait_time(t0 + milliseconds(100)), std::nullopt);
+    // A request made while the frame runs asks for the next one.
+    s.request_at(t0 + milliseconds(100));
+    EXPECT_EQ(s.wait_time(t0 + milliseconds(101)), Clock::duration::zero());
+}
+
+TEST(RepaintSchedule, RequestsFromManyThreadsKeepTheEarliest) {
+    const Clock::time_point t0 = Clock::now();
+    RepaintSchedule s;
+    constexpr int THREADS = 4, PER_THREAD = 2000;
+    std::vector<std::thread> threads;
+    std::atomic<int> wake_ups{0};
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            // Thread t asks for t0 + (t + 1) ms … t0 + (t + 1 + PER_THREAD) ms in
+            // descending order, so the earliest overall is thread 0's last one.
+            for (int i = PER_THREAD; i >= 0; --i)
+                if (s.request_at(t0 + milliseconds(t + 1 + i))) ++wake_ups;
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(s.wait_time(t0), milliseconds(1));
+    EXPECT_GE(wake_ups.load(), 1);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,202 @@
+// The real window; needs a display (Xvfb in `make test`).
+#include "app/runner.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "support/ui_harness.h"
+
+#ifdef BW_HAVE_X11
+#include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// From glfw3native.h, which would also need the XRandR headers.
+extern "C" Display* glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
+#endif
+
+namespace bw {
+namespace {
+
+TEST(WindowRunner, RunsFramesAtTheRequestedSizeAndExitsOnce) {
+    int frames = 0, exits = 0;
+    ImVec2 display;
+    float scale = 0.0f;
+    bool context_alive_at_exit = false;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        display = ImGui::GetIO().DisplaySize;
+        scale = content_scale();
+        if (++frames == 3) request_close();
+    };
+    cb.on_exit = [&] {
+        ++exits;
+        context_alive_at_exit = ImGui::GetCurrentContext() != nullptr;
+    };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(context_alive_at_exit);
+    // Sizes are points: on X11 the window is scaled to the screen's content scale.
+    EXPECT_GT(scale, 0.0f);
+    EXPECT_FLOAT_EQ(display.x, 1380.0f * scale);
+    EXPECT_FLOAT_EQ(display.y, 900.0f * scale);
+
+    // After the run, requests from anywhere are harmless no-ops.
+    request_repaint();
+    request_repaint_after(std::chrono::milliseconds(5));
+    std::thread([] { request_repaint(); }).join();
+    EXPECT_FLOAT_EQ(content_scale(), 1.0f);
+}
+
+TEST(WindowRunner, HooksRunInOrderAndAFontChangeIsUploaded) {
+    std::vector<std::string> log;
+    bool japanese_glyph = false;
+    RunnerCallbacks cb;
+    cb.before_frame = [&] {
+        log.push_back(GImGui->WithinFrameScope ? "before_frame inside a frame" : "before_frame");
+        if (log.size() == 4) {  // second frame: swap the fonts between frames
+            ImGuiIO& io = ImGui::GetIO();
+            io.Fonts->Clear();
+            test::add_test_fonts(io.Fonts, 18.0f);
+        }
+    };
+    cb.frame = [&] {
+        log.push_back("frame");
+        ImGui::Begin("Fonts");
+        ImGui::TextUnformatted("日本語");
+        ImGui::End();
+        japanese_glyph = ImGui::GetFont()->FindGlyphNoFallback(U'語') != nullptr;
+        if (log.size() >= 5) request_close();
+    };
+    cb.after_render = [&] { log.push_back("after_render"); };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(log, (std::vector<std::string>{"before_frame", "frame", "after_render", "before_frame", "frame",
+                                             "after_render"}));
+    EXPECT_TRUE(japanese_glyph);
+}
+
+// Another thread asks for a frame while the loop has nothing to do.
+TEST(WindowRunner, RepaintRequestFromAnotherThreadWakesTheLoop) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int frames = 0;
+    int frame_at_request = -1;
+    std::thread worker;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        std::lock_guard lock(mutex);
+        ++frames;
+        if (frame_at_request >= 0 && frames > frame_at_request) request_close();
+        cv.notify_all();
+        if (frames == 1) {
+            worker = std::thread([&] {
+                std::unique_lock lock(mutex);
+                cv.wait(lock, [&] { return frames >= 3; });  // past the start-up frames
+                frame_at_request = frames;
+                lock.unlock();
+                request_repaint();
+            });
+        }
+    };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    worker.join();
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_GT(frames, frame_at_request);
+}
+
+TEST(WindowRunner, DelayedRepaintWakesTheIdleLoop) {
+    int frames = 0, delayed_frames = 0;
+    bool asked = false;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        ++frames;
+        if (asked) {
+            ++delayed_frames;
+            request_close();
+        } else if (frames == 3) {
+            request_repaint_after(std::chrono::milliseconds(30));
+            asked = true;
+        }
+    };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(delayed_frames, 1);
+}
+
+TEST(WindowRunner, CloseSignalsEndTheLoopThroughTheExitCallback) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction before = {};
+        sigaction(sig, nullptr, &before);
+        int frames = 0, exits = 0;
+        std::thread sender;
+        RunnerCallbacks cb;
+        cb.frame = [&] {
+            if (++frames == 2) sender = std::thread([sig] { kill(getpid(), sig); });
+        };
+        cb.on_exit = [&] { ++exits; };
+        auto result = run_window(WindowOptions{}, std::move(cb));
+        if (sender.joinable()) sender.join();
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(exits, 1) << strsignal(sig);
+        struct sigaction after = {};
+        sigaction(sig, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << strsignal(sig) << ": handler not restored";
+    }
+}
+
+#ifdef BW_HAVE_X11
+TEST(WindowRunner, WindowCarriesTitleClassAndMinimumSize) {
+    std::string title, res_name, res_class;
+    int min_w = 0, min_h = 0;
+    float scale = 1.0f;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        GLFWwindow* window = glfwGetCurrentContext();
+        Display* display = glfwGetX11Display();
+        Window xw = glfwGetX11Window(window);
+        scale = content_scale();
+        char* name = nullptr;
+        if (XFetchName(display, xw, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+        XClassHint hint = {};
+        if (XGetClassHint(display, xw, &hint)) {
+            res_name = hint.res_name ? hint.res_name : "";
+            res_class = hint.res_class ? hint.res_class : "";
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        XSizeHints* hints = XAllocSizeHints();
+        long supplied = 0;
+        if (XGetWMNormalHints(display, xw, hints, &supplied) && (hints->flags & PMinSize)) {
+            min_w = hints->min_width;
+            min_h = hints->min_height;
+        }
+        XFree(hints);
+        request_close();
+    };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(title, "BrindleWick");
+    EXPECT_EQ(res_name, "brindlewick");
+    EXPECT_EQ(res_class, "brindlewick");
+    EXPECT_EQ(min_w, int(880 * scale));
+    EXPECT_EQ(min_h, int(560 * scale));
+}
+#endif
+
+}  // namespace
+}  // namespace bw
