@@ -112,7 +112,6 @@ TextEditorResult text_editor(const char* str_id, TextEditorState& st, ImVec2 siz
     ensure_init(st);
     ImGuiContext& g = *GImGui;
     ImGuiIO& io = g.IO;
-    ImGuiStyle& style = g.Style;
 
     ImFont* font = opt.font ? opt.font : ImGui::GetFont();
     const float font_size = opt.font_size > 0 ? opt.font_size : (opt.font ? opt.font->FontSize : ImGui::GetFontSize());
@@ -353,9 +352,9 @@ TextEditorResult text_editor(const char* str_id, TextEditorState& st, ImVec2 siz
     }
 
     // The content height gives the scroll bar its range.
-    ImGui::SetCursorPos(ImVec2(0, 2 * f.pad.y + static_cast<float>(layout_total_lines(core.layout)) * line_h));
-    ImGui::Dummy(ImVec2(0, 0));
-    (void)style;
+    // (Measured from the frame's start position: Scroll.y may have moved since Begin.)
+    const float content_h = 2 * f.pad.y + static_cast<float>(layout_total_lines(core.layout)) * line_h;
+    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorStartPos.y + content_h);
 
     result.changed = core.changed;
     core.changed = false;

@@ -1,0 +1,342 @@
+// The note editor widget driven headlessly: keys, text, mouse and the
+// outside API, against the harness's real fonts (DejaVu Sans + Japanese).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "i18n/unicode.h"
+#include "support/ui_harness.h"
+#include "ui/widgets/text_editor.h"
+
+namespace bw {
+namespace {
+
+constexpr float LINE_H = 20.0f;  // floor(16 × 1.3)
+constexpr float PAD = 4.0f;
+
+struct TextEditorWidget : ::testing::Test {
+    test::UiHarness ui;
+    TextEditorState editor;
+    TextEditorOptions options;
+    ImVec2 size{420, 300};
+    TextEditorResult last;
+    int changed_frames = 0;
+    std::vector<EditorKeyCommand> commands;
+
+    void SetUp() override {
+        ui.set_ui([this] {
+            ImGui::SetNextWindowPos({0, 0});
+            ImGui::SetNextWindowSize({900, 800});
+            ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+            last = text_editor("##bw-editor", editor, size, options);
+            if (last.changed) ++changed_frames;
+            if (last.command != EditorKeyCommand::None) commands.push_back(last.command);
+            ImGui::End();
+        });
+        ui.frame();
+    }
+
+    void load(std::string_view text) {
+        text_editor_load(editor, text);
+        ui.frame();
+    }
+    // Focus from the API (no click, so the caret stays); two frames so the
+    // shortcut routes are claimed.
+    void activate() {
+        text_editor_focus(editor);
+        ui.frames(2);
+        ASSERT_TRUE(last.active);
+    }
+    void type_each(std::string_view chars) {
+        for (char c : chars) ui.type_text(std::string(1, c));
+    }
+    const std::string& text() const { return text_editor_text(editor); }
+    using Sel = std::pair<std::size_t, std::size_t>;
+
+    ImVec2 origin() {
+        auto rect = ui.item_rect("##bw-editor");
+        EXPECT_TRUE(rect.has_value());
+        return rect ? ImVec2(rect->min.x + PAD, rect->min.y + PAD) : ImVec2(0, 0);
+    }
+    // A point on visual line `line` (of the view), after the text `prefix`.
+    ImVec2 at(int line, const char* prefix, float nudge = 1.0f) {
+        ImVec2 o = origin();
+        float x = ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0, prefix).x;
+        return {o.x + x + nudge, o.y + line * LINE_H + LINE_H / 2};
+    }
+    float text_width(const std::string& s) {
+        return ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0, s.c_str()).x;
+    }
+    std::vector<std::string> shown_lines() {
+        std::vector<std::string> out;
+        for (const auto& t : ui.drawn_texts()) out.push_back(t.text);
+        return out;
+    }
+};
+
+TEST_F(TextEditorWidget, TypesDeletesAndMovesOverMultibyteCharacters) {
+    activate();
+    ui.type_text("日本語");
+    ui.type_text("e\xCC\x81");  // e with a combining acute
+    EXPECT_EQ(text(), "日本語e\xCC\x81");
+    EXPECT_EQ(last.selection, (Sel{5, 5}));
+    ui.press(ImGuiKey_Backspace);
+    EXPECT_EQ(text(), "日本語") << "Backspace removes the mark with its base";
+    ui.type_text("👍🏽");
+    EXPECT_EQ(last.selection, (Sel{5, 5})) << "indices count characters, not bytes";
+    ui.press(ImGuiKey_LeftArrow);
+    EXPECT_EQ(last.selection, (Sel{3, 3})) << "the emoji and its modifier are one step";
+    ui.press(ImGuiMod_Shift | ImGuiKey_LeftArrow);
+    EXPECT_EQ(last.selection, (Sel{2, 3}));
+    ui.type_text("x");
+    EXPECT_EQ(text(), "日本x👍🏽");
+    ui.press(ImGuiKey_Delete);
+    EXPECT_EQ(text(), "日本x");
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Home);
+    ui.press(ImGuiKey_Delete);
+    EXPECT_EQ(text(), "本x");
+    EXPECT_GT(changed_frames, 0);
+}
+
+TEST_F(TextEditorWidget, EnterTabAndShiftTabAreReportedNotInserted) {
+    load("- [ ] buy milk");
+    activate();
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_End);
+    ui.press(ImGuiKey_Enter);
+    ui.press(ImGuiKey_Tab);
+    ui.press(ImGuiMod_Shift | ImGuiKey_Tab);
+    ui.press(ImGuiKey_KeypadEnter);
+    ui.press(ImGuiMod_Shift | ImGuiKey_Enter);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Enter);  // not one of the commands
+    EXPECT_EQ(commands, (std::vector<EditorKeyCommand>{EditorKeyCommand::Enter, EditorKeyCommand::Tab,
+                                                       EditorKeyCommand::ShiftTab, EditorKeyCommand::Enter,
+                                                       EditorKeyCommand::Enter}));
+    EXPECT_EQ(text(), "- [ ] buy milk");
+    EXPECT_EQ(changed_frames, 0);
+    EXPECT_TRUE(last.active) << "Tab and Shift+Tab must not move the focus away";
+    EXPECT_EQ(last.selection, (Sel{14, 14}));
+}
+
+TEST_F(TextEditorWidget, EscapeNeverChangesTheText) {
+    load("note");
+    activate();
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_End);
+    ui.type_text(" typed");
+    ui.press(ImGuiKey_Escape);
+    ui.frames(2);
+    EXPECT_EQ(text(), "note typed");
+}
+
+TEST_F(TextEditorWidget, OutsideReplacementWhileActiveKeepsTextAndSelection) {
+    activate();
+    ui.type_text("abc");
+    int before = changed_frames;
+    // What a formatting command does between frames.
+    text_editor_replace(editor, "**abc**");
+    text_editor_set_selection(editor, 2, 5);
+    ui.frame();
+    EXPECT_EQ(text(), "**abc**");
+    EXPECT_EQ(last.selection, (Sel{2, 5}));
+    EXPECT_EQ(changed_frames, before) << "an outside change is not a user edit";
+    EXPECT_TRUE(last.active);
+    ui.type_text("X");
+    EXPECT_EQ(text(), "**X**");
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Z);
+    EXPECT_EQ(text(), "**abc**");
+    EXPECT_EQ(last.selection, (Sel{2, 5}));
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Z);
+    EXPECT_EQ(text(), "abc") << "the formatting command itself can be undone";
+    ui.press(ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_Z);
+    EXPECT_EQ(text(), "**abc**");
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Y);
+    EXPECT_EQ(text(), "**X**");
+}
+
+TEST_F(TextEditorWidget, UndoCoalescesTypingAndBelongsToOneNote) {
+    activate();
+    type_each("hello world");
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Z);
+    EXPECT_EQ(text(), "hello ");
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Z);
+    EXPECT_EQ(text(), "");
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Y);
+    EXPECT_EQ(text(), "hello ");
+
+    load("another note");  // a note switch
+    activate();
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Z);
+    EXPECT_EQ(text(), "another note") << "undo never brings the previous note's text into this one";
+}
+
+TEST_F(TextEditorWidget, MouseClickDragDoubleClickAndShiftClick) {
+    load("alpha beta gamma\nsecond line");
+    ui.click_at(at(0, "alp"));
+    EXPECT_TRUE(last.active);
+    EXPECT_EQ(last.selection, (Sel{3, 3}));
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_TextInput);
+
+    ui.drag_from_to(at(0, ""), at(0, "alpha beta gamma", 30));
+    EXPECT_EQ(last.selection, (Sel{0, 16}));
+
+    ui.double_click_at(at(0, "alpha be"));
+    EXPECT_EQ(last.selection, (Sel{6, 10}));
+
+    ui.key_down(ImGuiMod_Shift);
+    ui.click_at(at(1, "sec"));
+    ui.key_up(ImGuiMod_Shift);
+    EXPECT_EQ(last.selection, (Sel{6, 20}));
+    EXPECT_EQ(text(), "alpha beta gamma\nsecond line");
+}
+
+TEST_F(TextEditorWidget, DraggingPastTheBottomScrollsAndExtends) {
+    std::string many;
+    for (int i = 0; i < 200; ++i) many += "line " + std::to_string(i) + "\n";
+    load(many);
+    ImVec2 start = at(0, "");
+    auto rect = ui.item_rect("##bw-editor");
+    ASSERT_TRUE(rect);
+    ImVec2 below(start.x, rect->max.y + 40);
+    ui.mouse_move(start);
+    ui.mouse_down();
+    ui.mouse_move(below);
+    ui.frames(30);
+    ui.mouse_up();
+    EXPECT_EQ(last.selection.first, 0u);
+    EXPECT_GT(last.selection.second, many.find("line 20\n")) << "the selection went past the first view";
+    EXPECT_FALSE(ui.saw_text("line 0")) << "the view scrolled";
+}
+
+TEST_F(TextEditorWidget, ClipboardCopyCutAndPaste) {
+    load("abc");
+    activate();
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_A);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_C);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_End);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_V);
+    EXPECT_EQ(text(), "abcabc");
+    ui.press(ImGuiMod_Shift | ImGuiKey_Home);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_X);
+    EXPECT_EQ(text(), "");
+    EXPECT_STREQ(ImGui::GetClipboardText(), "abcabc");
+}
+
+TEST_F(TextEditorWidget, NulAndInvalidBytesSurviveARoundTrip) {
+    const std::string note("a\0b\xFF", 4);
+    load(note);
+    activate();
+    ui.frames(2);
+    EXPECT_EQ(text(), note) << "showing the note changes nothing";
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_End);
+    ui.type_text("c");
+    EXPECT_EQ(text(), std::string("a\0b\xFF" "c", 5));
+}
+
+TEST_F(TextEditorWidget, ReadOnlyAllowsSelectingAndCopyingOnly) {
+    options.read_only = true;
+    load("fixed");
+    activate();
+    ui.type_text("x");
+    ui.press(ImGuiKey_Backspace);
+    ui.press(ImGuiKey_Enter);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_A);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_X);
+    EXPECT_EQ(text(), "fixed");
+    EXPECT_TRUE(commands.empty());
+    EXPECT_STREQ(ImGui::GetClipboardText(), "fixed");
+}
+
+TEST_F(TextEditorWidget, PlaceholderWhileEmpty) {
+    options.placeholder = "Write Markdown here.";
+    ui.frame();
+    EXPECT_TRUE(ui.saw_text("Write Markdown here."));
+    activate();
+    ui.type_text("a");
+    EXPECT_FALSE(ui.saw_text("Write Markdown here."));
+}
+
+// Long lines, CJK lines and one unbroken 10,000-character word at several
+// widths: every shown line fits the field and the lines join back into the text.
+TEST_F(TextEditorWidget, WrapsToTheFieldWidth) {
+    const std::string english =
+        "Soft wrapping keeps long lines readable: this sentence is much longer than the field is wide.";
+    const std::string japanese = "日本語の文章は単語の間に空白がないので、文字と文字の間で折り返します。";
+    std::string word;
+    for (int i = 0; i < 10000; ++i) word += static_cast<char>('a' + i % 26);
+    for (float width : {180.0f, 260.0f, 420.0f}) {
+        size = {width, 2000};
+        for (const std::string& para : {english, japanese, word}) {
+            load(para);
+            float wrap = width - ImGui::GetStyle().ScrollbarSize - 2 * PAD - 1;
+            std::string joined;
+            std::vector<std::string> lines = shown_lines();
+            ASSERT_GT(lines.size(), 1u) << width;
+            for (const std::string& line : lines) {
+                std::string trimmed = line;
+                while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+                EXPECT_LE(text_width(trimmed), wrap + 0.01f) << line;
+                joined += line;
+            }
+            if (para != word) EXPECT_EQ(joined, para) << width;
+            else EXPECT_EQ(joined, para.substr(0, joined.size())) << "the visible part of the word";
+        }
+    }
+}
+
+// A 4 MiB note: a frame lays out only the paragraphs it shows, also after
+// jumping to the middle and typing there.
+TEST_F(TextEditorWidget, LargeNoteLaysOutOnlyVisibleLines) {
+    std::string note;
+    char head[32];
+    for (int i = 0; note.size() < (4u << 20); ++i) {
+        std::snprintf(head, sizeof head, "para %06d ", i);
+        note += head;
+        note += "lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor 日本語のテキスト.\n";
+    }
+    load(note);
+    const std::size_t visible_lines = static_cast<std::size_t>(size.y / LINE_H) + 1;
+    EditorLayout& layout = editor.core.layout;
+
+    layout.paragraphs_wrapped = 0;
+    ui.frame();
+    EXPECT_EQ(layout.paragraphs_wrapped, 0u) << "a still frame reuses the cached wrap";
+
+    const std::size_t middle = note.find("para 020000 ");
+    ASSERT_NE(middle, std::string::npos);
+    const std::size_t middle_char = text::char_count(std::string_view(note).substr(0, middle));
+    text_editor_set_selection(editor, middle_char, middle_char);
+    activate();
+    EXPECT_TRUE(ui.saw_text("para 020000"));
+    EXPECT_LE(layout.paragraphs_wrapped, visible_lines);
+
+    layout.paragraphs_wrapped = 0;
+    layout.chars_wrapped = 0;
+    ui.type_text("Z");
+    EXPECT_EQ(text().substr(middle, 12), "Zpara 020000");
+    EXPECT_LE(layout.paragraphs_wrapped, 1u) << "only the edited paragraph is wrapped again";
+    EXPECT_LT(layout.chars_wrapped, 1000u);
+}
+
+TEST_F(TextEditorWidget, PageDownMovesAPageAndTheWheelScrolls) {
+    std::string many;
+    for (int i = 0; i < 500; ++i) many += "row " + std::to_string(i) + "\n";
+    load(many);
+    activate();
+    ui.press(ImGuiKey_PageDown);
+    std::size_t caret = last.selection.first;
+    EXPECT_GT(caret, many.find("row 10\n"));
+    EXPECT_LT(caret, many.find("row 20\n"));
+    EXPECT_TRUE(ui.saw_text(many.substr(caret, many.find('\n', caret) - caret)));
+
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Home);
+    EXPECT_TRUE(ui.saw_text("row 0"));
+    ASSERT_TRUE(ui.wheel("##bw-editor", -5.0f));
+    ui.frame();
+    EXPECT_FALSE(ui.saw_text("row 0"));
+}
+
+}  // namespace
+}  // namespace bw
