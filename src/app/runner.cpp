@@ -132,7 +132,6 @@ GLFWwindow* create_window(const WindowOptions& o, const char** glsl) {
             glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
         }
         glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);  // sizes are points
-        glfwWindowHint(GLFW_VISIBLE, o.visible ? GLFW_TRUE : GLFW_FALSE);
         glfwWindowHintString(GLFW_X11_CLASS_NAME, o.app_id.c_str());
         glfwWindowHintString(GLFW_X11_INSTANCE_NAME, o.app_id.c_str());
 #ifdef GLFW_WAYLAND_APP_ID
@@ -212,8 +211,15 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
         return std::unexpected(error);
     }
     float scale = window_scale(window);
-    glfwSetWindowSizeLimits(window, int(options.min_width * scale), int(options.min_height * scale), GLFW_DONT_CARE,
-                            GLFW_DONT_CARE);
+    // Where screen coordinates are pixels (X11) the minimum is scaled like the
+    // window itself; where they are already points (Wayland) it is not.
+    int win_w = 0, win_h = 0, fb_w = 0, fb_h = 0;
+    glfwGetWindowSize(window, &win_w, &win_h);
+    glfwGetFramebufferSize(window, &fb_w, &fb_h);
+    float pixels_per_coordinate = win_w > 0 && fb_w > 0 ? float(fb_w) / float(win_w) : 1.0f;
+    float min_factor = std::max(1.0f, scale / pixels_per_coordinate);
+    glfwSetWindowSizeLimits(window, int(options.min_width * min_factor), int(options.min_height * min_factor),
+                            GLFW_DONT_CARE, GLFW_DONT_CARE);
     if (options.icon && options.icon->width > 0 && options.icon->height > 0 &&
         options.icon->rgba.size() == std::size_t(options.icon->width) * options.icon->height * 4) {
         GLFWimage image{options.icon->width, options.icon->height, const_cast<unsigned char*>(options.icon->rgba.data())};

@@ -38,7 +38,6 @@ struct WindowOptions {
     float width = 1380.0f, height = 900.0f;           // inner size, points
     float min_width = 880.0f, min_height = 560.0f;    // minimum inner size, points
     std::optional<RgbaImage> icon;                    // window icon (X11 only)
-    bool visible = true;
 };
 
 struct RunnerCallbacks {

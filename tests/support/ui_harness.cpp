@@ -174,6 +174,7 @@ bool label_matches(std::string_view label, std::string_view query) {
 
 UiHarness::UiHarness(HarnessOptions options) : options_(options) {
     previous_context_ = ImGui::GetCurrentContext();
+    previous_was_harness_ = harness_for(previous_context_) != nullptr;
     ImFontAtlas* atlas = nullptr;
     if (options_.own_atlas) {
         own_atlas_ = IM_NEW(ImFontAtlas)();
@@ -199,7 +200,11 @@ UiHarness::~UiHarness() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     ImGui::DestroyContext(context_);
     if (own_atlas_) IM_DELETE(own_atlas_);
-    ImGui::SetCurrentContext(previous_context_ != context_ ? previous_context_ : nullptr);
+    // Hand the current context back, but never one of a harness already gone.
+    if (!list.empty())
+        ImGui::SetCurrentContext(list.back()->context());
+    else
+        ImGui::SetCurrentContext(previous_was_harness_ ? nullptr : previous_context_);
 }
 
 ImGuiIO& UiHarness::io() {
@@ -334,13 +339,13 @@ void UiHarness::mouse_down(ImGuiMouseButton button) {
 void UiHarness::mouse_up(ImGuiMouseButton button) {
     io().AddMouseButtonEvent(button, false);
     frame();
-    last_release_time_ = ImGui::GetTime();
+    last_release_time_ = context_->Time;
 }
 
 // A press soon after the last release would count as a double-click: let
 // enough of ImGui's time pass first.
 void UiHarness::settle_double_click() {
-    double since = ImGui::GetTime() - last_release_time_;
+    double since = context_->Time - last_release_time_;
     float limit = io().MouseDoubleClickTime;
     if (since < limit) advance(limit + 0.05f);
 }

@@ -159,6 +159,7 @@ private:
     HarnessOptions options_;
     ImGuiContext* context_ = nullptr;
     ImGuiContext* previous_context_ = nullptr;
+    bool previous_was_harness_ = false;
     ImFontAtlas* own_atlas_ = nullptr;
     std::function<void()> ui_;
     std::function<void()> before_frame_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "bw_item_hooks.h"
@@ -246,6 +247,18 @@ TEST(UiHarness, HarnessesDoNotSeeEachOthersItems) {
     first.frame();
     EXPECT_TRUE(first.find_item("Alpha"));
     EXPECT_FALSE(first.find_item("Beta"));
+}
+
+// Harnesses destroyed out of order must not leave a destroyed context current.
+TEST(UiHarness, OutOfOrderDestructionLeavesALiveContextCurrent) {
+    auto first = std::make_unique<UiHarness>();
+    auto second = std::make_unique<UiHarness>();
+    first.reset();
+    EXPECT_EQ(ImGui::GetCurrentContext(), second->context());
+    second->frame([] { ImGui::Button("Still works"); });
+    EXPECT_TRUE(second->find_item("Still works"));
+    second.reset();
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
 }
 
 }  // namespace
