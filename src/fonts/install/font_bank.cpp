@@ -78,17 +78,22 @@ void FontBank::set_content_scale(float scale) {
 bool FontBank::rebuild_wanted() const { return definitions_changed_ || glyphs_wanted_ || sizes_wanted_; }
 
 bool FontBank::update(double now) {
-    // A text style whose size changed (apply_theme) needs its tier.
-    for (int f = 0; f < 2 && !sizes_wanted_; ++f) {
-        for (float size : planned_tiers(static_cast<FontFamily>(f))) {
+    // A text style whose size changed (apply_theme) is baked at once: the
+    // interface would otherwise be drawn scaled until the next rebuild.
+    bool styles_changed = false;
+    for (int f = 0; f < 2 && !styles_changed; ++f) {
+        for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
+            const StyleFont style = current_text_style_font(static_cast<TextStyle>(s));
+            const float size = round_size(style.size);
             const auto& tiers = families_[f].tiers;
-            if (std::none_of(tiers.begin(), tiers.end(), [&](const Tier& t) { return t.size == size; })) {
-                sizes_wanted_ = true;
+            if (static_cast<int>(style.family) == f &&
+                std::none_of(tiers.begin(), tiers.end(), [&](const Tier& t) { return t.size == size; })) {
+                styles_changed = true;
                 break;
             }
         }
     }
-    if (!definitions_changed_) {
+    if (!definitions_changed_ && !styles_changed) {
         if (!glyphs_wanted_ && !sizes_wanted_) return false;
         if (now - last_rebuild_ < rebuild_interval_) return false;
     }
@@ -176,6 +181,7 @@ void FontBank::rebuild() {
         for (std::size_t t = 0; t < fam.tiers.size(); ++t) {
             Tier& tier = fam.tiers[t];
             std::set<char32_t> wanted = fam.seed;
+            wanted.insert(fam.requested.begin(), fam.requested.end());
             wanted.insert(tier.extra.begin(), tier.extra.end());
             std::vector<std::uint32_t>& ranges = ranges_.emplace_back();
             for (char32_t c : wanted) {
@@ -230,7 +236,7 @@ void FontBank::rebuild() {
     for (Family& fam : families_) {
         for (Tier& tier : fam.tiers) {
             if (!tier.font) continue;
-            for (const std::set<char32_t>* set : {&fam.seed, &tier.extra})
+            for (const std::set<char32_t>* set : {&fam.seed, &fam.requested, &tier.extra})
                 for (char32_t c : *set)
                     if (!tier.font->FindGlyphNoFallback(static_cast<ImWchar>(c))) fam.absent.insert(c);
         }
@@ -292,7 +298,7 @@ void FontBank::want_text(FontFamily which, std::string_view text) {
     while (pos < text.size()) {
         const char32_t c = text::decode_next(text, pos);
         if (!drawable(c) || fam.absent.count(c)) continue;
-        if (fam.seed.insert(c).second) glyphs_wanted_ = true;
+        if (fam.requested.insert(c).second) glyphs_wanted_ = true;
     }
 }
 

@@ -85,7 +85,8 @@ private:
     };
     struct Family {
         std::vector<Source> sources;
-        std::set<char32_t> seed;
+        std::set<char32_t> seed;       // the interface's characters
+        std::set<char32_t> requested;  // want_text(family, …)
         std::unordered_set<char32_t> absent;
         std::vector<Tier> tiers;
         std::set<float> wanted_sizes;  // asked for since the last rebuild

@@ -1,0 +1,178 @@
+// The fonts inside a headless ImGui context: every size tier draws the
+// interface icons and each script, missing characters are loaded at the next
+// rebuild, and characters no font has never cause another one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "font_fixture.h"
+#include "fonts/install/font_bank.h"
+#include "fonts/install/font_install.h"
+#include "i18n/languages.h"
+#include "i18n/unicode.h"
+#include "imgui.h"
+#include "shape/shaping.h"
+#include "support/ui_harness.h"
+#include "theme/apply_theme.h"
+
+namespace bw {
+namespace {
+
+struct ScriptSample {
+    Script script;
+    const char* text;
+};
+// Samples of every script; the complex ones are drawn in their shaped form.
+const ScriptSample SAMPLES[] = {
+    {Script::Latin, "Ağıt Ærø"},        {Script::Cyrillic, "Сохранить"},  {Script::Greek, "Αποθήκευση"},
+    {Script::Arabic, "حفظ الملاحظة"},    {Script::Hebrew, "שמירת פתק"},    {Script::Devanagari, "क्षमा हिन्दी"},
+    {Script::Bengali, "বাংলা লিপি"},      {Script::Tamil, "தமிழ் எழுத்து"}, {Script::Telugu, "తెలుగు లిపి"},
+    {Script::Thai, "ภาษาไทย น้ำ"},      {Script::Myanmar, "မြန်မာစာ"},     {Script::Ethiopic, "ሰላም ዓለም"},
+    {Script::Japanese, "日本語のメモ"}, {Script::HanSimplified, "简体中文"}, {Script::HanTraditional, "繁體中文"},
+    {Script::Hangul, "한국어 메모"},
+};
+
+std::string drawn_form(const ScriptSample& s) {
+    return needs_shaping(s.text) ? shape_text(s.text, is_rtl_script(s.script)) : std::string(s.text);
+}
+
+std::vector<char32_t> code_points(std::string_view text) {
+    std::vector<char32_t> out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = text::decode_next(text, pos);
+        if (c != U' ') out.push_back(c);
+    }
+    return out;
+}
+
+class FontBankTest : public ::testing::Test {
+protected:
+    FontBankTest() : ui(options()) {
+        apply_theme(ui.context(), Theme::KeepLight, 15.0f);
+        bank().set_rebuild_interval(0.5);
+        install_fonts(ui.context(), FontPairing::Gothic, Script::Japanese, test::test_fonts());
+    }
+    ~FontBankTest() override { destroy_font_bank(ui.context()); }
+
+    static test::HarnessOptions options() {
+        test::HarnessOptions o;
+        o.own_atlas = true;
+        return o;
+    }
+    FontBank& bank() { return font_bank(ui.context()); }
+    // One frame with the bank updated before it at `now`; true when it rebuilt.
+    bool frame_at(double now, std::function<void()> draw = [] {}) {
+        bool rebuilt = false;
+        ui.set_before_frame([&] { rebuilt = bank().update(now); });
+        ui.frame([&] {
+            ImGui::Begin("fonts");
+            draw();
+            ImGui::End();
+        });
+        return rebuilt;
+    }
+
+    test::UiHarness ui;
+};
+
+TEST_F(FontBankTest, IconsAndEveryScriptHaveRealGlyphsAtEveryTier) {
+    for (const ScriptSample& s : SAMPLES) bank().want_text(FontFamily::Proportional, drawn_form(s));
+    ASSERT_TRUE(frame_at(0.0));
+    const std::vector<float> tiers = bank().tier_sizes(FontFamily::Proportional);
+    ASSERT_EQ(tiers, (std::vector<float>{13.0f, 15.0f, 21.0f}));
+    for (float size : tiers) {
+        SCOPED_TRACE(size);
+        ImFont* font = bank().font_for(FontFamily::Proportional, size).font;
+        ASSERT_NE(font, nullptr);
+        for (char32_t c : interface_icon_code_points())
+            EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+        for (const ScriptSample& s : SAMPLES) {
+            const std::string drawn = drawn_form(s);
+            if (s.script >= Script::Arabic && s.script <= Script::Myanmar) {
+                // Shaped into the private-use glyphs of the script's font.
+                ASSERT_GE(code_points(drawn).front(), 0xF0000u) << script_name(s.script);
+            }
+            for (char32_t c : code_points(drawn))
+                EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                    << script_name(s.script) << " U+" << std::hex << unsigned(c);
+        }
+    }
+    // The monospace family draws the icons too.
+    ImFont* mono = bank().text_style(TextStyle::Monospace).font;
+    for (char32_t c : interface_icon_code_points())
+        EXPECT_NE(mono->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+}
+
+TEST_F(FontBankTest, MissingCharacterDrawsAfterTheNextRebuild) {
+    ASSERT_TRUE(frame_at(0.0));
+    const std::string text = "憂鬱な薔薇";
+    auto draw = [&] {
+        bank().want_text(ImGui::GetFont(), text);
+        ImGui::TextUnformatted(text.c_str());
+    };
+    EXPECT_FALSE(frame_at(0.1, draw));  // the miss is recorded in this frame
+    EXPECT_EQ(ImGui::GetIO().FontDefault->FindGlyphNoFallback(U'鬱'), nullptr);
+    EXPECT_FALSE(frame_at(0.2, draw));  // throttled: the last rebuild is too recent
+    EXPECT_TRUE(frame_at(0.6, draw));
+    ImFont* body = bank().text_style(TextStyle::Body).font;
+    for (char32_t c : code_points(text)) EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+    // Steady frames draw the same text without rebuilding.
+    const int rebuilds = bank().rebuild_count();
+    for (double t = 1.0; t < 3.0; t += 0.25) EXPECT_FALSE(frame_at(t, draw));
+    EXPECT_EQ(bank().rebuild_count(), rebuilds);
+}
+
+TEST_F(FontBankTest, CharacterNoFontHasCausesNoFurtherRebuild) {
+    ASSERT_TRUE(frame_at(0.0));
+    // U+0378 is unassigned; U+10FFFD lies past every private-use block in use.
+    const std::string text = "a\u0378b\U0010FFFD";
+    auto draw = [&] { bank().want_text(ImGui::GetFont(), text); };
+    frame_at(0.1, draw);
+    EXPECT_TRUE(frame_at(1.0, draw));  // one rebuild finds out nobody has them
+    EXPECT_TRUE(bank().known_absent(FontFamily::Proportional, 0x378));
+    const int rebuilds = bank().rebuild_count();
+    for (double t = 2.0; t < 6.0; t += 0.5) EXPECT_FALSE(frame_at(t, draw));
+    EXPECT_EQ(bank().rebuild_count(), rebuilds);
+}
+
+TEST_F(FontBankTest, NewSizeIsBakedAndTextStyleChangeRebuilds) {
+    ASSERT_TRUE(frame_at(0.0));
+    FontRef scaled;
+    EXPECT_FALSE(frame_at(0.1, [&] { scaled = bank().font_for(FontFamily::Proportional, 40.0f); }));
+    // Until it is baked, 40 is drawn from the largest tier, scaled up.
+    EXPECT_FLOAT_EQ(scaled.size / scaled.font->FontSize, 40.0f / 21.0f);
+    EXPECT_TRUE(frame_at(1.0, [&] { bank().font_for(FontFamily::Proportional, 40.0f); }));
+    FontRef exact = bank().font_for(FontFamily::Proportional, 40.0f);
+    EXPECT_FLOAT_EQ(exact.size, exact.font->FontSize);
+    // Sizes are em sizes: a full-width kana is one em (40 px) wide, although
+    // ImGui's builder sizes faces by ascender − descender (1.448 em for
+    // Noto Sans CJK, which would give 28 px).
+    EXPECT_NEAR(exact.font->GetCharAdvance(U'あ'), 40.0f, 1.0f);
+
+    apply_theme(ui.context(), Theme::KeepLight, 18.0f);
+    EXPECT_TRUE(frame_at(1.1));  // style sizes changed: rebuilt at once
+    EXPECT_EQ(bank().tier_sizes(FontFamily::Monospace), (std::vector<float>{17.5f}));
+    EXPECT_FLOAT_EQ(ImGui::GetIO().FontDefault->FontSize, bank().text_style(TextStyle::Body).size);
+}
+
+TEST_F(FontBankTest, AtlasSizeWithJapaneseNotes) {
+    // A page of ordinary Japanese prose: about 300 distinct characters.
+    const std::string note =
+        "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所でニャーニャー泣いて"
+        "いた事だけは記憶している。吾輩はここで始めて人間というものを見た。しかもあとで聞くとそれは書生という人間中で"
+        "一番獰悪な種族であったそうだ。この書生というのは時々我々を捕えて煮て食うという話である。しかしその当時は何と"
+        "いう考もなかったから別段恐しいとも思わなかった。ただ彼の掌に載せられてスーと持ち上げられた時何だかフワフワ"
+        "した感じがあったばかりである。掌の上で少し落ちついて書生の顔を見たのがいわゆる人間というものの見始であろう。"
+        "会議の議事録、買い物リスト、旅行の計画、読書メモ、料理の手順、週次の振り返り、来月の予定表。";
+    bank().want_text(FontFamily::Proportional, note);
+    ASSERT_TRUE(frame_at(0.0));
+    const int w = bank().atlas_width(), h = bank().atlas_height();
+    std::printf("[ atlas ] Japanese note loaded: %d x %d pixels (%.1f MB alpha)\n", w, h, w * h / 1048576.0);
+    RecordProperty("atlas_width", w);
+    RecordProperty("atlas_height", h);
+    EXPECT_LE(static_cast<long>(w) * h, 4096L * 4096L);
+}
+
+}  // namespace
+}  // namespace bw
