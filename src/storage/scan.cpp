@@ -14,11 +14,13 @@
 #include "storage/front_matter.h"
 #include "storage/note_read_detail.h"
 #include "storage/order.h"
+#include "storage/scan_detail.h"
 #include "storage/text_util.h"
 
 namespace bw {
 
 namespace fs = std::filesystem;
+using storage_detail::os_error;
 
 namespace {
 
@@ -228,7 +230,18 @@ std::size_t count_folder_notes(FolderNode& node, const std::vector<Note>& notes)
     return node.total_count;
 }
 
-WorkspaceScan scan_workspace(const fs::path& root, const std::vector<std::string>& ignore_dirs) {
+namespace storage_detail {
+
+std::expected<Note, std::string> read_listed_note(int dir_fd, const std::string& name, const fs::path& path,
+                                                  std::string rel) {
+    // The listing said regular file: a link put in its place is not followed.
+    int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(os_error(errno));
+    return read_note_fd(fd, path, std::move(rel));
+}
+
+WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::string>& ignore_dirs,
+                                  const NoteReader& reader) {
     WorkspaceScan scan;
     scan.root = new_folder_node(root);
     struct stat st {};
@@ -242,12 +255,7 @@ WorkspaceScan scan_workspace(const fs::path& root, const std::vector<std::string
             scan.truncated = true;
             return false;
         }
-        int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            ++failed_reads;
-            return true;
-        }
-        auto note = storage_detail::read_note_fd(fd, path, std::move(rel));
+        auto note = reader(dir_fd, name, path, std::move(rel));
         if (note) scan.notes.push_back(std::move(*note));
         else ++failed_reads;
         return true;
@@ -258,6 +266,12 @@ WorkspaceScan scan_workspace(const fs::path& root, const std::vector<std::string
     build_folder_tree(root, root, scan.root, ignore_dirs);
     count_folder_notes(scan.root, scan.notes);
     return scan;
+}
+
+}  // namespace storage_detail
+
+WorkspaceScan scan_workspace(const fs::path& root, const std::vector<std::string>& ignore_dirs) {
+    return storage_detail::scan_workspace_with(root, ignore_dirs, storage_detail::read_listed_note);
 }
 
 WorkspaceSignature workspace_signature(const fs::path& root, const std::vector<std::string>& ignore_dirs) {

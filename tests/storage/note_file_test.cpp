@@ -1,0 +1,300 @@
+// Reading, saving and creating note files; names from titles; folder copies.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "i18n/unicode.h"
+#include "storage/front_matter.h"
+#include "storage/note_file.h"
+#include "temp_dir.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::file_mode;
+using test::list_names;
+using test::read_file;
+using test::write_file;
+
+std::string tmp_suffix() { return ".tmp" + std::to_string(::getpid()); }
+
+TEST(ReadNote, SizeLimitBoundary) {
+    test::TempDir ws;
+    std::string exact(MAX_NOTE_BYTES, 'a');
+    write_file(ws / "exact.md", exact);
+    auto n = read_note(ws.path(), ws / "exact.md");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->body.size(), MAX_NOTE_BYTES);
+    EXPECT_FALSE(n->read_only);
+    EXPECT_EQ(n->size, MAX_NOTE_BYTES);
+
+    // One byte more; the cut falls inside a three-byte character.
+    std::string over(MAX_NOTE_BYTES - 1, 'a');
+    over += "あ";
+    write_file(ws / "over.md", over);
+    auto big = read_note(ws.path(), ws / "over.md");
+    ASSERT_TRUE(big);
+    EXPECT_TRUE(big->read_only);
+    EXPECT_EQ(big->size, MAX_NOTE_BYTES + 2);
+    std::string expected = std::string(MAX_NOTE_BYTES - 1, 'a') + "\xEF\xBF\xBD" + std::string(LARGE_FILE_NOTICE);
+    EXPECT_EQ(big->body, expected);
+    EXPECT_EQ(LARGE_FILE_NOTICE.size(), 97u);
+}
+
+TEST(ReadNote, CutNoteIsNeverWrittenBack) {
+    test::TempDir ws;
+    std::string over = "---\ntitle: Big\n---\n" + std::string(MAX_NOTE_BYTES, 'x');
+    write_file(ws / "big.md", over);
+    auto note = read_note(ws.path(), ws / "big.md");
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(note->read_only);
+    EXPECT_FALSE(check_note_writable(*note));
+    note->front_matter.color = NoteColor::Coral;  // a colour change goes through the same save
+    auto r = write_note(*note, note->body);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("4 MiB"), std::string::npos);
+    EXPECT_EQ(read_file(ws / "big.md"), over);
+    EXPECT_EQ(list_names(ws.path()), std::vector<std::string>{"big.md"});
+}
+
+TEST(ReadNote, FieldsOfANote) {
+    test::TempDir ws;
+    write_file(ws / "Sub" / "Ünï.md", "---\ntitle: İstanbul\npinned: true\n---\nBody TEXT\xFF");
+    auto n = read_note(ws.path(), ws / "Sub" / "Ünï.md");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->rel_path, "Sub/Ünï.md");
+    EXPECT_EQ(n->rel_path_lower, "sub/ünï.md");
+    EXPECT_EQ(n->title, "İstanbul");
+    EXPECT_EQ(n->title_lower, "i\xCC\x87stanbul");
+    EXPECT_EQ(n->body, "Body TEXT\xEF\xBF\xBD");
+    EXPECT_EQ(n->body_lower, "body text\xEF\xBF\xBD");
+    EXPECT_TRUE(n->front_matter.pinned);
+    EXPECT_TRUE(n->modified.has_value());
+    EXPECT_EQ(n->size, fs::file_size(ws / "Sub" / "Ünï.md"));
+}
+
+TEST(ReadNote, NonRegularFilesFailAtOnce) {
+    test::TempDir ws;
+    fs::create_directories(ws / "folder.md");
+    write_file(ws / "file.md", "x");
+    ASSERT_EQ(::mkfifo((ws / "pipe.md").c_str(), 0600), 0);
+    auto dir = read_note(ws.path(), ws / "folder.md");
+    ASSERT_FALSE(dir);
+    EXPECT_NE(dir.error().find("os error 21"), std::string::npos);  // EISDIR
+    auto below_file = read_note(ws.path(), ws / "file.md" / "x.md");
+    ASSERT_FALSE(below_file);
+    EXPECT_NE(below_file.error().find("os error 20"), std::string::npos);  // ENOTDIR
+    EXPECT_FALSE(read_note(ws.path(), ws / "pipe.md"));  // returns instead of waiting for a writer
+    EXPECT_FALSE(read_note(ws.path(), ws / "missing.md"));
+}
+
+TEST(AtomicWrite, ReplacesThroughTemporaryFile) {
+    test::TempDir ws;
+    // A name without extension goes through "README.md.tmp{pid}" and keeps its name.
+    write_file(ws / "README", "old");
+    ASSERT_TRUE(atomic_write_note(ws / "README", "new"));
+    EXPECT_EQ(read_file(ws / "README"), "new");
+    EXPECT_EQ(list_names(ws.path()), std::vector<std::string>{"README"});
+
+    // The permission bits of the replaced file are kept.
+    write_file(ws / "private.md", "old");
+    fs::permissions(ws / "private.md", fs::perms(0600));
+    ASSERT_TRUE(atomic_write_note(ws / "private.md", "new"));
+    EXPECT_EQ(file_mode(ws / "private.md"), 0600u);
+
+    // Missing folders are created.
+    ASSERT_TRUE(atomic_write_note(ws / "a" / "b" / "new.md", "text"));
+    EXPECT_EQ(read_file(ws / "a" / "b" / "new.md"), "text");
+}
+
+TEST(AtomicWrite, LinksAreReplacedNotFollowed) {
+    test::TempDir ws;
+    write_file(ws / "real.md", "pointee");
+    fs::create_symlink(ws / "real.md", ws / "link.md");
+    ASSERT_TRUE(atomic_write_note(ws / "link.md", "new"));
+    EXPECT_FALSE(fs::is_symlink(ws / "link.md"));
+    EXPECT_EQ(read_file(ws / "link.md"), "new");
+    EXPECT_EQ(read_file(ws / "real.md"), "pointee");
+
+    // A link planted at the temporary name is not written through.
+    write_file(ws / "victim.txt", "keep");
+    fs::create_symlink(ws / "victim.txt", ws / ("plan.md" + tmp_suffix()));
+    ASSERT_TRUE(atomic_write_note(ws / "plan.md", "plan"));
+    EXPECT_EQ(read_file(ws / "victim.txt"), "keep");
+    EXPECT_EQ(read_file(ws / "plan.md"), "plan");
+}
+
+TEST(AtomicWrite, FailedRenameRemovesTemporaryAndKeepsTarget) {
+    test::TempDir ws;
+    write_file(ws / "taken.md" / "inside.txt", "keep");  // a folder where the note should go
+    auto r = atomic_write_note(ws / "taken.md", "text");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("os error"), std::string::npos);
+    EXPECT_EQ(list_names(ws.path()), std::vector<std::string>{"taken.md"});
+    EXPECT_EQ(read_file(ws / "taken.md" / "inside.txt"), "keep");
+}
+
+TEST(WriteNote, StampsAndFieldsAfterSave) {
+    test::TempDir ws;
+    write_file(ws / "n.md", "# Old\n");
+    auto note = read_note(ws.path(), ws / "n.md");
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(write_note(*note, "# New Title\nBody"));
+    ASSERT_TRUE(note->front_matter.created);
+    ASSERT_TRUE(note->front_matter.updated);
+    EXPECT_EQ(note->title, "New Title");
+    EXPECT_EQ(note->title_lower, "new title");
+    EXPECT_EQ(note->body_lower, "# new title\nbody");
+    std::string text = read_file(ws / "n.md");
+    EXPECT_EQ(note->size, text.size());
+    EXPECT_EQ(text, serialize_note(note->front_matter, "# New Title\nBody"));
+
+    // An existing "created" stays.
+    note->front_matter.created = "2001-01-01 00:00:00";
+    ASSERT_TRUE(write_note(*note, "x"));
+    EXPECT_EQ(note->front_matter.created, "2001-01-01 00:00:00");
+}
+
+TEST(WriteNote, FailureKeepsBodyTitleAndSize) {
+    test::TempDir ws;
+    write_file(ws / "n.md", "# Kept\nold");
+    auto note = read_note(ws.path(), ws / "n.md");
+    ASSERT_TRUE(note);
+    fs::remove(ws / "n.md");
+    fs::create_directories(ws / "n.md" / "blocker");  // the rename will fail
+    ASSERT_FALSE(write_note(*note, "# Changed\nnew"));
+    EXPECT_EQ(note->body, "# Kept\nold");
+    EXPECT_EQ(note->title, "Kept");
+    EXPECT_EQ(note->size, 10u);
+    EXPECT_TRUE(note->front_matter.updated);  // the stamps of the attempt stay
+}
+
+TEST(CreateNote, NamesAndDefaults) {
+    test::TempDir ws;
+    auto p = create_note_file(ws / "new" / "folder", "  ");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*p, ws / "new" / "folder" / "Untitled note.md");
+    auto note = read_note(ws.path(), *p);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->front_matter.title, "Untitled note");
+    EXPECT_EQ(note->body, "# Untitled note\n\n");
+    EXPECT_TRUE(note->front_matter.created);
+    EXPECT_EQ(note->front_matter.created, note->front_matter.updated);
+
+    auto second = create_note_file(ws / "new" / "folder", " Untitled note ", std::string_view(""));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->filename(), "Untitled note-2.md");
+    auto empty_body = read_note(ws.path(), *second);
+    ASSERT_TRUE(empty_body);
+    EXPECT_EQ(empty_body->body, "");
+}
+
+TEST(UniqueNotePath, CountsPastTakenNames) {
+    test::TempDir ws;
+    write_file(ws / "Plan.md", "");
+    write_file(ws / "Plan-2.md", "");
+    EXPECT_EQ(unique_note_path(ws.path(), "Plan"), ws / "Plan-3.md");
+    EXPECT_EQ(unique_note_path(ws.path(), "plan"), ws / "plan.md");  // case-sensitive file system
+    EXPECT_EQ(unique_note_path(ws.path(), "Plan", ws / "Plan.md"), ws / "Plan.md");  // its own name is free
+    fs::create_symlink(ws / "nowhere.md", ws / "Dangling.md");
+    EXPECT_EQ(unique_note_path(ws.path(), "Dangling"), ws / "Dangling.md");
+}
+
+TEST(UniqueNotePath, LastFallbackIsCheckedToo) {
+    test::TempDir ws;
+    write_file(ws / "P.md", "");
+    for (int n = 2; n <= 9999; ++n) write_file(ws / ("P-" + std::to_string(n) + ".md"), "");
+    std::string pid = std::to_string(::getpid());
+    EXPECT_EQ(unique_note_path(ws.path(), "P"), ws / ("P-" + pid + ".md"));
+    write_file(ws / ("P-" + pid + ".md"), "");
+    fs::path next = unique_note_path(ws.path(), "P");
+    EXPECT_EQ(next, ws / ("P-" + pid + "-2.md"));
+}
+
+TEST(TitleToFileStem, Cases) {
+    struct Case {
+        std::string title;
+        std::string stem;
+    } cases[] = {
+        {"a/b:c?", "a-b-c-"},
+        {"  ..hello..  ", "hello"},
+        {"...", "Untitled"},
+        {"", "Untitled"},
+        {"con", "_con"},
+        {"Com1.txt", "_Com1.txt"},
+        {"COM10", "COM10"},
+        {"console", "console"},
+        {"lpt²", "_lpt²"},
+        {"AUX .md", "_AUX .md"},
+        {"conin$", "_conin$"},
+        {"a\tb", "a b"},
+        {std::string("nul\0x", 5), "nul-x"},
+        {"<>|*\"\\", "------"},
+        {"日本語のタイトル", "日本語のタイトル"},
+        {"v1.2.", "v1.2"},
+        {std::string(100, 'a'), std::string(80, 'a')},
+        {" . x . ", "x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(title_to_file_stem(c.title), c.stem) << c.title;
+}
+
+TEST(TitleToFileStem, LongNamesFitTheFileSystem) {
+    test::TempDir ws;
+    std::string emoji;
+    for (int i = 0; i < 90; ++i) emoji += "😀";
+    std::string kanji;
+    for (int i = 0; i < 90; ++i) kanji += "漢";
+    for (const auto& title : {emoji, kanji}) {
+        std::string stem = title_to_file_stem(title);
+        EXPECT_LE(stem.size(), STEM_MAX_BYTES);
+        EXPECT_LE(text::char_count(stem), STEM_MAX_CHARS);
+        EXPECT_TRUE(text::is_valid_utf8(stem));
+        // Several notes of the same title: the numbered names and their
+        // temporary files must all be creatable.
+        for (int i = 0; i < 11; ++i) ASSERT_TRUE(create_note_file(ws.path(), title)) << i;
+    }
+    EXPECT_EQ(title_to_file_stem(kanji), kanji.substr(0, 66 * 3));
+    EXPECT_EQ(title_to_file_stem(emoji), emoji.substr(0, 50 * 4));
+}
+
+TEST(CopyDir, CopiesTreeWithoutFollowingLinks) {
+    test::TempDir t;
+    write_file(t / "src" / "a.md", "A");
+    write_file(t / "src" / "sub" / "b.md", "B");
+    fs::permissions(t / "src" / "a.md", fs::perms(0640));
+    write_file(t / "outside" / "secret.md", "S");
+    fs::create_directory_symlink(t / "outside", t / "src" / "dirlink");
+    fs::create_symlink(t / "outside" / "secret.md", t / "src" / "filelink.md");
+    ASSERT_EQ(::mkfifo((t / "src" / "pipe").c_str(), 0600), 0);
+
+    ASSERT_TRUE(copy_dir_recursive(t / "src", t / "dst" / "deep"));
+    fs::path d = t / "dst" / "deep";
+    EXPECT_EQ(read_file(d / "a.md"), "A");
+    EXPECT_EQ(file_mode(d / "a.md"), 0640u);
+    EXPECT_EQ(read_file(d / "sub" / "b.md"), "B");
+    EXPECT_TRUE(fs::is_symlink(d / "dirlink"));
+    EXPECT_EQ(fs::read_symlink(d / "dirlink"), t / "outside");
+    EXPECT_TRUE(fs::is_symlink(d / "filelink.md"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(d / "pipe")));
+    EXPECT_EQ(list_names(t / "outside"), std::vector<std::string>{"secret.md"});
+}
+
+TEST(CopyDir, RefusesToCopyIntoItself) {
+    test::TempDir t;
+    write_file(t / "src" / "a.md", "A");
+    EXPECT_FALSE(copy_dir_recursive(t / "src", t / "src" / "inner"));
+    EXPECT_FALSE(copy_dir_recursive(t / "src", t / "src"));
+    EXPECT_FALSE(copy_dir_recursive(t / "src" / ".", t / "src" / "x" / ".." / "y"));
+    EXPECT_EQ(list_names(t / "src"), std::vector<std::string>{"a.md"});
+    EXPECT_TRUE(copy_dir_recursive(t / "src", t / "srcx"));  // a sibling with a longer name is fine
+}
+
+TEST(CopyDir, MissingSourceFails) {
+    test::TempDir t;
+    EXPECT_FALSE(copy_dir_recursive(t / "missing", t / "dst"));
+}
+
+}  // namespace
+}  // namespace bw
