@@ -179,13 +179,23 @@ bool is_rtl_char(char32_t c) {
 }
 
 bool needs_shaping(std::string_view text) {
-    // Every character from U+0580 upward starts with a byte above 0xD5.
+    // Every shaping character lies in U+0590–U+109F, U+A8E0–U+AA7F or
+    // U+FB1D–U+FEFF, so its UTF-8 form starts with 0xD6–0xE1, 0xEA or 0xEF;
+    // other bytes (ASCII, continuation bytes, the leads of CJK and the rest)
+    // are passed over without decoding.
     if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) > 0xD5; })) {
         return false;
     }
-    std::size_t pos = 0;
-    while (pos < text.size()) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto b = static_cast<unsigned char>(text[i]);
+        if (b <= 0xD5 || (b >= 0xE2 && b <= 0xE9) || (b >= 0xEB && b <= 0xEE) || b >= 0xF0) {
+            ++i;
+            continue;
+        }
+        std::size_t pos = i;
         if (shaping_script_of(text::decode_next(text, pos))) return true;
+        i = pos;
     }
     return false;
 }

@@ -22,6 +22,8 @@ TEST(Predicates, NeedsShaping) {
         {"日本語と中文", false},    {"አማርኛ", false},         {"\u200F", false},
         {"abc\u0E01def", true},    {"שלום", true},          {"\uFB50", true},
         {"नमस्ते", true},           {"\u0580", false},       {"", false},
+        {"日本\u1000", true},     {"\uA8E0", true},        {"\uAA7F", true},
+        {"\uFE70", true},        {"\uFF01\uFEFF", true}, {"\u2014\u3042\uFFFD", false},
         {"\xD6\xFF", false},  // invalid bytes decode to U+FFFD
     };
     for (auto [text, want] : cases) EXPECT_EQ(needs_shaping(text), want) << code_points(text);

@@ -1,0 +1,82 @@
+// The per-frame cost of interface texts (needs_shaping, tr) and the one-time
+// costs of shaping and patching a fallback font.
+#include <benchmark/benchmark.h>
+
+#include <mutex>
+
+#include "fonts/opentype.h"
+#include "fonts/script_fonts.h"
+#include "i18n/languages.h"
+#include "shape/display_text.h"
+#include "shape/shaping.h"
+
+namespace bw {
+namespace {
+
+const char* ARABIC_FONT = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+
+void register_arabic_once() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto bytes = read_font_file(ARABIC_FONT);
+        if (!bytes) return;
+        auto face = parse_face(*bytes, 0);
+        if (!face) return;
+        auto patched = patch_cmap(*bytes, 0, PUA_PLANE15_START, face->glyph_count);
+        if (!patched) return;
+        auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*patched));
+        if (auto sf = make_shape_face(shared, 0, {Script::Arabic}, PUA_PLANE15_START, face->glyph_count)) {
+            register_shape_face(std::move(*sf));
+        }
+    });
+}
+
+void BM_NeedsShapingLatin(benchmark::State& state) {
+    std::string text = "Organize the open note into sections with headings and bullet lists";
+    for (auto _ : state) benchmark::DoNotOptimize(needs_shaping(text));
+}
+BENCHMARK(BM_NeedsShapingLatin);
+
+void BM_NeedsShapingJapanese(benchmark::State& state) {
+    std::string text = "開いているノートを見出しと箇条書きで整理します";
+    for (auto _ : state) benchmark::DoNotOptimize(needs_shaping(text));
+}
+BENCHMARK(BM_NeedsShapingJapanese);
+
+void BM_ShapeTextArabicSentence(benchmark::State& state) {
+    register_arabic_once();
+    std::string text = "تنظيم الملاحظة المفتوحة في أقسام مع عناوين 42 وقوائم";
+    for (auto _ : state) benchmark::DoNotOptimize(shape_text(text, true));
+}
+BENCHMARK(BM_ShapeTextArabicSentence);
+
+void BM_TrCachedArabic(benchmark::State& state) {
+    register_arabic_once();
+    UI_LANGUAGE.store(2);
+    std::string_view ja = "テスト", en = "تنظيم الملاحظة المفتوحة";
+    for (auto _ : state) benchmark::DoNotOptimize(tr(ja, en));
+    UI_LANGUAGE.store(ENGLISH_ROW);
+}
+BENCHMARK(BM_TrCachedArabic);
+
+void BM_TrEnglish(benchmark::State& state) {
+    std::string_view ja = "保存", en = "Save";
+    for (auto _ : state) benchmark::DoNotOptimize(tr(ja, en));
+}
+BENCHMARK(BM_TrEnglish);
+
+void BM_PatchArabicFont(benchmark::State& state) {
+    auto bytes = read_font_file(ARABIC_FONT);
+    if (!bytes) {
+        state.SkipWithError("font not installed");
+        return;
+    }
+    auto face = parse_face(*bytes, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(patch_cmap(*bytes, 0, PUA_PLANE15_START, face->glyph_count));
+}
+BENCHMARK(BM_PatchArabicFont)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bw
+
+BENCHMARK_MAIN();
