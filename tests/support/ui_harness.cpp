@@ -173,6 +173,8 @@ bool label_matches(std::string_view label, std::string_view query) {
 // ---- lifecycle ---------------------------------------------------------------
 
 UiHarness::UiHarness(HarnessOptions options) : options_(options) {
+    // A misused ImGui API in a screen under test fails the test at once.
+    bw_set_imgui_asserts_fatal(true);
     previous_context_ = ImGui::GetCurrentContext();
     previous_was_harness_ = harness_for(previous_context_) != nullptr;
     ImFontAtlas* atlas = nullptr;

@@ -1,6 +1,22 @@
 #include "bw_item_hooks.h"
 #include "imgui_internal.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+std::atomic<bool> g_asserts_fatal{false};
+}
+
+void bw_set_imgui_asserts_fatal(bool fatal) { g_asserts_fatal.store(fatal); }
+
+void bw_imgui_assert_failed(const char* expression, const char* file, int line) {
+    if (!g_asserts_fatal.load()) return;
+    std::fprintf(stderr, "%s:%d: ImGui assertion failed: %s\n", file, line, expression);
+    std::abort();
+}
+
 BwItemHooks& bw_item_hooks() {
     static BwItemHooks hooks;
     return hooks;
