@@ -26,6 +26,8 @@ struct TextEditorWidget : ::testing::Test {
     TextEditorResult last;
     int changed_frames = 0;
     std::vector<EditorKeyCommand> commands;
+    bool with_search = false;  // another text field, drawn after the editor
+    char search[64] = "";
 
     void SetUp() override {
         ui.set_ui([this] {
@@ -35,6 +37,7 @@ struct TextEditorWidget : ::testing::Test {
             last = text_editor("##bw-editor", editor, size, options);
             if (last.changed) ++changed_frames;
             if (last.command != EditorKeyCommand::None) commands.push_back(last.command);
+            if (with_search) ImGui::InputText("Search", search, sizeof search);
             ImGui::End();
         });
         ui.frame();
@@ -190,6 +193,23 @@ TEST_F(TextEditorWidget, MouseClickDragDoubleClickAndShiftClick) {
     ui.key_up(ImGuiMod_Shift);
     EXPECT_EQ(last.selection, (Sel{6, 20}));
     EXPECT_EQ(text(), "alpha beta gamma\nsecond line");
+}
+
+// Focus moves between the editor and another text field by clicking, and
+// typing goes only to the focused one.
+TEST_F(TextEditorWidget, ClickMovesFocusBetweenFields) {
+    with_search = true;
+    load("body");
+    ASSERT_TRUE(ui.click("Search"));
+    ui.type_text("q");
+    EXPECT_FALSE(last.active);
+    EXPECT_STREQ(search, "q");
+    ui.click_at(at(0, "body", 20));
+    EXPECT_TRUE(last.active);
+    ui.frame();
+    ui.type_text("!");
+    EXPECT_EQ(text(), "body!");
+    EXPECT_STREQ(search, "q");
 }
 
 TEST_F(TextEditorWidget, DraggingPastTheBottomScrollsAndExtends) {

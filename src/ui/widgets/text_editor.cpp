@@ -345,6 +345,10 @@ TextEditorResult text_editor(const char* str_id, TextEditorState& st, ImVec2 siz
                 layout_line_of_offset(core.layout, para, caret_pos.offset, core.at_line_end) == line) {
                 float x = origin_x + line_x_of(core.doc, vl, caret_pos.offset, adv);
                 dl->AddRectFilled(ImVec2(x, top), ImVec2(x + caret_w, top + line_h), col_caret);
+                // Where an input method may put its candidate window.
+                g.PlatformImeData.WantVisible = true;
+                g.PlatformImeData.InputPos = ImVec2(x - 1.0f, top);
+                g.PlatformImeData.InputLineHeight = line_h;
             }
         }
         ++para;
