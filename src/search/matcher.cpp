@@ -2,14 +2,67 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bw {
 
+namespace {
+
+constexpr std::size_t NPOS = std::string_view::npos;
+
+// Needles up to this length use the block filter below; its worst case is
+// a compare of the needle at every position, so longer needles go to
+// memmem, whose two-way search is linear whatever the text.
+constexpr std::size_t SHORT_NEEDLE = 32;
+
+#if defined(__SSE2__)
+// Tests 16 positions at a time for the needle's first and last byte and
+// compares only the candidates. Unlike memmem it needs no set-up per call,
+// which matters when counting a common word calls it once per occurrence.
+std::size_t find_short(const char* s, std::size_t n, const char* needle, std::size_t k) {
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[k - 1]);
+    std::size_t i = 0;
+    for (; i + (k - 1) + 16 <= n; i += 16) {
+        const __m128i block_first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i block_last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + k - 1));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, block_first), _mm_cmpeq_epi8(last, block_last))));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (k <= 2 || std::memcmp(s + at + 1, needle + 1, k - 2) == 0) return at;
+            mask &= mask - 1;
+        }
+    }
+    for (; i + k <= n; ++i)
+        if (s[i] == needle[0] && std::memcmp(s + i, needle, k) == 0) return i;
+    return NPOS;
+}
+#endif
+
+}  // namespace
+
 std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from) {
-    if (from > hay.size()) return std::string_view::npos;
+    if (from > hay.size()) return NPOS;
     if (needle.empty()) return from;
-    // glibc's memmem is a two-way search: linear, and fast on long texts.
-    const void* at = memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size());
-    if (at == nullptr) return std::string_view::npos;
+    const char* s = hay.data() + from;
+    const std::size_t n = hay.size() - from;
+    if (needle.size() > n) return NPOS;
+    const void* at = nullptr;
+    if (needle.size() == 1) {
+        at = std::memchr(s, needle[0], n);
+    } else {
+#if defined(__SSE2__)
+        if (needle.size() <= SHORT_NEEDLE) {
+            std::size_t i = find_short(s, n, needle.data(), needle.size());
+            return i == NPOS ? NPOS : from + i;
+        }
+#endif
+        at = memmem(s, n, needle.data(), needle.size());
+    }
+    if (at == nullptr) return NPOS;
     return static_cast<std::size_t>(static_cast<const char*>(at) - hay.data());
 }
 

@@ -1,6 +1,7 @@
 #include "search/snippet.h"
 
 #include <algorithm>
+#include <unicode/ucasemap.h>
 
 #include "i18n/unicode.h"
 #include "search/matcher.h"
@@ -16,15 +17,15 @@ bool is_collapsible(char c) { return c == '\t' || c == '\n' || c == '\r' || c ==
 std::string collapse_whitespace(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    bool in_run = false;
-    for (char c : s) {
-        if (is_collapsible(c)) {
-            if (!in_run) out.push_back(' ');
-            in_run = true;
-        } else {
-            out.push_back(c);
-            in_run = false;
-        }
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t j = i;
+        while (j < s.size() && !is_collapsible(s[j])) ++j;
+        out.append(s.data() + i, j - i);
+        if (j == s.size()) break;
+        out.push_back(' ');
+        while (j < s.size() && is_collapsible(s[j])) ++j;
+        i = j;
     }
     return out;
 }
@@ -45,6 +46,35 @@ std::string_view trim_unicode_whitespace(std::string_view s) {
         end = start;
     }
     return s.substr(begin, end - begin);
+}
+
+// The same full root-locale lower-casing as text::to_lower, straight from
+// UTF-8 to UTF-8: this runs on every hit's snippet, on every keystroke.
+std::string lower_snippet(std::string_view s) {
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    static UCaseMap* const map = [] {
+        UErrorCode err = U_ZERO_ERROR;
+        UCaseMap* m = ucasemap_open("", 0, &err);
+        return U_SUCCESS(err) ? m : nullptr;
+    }();
+    if (map == nullptr || s.size() > INT32_MAX / 4) return text::to_lower(s);
+    std::string out(s.size() + s.size() / 2 + 16, '\0');
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n = ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), s.data(),
+                                     static_cast<int32_t>(s.size()), &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR) {
+        out.assign(static_cast<std::size_t>(n), '\0');
+        err = U_ZERO_ERROR;
+        n = ucasemap_utf8ToLower(map, out.data(), n, s.data(), static_cast<int32_t>(s.size()), &err);
+    }
+    if (U_FAILURE(err)) return text::to_lower(s);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
 }
 
 }  // namespace
@@ -77,7 +107,7 @@ std::vector<ByteRange> highlight_ranges(std::string_view snippet, std::span<cons
     // Offsets found in the lower-cased copy are applied to the snippet itself;
     // where lower-casing changed a character's length they may be displaced,
     // and the boundary test keeps every kept range on whole characters.
-    const std::string lower = text::to_lower(snippet);
+    const std::string lower = lower_snippet(snippet);
     for (const std::string& term : terms) {
         if (term.empty()) continue;
         std::size_t from = 0;

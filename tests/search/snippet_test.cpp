@@ -73,6 +73,9 @@ TEST(HighlightRanges, FindsMergesAndStaysOnBoundaries) {
         // other letters: the ranges stay valid, which is what matters.
         {"displaced onto a boundary is kept", "İİabcd", {"b"}, {{7, 8}}},
         {"no terms", "abc", {}, {}},
+        // The snippet is folded exactly like the terms, final sigma included.
+        {"final sigma", "ΟΔΟΣ ΟΔΟΣ.", {text::to_lower("ΟΔΟΣ")}, {{0, 8}, {9, 17}}},
+        {"non-ASCII letters", "Straße ÜNÏcode", {"straße", "ünï"}, {{0, 7}, {8, 13}}},
     };
     for (const auto& c : cases) {
         auto ranges = highlight_ranges(c.snippet, c.terms);
@@ -117,4 +120,24 @@ TEST(CountOccurrences, StopsAfterTheCapWithoutScanningTheRest) {
     EXPECT_EQ(c.count, 0u);
     EXPECT_EQ(find_bytes("abc", "c", 3), std::string_view::npos);
     EXPECT_EQ(find_bytes("abc", "c", 9), std::string_view::npos);
+}
+
+TEST(FindBytes, AgreesWithAPlainSearchAcrossBlockEdges) {
+    // Small alphabets make many near-misses; lengths straddle the 16-byte
+    // blocks and the switch to memmem for long needles.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string hay, needle;
+        std::size_t hay_len = next() % 90, needle_len = 1 + next() % 40;
+        for (std::size_t i = 0; i < hay_len; ++i) hay.push_back("ab\xe6"[next() % 3]);
+        for (std::size_t i = 0; i < needle_len; ++i) needle.push_back("ab\xe6"[next() % 3]);
+        if (round % 3 == 0 && hay_len > 0) {  // plant the needle so it is found
+            std::size_t at = next() % hay_len;
+            hay = hay.substr(0, at) + needle + hay.substr(at);
+        }
+        std::size_t from = hay.empty() ? 0 : next() % (hay.size() + 2);
+        std::size_t expected = from > hay.size() ? std::string_view::npos : std::string_view(hay).find(needle, from);
+        ASSERT_EQ(find_bytes(hay, needle, from), expected) << "hay " << hay << " needle " << needle << " from " << from;
+    }
 }
