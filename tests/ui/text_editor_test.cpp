@@ -340,6 +340,24 @@ TEST_F(TextEditorWidget, LargeNoteLaysOutOnlyVisibleLines) {
     EXPECT_LT(layout.chars_wrapped, 1000u);
 }
 
+// A narrower field (a dragged split divider) wraps again and keeps the caret
+// in view while typing; a CRLF line end draws nothing.
+TEST_F(TextEditorWidget, WidthChangeKeepsTheViewAndCrlfStaysInvisible) {
+    std::string note;
+    for (int i = 0; i < 400; ++i)
+        note += "entry " + std::to_string(i) + " with enough words to wrap over several lines of the field\r\n";
+    load(note);
+    const std::size_t target = text::char_count(std::string_view(note).substr(0, note.find("entry 300 ")));
+    text_editor_set_selection(editor, target, target);
+    activate();
+    ASSERT_TRUE(ui.saw_text("entry 300 "));
+    size.x = 260;
+    ui.frames(2);
+    EXPECT_TRUE(ui.saw_text("entry 300 "));
+    for (const std::string& line : shown_lines()) EXPECT_EQ(line.find('\r'), std::string::npos);
+    EXPECT_EQ(text(), note);
+}
+
 TEST_F(TextEditorWidget, PageDownMovesAPageAndTheWheelScrolls) {
     std::string many;
     for (int i = 0; i < 500; ++i) many += "row " + std::to_string(i) + "\n";

@@ -13,6 +13,7 @@ namespace {
 
 float font_advance(const void* ctx, char32_t c) {
     const auto* m = static_cast<const EditorFontMeasure*>(ctx);
+    if (c == '\r') return 0;  // the CR of a CRLF line end stays invisible
     if (c < 0x20 ? c != '\t' : c == 0x7F) return m->control_advance;
     if (c > IM_UNICODE_CODEPOINT_MAX) return m->control_advance;
     return m->font->GetCharAdvance(static_cast<ImWchar>(c)) * m->scale;
@@ -27,7 +28,8 @@ void ensure_init(TextEditorState& st) {
 }
 
 // The text of one visual line as the font draws it: control characters
-// become the fallback glyph (their measured width), invalid bytes U+FFFD.
+// become the fallback glyph (their measured width), invalid bytes U+FFFD,
+// and a carriage return (zero width) is left out.
 void drawable_text(std::string_view bytes, const ImFont* font, std::string& out) {
     out.clear();
     std::size_t pos = 0;
@@ -35,17 +37,16 @@ void drawable_text(std::string_view bytes, const ImFont* font, std::string& out)
         char32_t c;
         if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
             c = static_cast<unsigned char>(bytes[pos++]);
-            if ((c < 0x20 && c != '\t') || c == 0x7F) c = font->FallbackChar;
-            out.push_back(static_cast<char>(c < 0x80 ? c : '?'));
-            if (c >= 0x80) {
-                out.pop_back();
-                text::append_utf8(out, c);
-            }
-            continue;
+        } else {
+            c = text::decode_next(bytes, pos);
         }
-        c = text::decode_next(bytes, pos);
-        if (c > IM_UNICODE_CODEPOINT_MAX) c = font->FallbackChar;
-        text::append_utf8(out, c);
+        if (c == '\r') continue;
+        if ((c < 0x20 && c != '\t') || c == 0x7F || c > IM_UNICODE_CODEPOINT_MAX) c = font->FallbackChar;
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            text::append_utf8(out, c);
+        }
     }
 }
 
@@ -142,8 +143,25 @@ TextEditorResult text_editor(const char* str_id, TextEditorState& st, ImVec2 siz
     Frame f{window->InnerRect, opt.padding, line_h, window->Scroll.y};
     const float caret_w = std::max(1.0f, std::floor(font_size / 14.0f));
     const float wrap_w = std::max(1.0f, f.inner.GetWidth() - 2 * f.pad.x - caret_w);
-    if (font_changed) st.core.layout.width = -1;
-    core_set_width(st.core, wrap_w, font_advance(&st.measure, U'x'));
+    if (font_changed || st.core.layout.width != wrap_w) {
+        // Every height is estimated again; keep the paragraph at the top of
+        // the view there.
+        const bool had_layout = st.core.layout.width > 0 && st.layout_line_h > 0;
+        std::size_t anchor = 0;
+        if (had_layout) {
+            std::size_t top_line =
+                f.scroll > f.pad.y ? static_cast<std::size_t>((f.scroll - f.pad.y) / st.layout_line_h) : 0;
+            anchor = layout_para_at_line(st.core.layout, top_line);
+        }
+        if (font_changed) st.core.layout.width = -1;
+        core_set_width(st.core, wrap_w, font_advance(&st.measure, U'x'));
+        if (anchor > 0) {
+            f.scroll = f.pad.y + static_cast<float>(layout_first_line(st.core.layout, anchor)) * line_h;
+            window->Scroll.y = f.scroll;
+        }
+        if (g.ActiveId == id) st.scroll_to_caret = true;  // while typing, the caret stays in view
+    }
+    st.layout_line_h = line_h;
 
     ImGui::ItemAdd(f.inner, id);
     IMGUI_TEST_ENGINE_ITEM_INFO(id, str_id, g.LastItemData.StatusFlags);

@@ -61,6 +61,7 @@ struct TextEditorState {
     EditorCore core;
     EditorFontMeasure measure;
     float layout_font_size = 0;
+    float layout_line_h = 0;
     bool focus_requested = false;
     bool scroll_to_caret = false;
     bool dragging = false;
