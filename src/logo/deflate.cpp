@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace bw {
 
@@ -10,7 +12,6 @@ namespace {
 constexpr std::size_t WINDOW = 32768;
 constexpr std::size_t MAX_MATCH = 258;
 constexpr int MAX_CANDIDATES = 64;
-constexpr std::int64_t NONE = -1;
 
 constexpr std::array<std::uint16_t, 29> LENGTH_BASE = {
     3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
@@ -99,6 +100,25 @@ struct BitWriter {
     }
 };
 
+// Length of the common start of a and b, at most `limit` bytes; compares
+// eight bytes at a time.
+std::size_t common_prefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+    std::size_t len = 0;
+    while (len + 8 <= limit) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + len, 8);
+        std::memcpy(&y, b + len, 8);
+        if (x != y) {
+            int bit = std::endian::native == std::endian::little ? std::countr_zero(x ^ y)
+                                                                 : std::countl_zero(x ^ y);
+            return len + static_cast<std::size_t>(bit / 8);
+        }
+        len += 8;
+    }
+    while (len < limit && a[len] == b[len]) ++len;
+    return len;
+}
+
 std::uint32_t hash3(const std::uint8_t* p) {
     std::uint32_t v = (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
     return (v * 0x9E3779B1u) >> 17;
@@ -122,24 +142,23 @@ std::uint32_t compute_adler32(std::span<const std::uint8_t> data) {
     return (b << 16) | a;
 }
 
-std::vector<std::uint8_t> zlib_compress_fixed(std::span<const std::uint8_t> data) {
+namespace {
+
+// Greedy LZ77 over `data` into the open block. Positions are stored as
+// `Pos`: 32-bit ones halve the chain's memory traffic for all but inputs
+// of 4 GiB and more.
+template <typename Pos>
+void compress_block(std::span<const std::uint8_t> data, BitWriter& bw) {
+    constexpr Pos NONE_POS = static_cast<Pos>(-1);
     const Tables& t = tables();
     const std::size_t n = data.size();
     const std::uint8_t* d = data.data();
-    std::vector<std::uint8_t> out;
-    out.reserve(n / 3 + 64);
-    out.push_back(0x78);
-    out.push_back(0x01);
-    BitWriter bw{out};
-    bw.put(1, 1);  // BFINAL: the only block
-    bw.put(1, 2);  // BTYPE 01: fixed Huffman codes
-
-    std::vector<std::int64_t> head(WINDOW, NONE);
-    std::vector<std::int64_t> chain(n, NONE);
+    std::vector<Pos> head(WINDOW, NONE_POS);
+    std::vector<Pos> chain(n, NONE_POS);
     auto insert = [&](std::size_t p) {
         std::uint32_t h = hash3(d + p);
         chain[p] = head[h];
-        head[h] = static_cast<std::int64_t>(p);
+        head[h] = static_cast<Pos>(p);
     };
 
     std::size_t i = 0;
@@ -150,26 +169,25 @@ std::vector<std::uint8_t> zlib_compress_fixed(std::span<const std::uint8_t> data
             continue;
         }
         const std::uint32_t h = hash3(d + i);
-        const std::int64_t lowest = i < WINDOW ? 0 : static_cast<std::int64_t>(i - WINDOW);
+        const std::size_t lowest = i < WINDOW ? 0 : i - WINDOW;
         const std::size_t longest = std::min(MAX_MATCH, n - i);
+        const std::uint8_t* s = d + i;
         std::size_t best = 0, best_dist = 0;
-        std::int64_t cand = head[h];
+        Pos cand = head[h];
         for (int visited = 0; visited < MAX_CANDIDATES; ++visited) {
-            if (cand == NONE || cand < lowest) break;
+            if (cand == NONE_POS || cand < lowest) break;
             const std::uint8_t* c = d + cand;
-            const std::uint8_t* s = d + i;
             if (best >= 3 && c[best] != s[best]) {
-                cand = chain[static_cast<std::size_t>(cand)];
+                cand = chain[cand];
                 continue;
             }
-            std::size_t len = 0;
-            while (len < longest && c[len] == s[len]) ++len;
+            std::size_t len = common_prefix(c, s, longest);
             if (len > best) {
                 best = len;
-                best_dist = i - static_cast<std::size_t>(cand);
+                best_dist = i - cand;
                 if (len == longest) break;
             }
-            cand = chain[static_cast<std::size_t>(cand)];
+            cand = chain[cand];
         }
 
         if (best >= 3) {
@@ -184,11 +202,25 @@ std::vector<std::uint8_t> zlib_compress_fixed(std::span<const std::uint8_t> data
         } else {
             bw.put(t.literal[d[i]]);
             chain[i] = head[h];
-            head[h] = static_cast<std::int64_t>(i);
+            head[h] = static_cast<Pos>(i);
             ++i;
         }
     }
-    bw.put(t.literal[256]);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> zlib_compress_fixed(std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> out;
+    out.reserve(data.size() / 3 + 64);
+    out.push_back(0x78);
+    out.push_back(0x01);
+    BitWriter bw{out};
+    bw.put(1, 1);  // BFINAL: the only block
+    bw.put(1, 2);  // BTYPE 01: fixed Huffman codes
+    if (data.size() < 0xFFFFFFFFu) compress_block<std::uint32_t>(data, bw);
+    else compress_block<std::uint64_t>(data, bw);
+    bw.put(tables().literal[256]);
     bw.flush();
     std::uint32_t adler = compute_adler32(data);
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(adler >> shift));

@@ -172,3 +172,27 @@ TEST(RenderLogo, LargestSizeKeepsItsShape) {
     EXPECT_EQ(pixel_at(large, big, big - 1, big - 1).a, 0);
     EXPECT_EQ(pixel_at(large, big, big / 2, big - big / 4).a, 255);
 }
+
+TEST(RenderLogo, StarsAtFixedPoints) {
+    // Stars at 256 pixels whose colour is far from the sphere's own blue
+    // (where blue always exceeds red): their place, kind and colour come
+    // from the seeded point sets.
+    const auto px = render_logo(256);
+    // Surface stars, drawn over everything inside the sphere.
+    Pixel mint = pixel_at(px, 256, 150, 97);    // five-point star, colour 5
+    Pixel red = pixel_at(px, 256, 111, 113);    // sparkle near the highlight, colour 0
+    Pixel gold = pixel_at(px, 256, 104, 174);   // sparkle low on the left, colour 2
+    Pixel white = pixel_at(px, 256, 180, 108);  // dot, colour 9
+    EXPECT_TRUE(mint.g > mint.b && mint.b > mint.r + 40) << mint.r << " " << mint.g << " " << mint.b;
+    EXPECT_TRUE(red.r > red.g + 30 && red.r > red.b + 30) << red.r << " " << red.g << " " << red.b;
+    EXPECT_TRUE(gold.r > gold.b + 30 && gold.g > gold.b + 30) << gold.r << " " << gold.g << " " << gold.b;
+    EXPECT_TRUE(white.r > 240 && white.g > 240 && white.b > 240);
+    for (Pixel p : {mint, red, gold, white}) EXPECT_EQ(p.a, 255);
+    // Inner stars in orange (colour 1): the largest dot, a five-point star
+    // high up and a sparkle on the upper left.
+    for (auto [x, y] : {std::pair{134, 118}, {144, 77}, {85, 89}}) {
+        Pixel p = pixel_at(px, 256, x, y);
+        EXPECT_GT(p.r, p.b + 40) << x << "," << y;
+        EXPECT_GT(p.g, p.b) << x << "," << y;
+    }
+}
