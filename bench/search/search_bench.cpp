@@ -1,0 +1,114 @@
+// The search box runs a search on every keystroke over every note. This
+// measures typical queries over the generated 20,000-note workspace beside a
+// baseline that reads the same lower-cased bytes once with memmem, and
+// prints the time per query and its ratio to the baseline.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "search/search.h"
+#include "storage/scan.h"
+#include "workspace_generator.h"
+
+namespace {
+
+std::vector<bw::Note> g_notes;
+
+struct Query {
+    const char* label;
+    const char* text;
+};
+
+// "note" is in every note (every file is named note-N.md); "zebra" in none.
+constexpr Query QUERIES[] = {
+    {"one word", "garden"},
+    {"two words", "garden plan"},
+    {"phrase", "\"project plan\""},
+    {"tag filter", "tag:work"},
+    {"exclusion", "garden -budget"},
+    {"word in every note", "note"},
+    {"word in none", "zebra"},
+};
+
+// One pass over every lower-cased byte the search may look at, for a word
+// that occurs nowhere, so memmem reads everything exactly once.
+void BM_MemmemBaseline(benchmark::State& state) {
+    static constexpr char WORD[] = "zebra";
+    std::size_t found = 0, bytes = 0;
+    for (auto _ : state) {
+        found = 0;
+        bytes = 0;
+        for (const bw::Note& n : g_notes) {
+            for (const std::string* s : {&n.body_lower, &n.title_lower, &n.rel_path_lower}) {
+                found += memmem(s->data(), s->size(), WORD, sizeof WORD - 1) != nullptr;
+                bytes += s->size();
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_Query(benchmark::State& state, const char* text) {
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        bw::SearchResults r = bw::run_search(text, g_notes);
+        hits = r.hits.size();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["hits"] = static_cast<double>(hits);
+}
+
+class CapturingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> real_ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            std::string name = r.benchmark_name();
+            real_ms[name.substr(0, name.find("/min_time"))] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("generating and scanning a workspace of 20,000 notes...\n");
+    {
+        bw::bench::TempWorkspace workspace;
+        g_notes = bw::scan_workspace(workspace.root(), {}).notes;
+    }
+    std::size_t bytes = 0;
+    for (const bw::Note& n : g_notes) bytes += n.body_lower.size();
+    std::printf("%zu notes, %.1f MB of lower-cased body text\n", g_notes.size(), static_cast<double>(bytes) / 1e6);
+
+    benchmark::RegisterBenchmark("BM_MemmemBaseline", BM_MemmemBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    for (const Query& q : QUERIES)
+        benchmark::RegisterBenchmark((std::string("BM_Query/") + q.label).c_str(), BM_Query, q.text)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+
+    CapturingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto base = reporter.real_ms.find("BM_MemmemBaseline");
+    if (base != reporter.real_ms.end() && base->second > 0) {
+        std::printf("\nbaseline memmem scan: %.2f ms\n", base->second);
+        std::printf("%-20s %-18s %10s %8s   (goal: at most 3x)\n", "query", "text", "ms/query", "ratio");
+        for (const Query& q : QUERIES) {
+            auto it = reporter.real_ms.find(std::string("BM_Query/") + q.label);
+            if (it == reporter.real_ms.end()) continue;
+            std::printf("%-20s %-18s %10.2f %7.2fx\n", q.label, q.text, it->second, it->second / base->second);
+        }
+    }
+    g_notes.clear();
+    benchmark::Shutdown();
+    return 0;
+}
