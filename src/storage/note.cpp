@@ -1,7 +1,7 @@
 // Note colours and the lower-cased copies of a note.
 #include "storage/note.h"
 
-#include "i18n/unicode.h"
+#include "storage/fast_text.h"
 
 namespace bw {
 
@@ -17,9 +17,9 @@ std::optional<NoteColor> note_color_from_name(std::string_view name) {
 }
 
 void refresh_lower_copies(Note& note) {
-    note.body_lower = text::to_lower(note.body);
-    note.title_lower = text::to_lower(note.title);
-    note.rel_path_lower = text::to_lower(note.rel_path);
+    note.body_lower = storage_detail::fast_lower(note.body);
+    note.title_lower = storage_detail::fast_lower(note.title);
+    note.rel_path_lower = storage_detail::fast_lower(note.rel_path);
 }
 
 }  // namespace bw

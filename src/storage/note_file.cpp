@@ -12,6 +12,7 @@
 #include "i18n/languages.h"
 #include "i18n/lookup.h"
 #include "i18n/unicode.h"
+#include "storage/fast_text.h"
 #include "storage/front_matter.h"
 #include "storage/note_read_detail.h"
 #include "storage/text_util.h"
@@ -269,7 +270,7 @@ std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std:
     }
     ::close(fd);
     data.resize(std::min<std::size_t>(filled, MAX_NOTE_BYTES));
-    if (!text::is_valid_utf8(data)) data = text::decode_utf8_lossy(data);
+    if (!storage_detail::fast_valid_utf8(data)) data = text::decode_utf8_lossy(data);
     bool cut = length > MAX_NOTE_BYTES;
     if (cut) data += LARGE_FILE_NOTICE;
 
@@ -310,8 +311,8 @@ std::expected<void, std::string> write_note(Note& note, std::string_view body) {
     if (auto r = atomic_write_note(note.path, text); !r) return r;
     note.body = std::string(body);
     note.title = std::move(title);
-    note.body_lower = text::to_lower(note.body);
-    note.title_lower = text::to_lower(note.title);
+    note.body_lower = storage_detail::fast_lower(note.body);
+    note.title_lower = storage_detail::fast_lower(note.title);
     note.size = text.size();
     note.modified = std::chrono::time_point_cast<NoteTime::duration>(std::chrono::system_clock::now());
     return {};

@@ -207,10 +207,12 @@ TEST(UniqueNotePath, LastFallbackIsCheckedToo) {
     write_file(ws / "P.md", "");
     for (int n = 2; n <= 9999; ++n) write_file(ws / ("P-" + std::to_string(n) + ".md"), "");
     std::string pid = std::to_string(::getpid());
-    EXPECT_EQ(unique_note_path(ws.path(), "P"), ws / ("P-" + pid + ".md"));
-    write_file(ws / ("P-" + pid + ".md"), "");
-    fs::path next = unique_note_path(ws.path(), "P");
-    EXPECT_EQ(next, ws / ("P-" + pid + "-2.md"));
+    fs::path pid_name = ws / ("P-" + pid + ".md");
+    if (!fs::exists(pid_name)) {  // a process id above 9999 is not among the numbered names
+        EXPECT_EQ(unique_note_path(ws.path(), "P"), pid_name);
+        write_file(pid_name, "");
+    }
+    EXPECT_EQ(unique_note_path(ws.path(), "P"), ws / ("P-" + pid + "-2.md"));
 }
 
 TEST(TitleToFileStem, Cases) {

@@ -1,0 +1,100 @@
+// Scanning a 20,000-note workspace against a baseline that only opens and
+// reads the same files; prints the ratio and the memory held per note.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "storage/scan.h"
+#include "workspace_generator.h"
+
+namespace {
+
+std::unique_ptr<bw::bench::TempWorkspace> g_workspace;
+
+void BM_OpenAndReadBaseline(benchmark::State& state) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const auto& file : g_workspace->workspace().files) {
+            int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            std::string data;
+            char buf[65536];
+            for (;;) {
+                ssize_t n = ::read(fd, buf, sizeof buf);
+                if (n <= 0) break;
+                data.append(buf, static_cast<std::size_t>(n));
+            }
+            ::close(fd);
+            bytes += data.size();
+            benchmark::DoNotOptimize(data);
+        }
+    }
+    state.counters["files"] = static_cast<double>(g_workspace->workspace().files.size());
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_ScanWorkspace(benchmark::State& state) {
+    std::size_t notes = 0;
+    for (auto _ : state) {
+        bw::WorkspaceScan scan = bw::scan_workspace(g_workspace->root(), {});
+        notes = scan.notes.size();
+        benchmark::DoNotOptimize(scan);
+    }
+    state.counters["notes"] = static_cast<double>(notes);
+}
+
+BENCHMARK(BM_OpenAndReadBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScanWorkspace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+class CapturingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> real_ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs) {
+            // Keyed by the family name, without arguments such as "/min_time:2.000".
+            std::string name = r.benchmark_name();
+            real_ms[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// Heap bytes held by one scan result, divided by its notes.
+void report_memory() {
+    std::size_t before = mallinfo2().uordblks;
+    bw::WorkspaceScan scan = bw::scan_workspace(g_workspace->root(), {});
+    std::size_t after = mallinfo2().uordblks;
+    double notes = static_cast<double>(scan.notes.size());
+    double file_bytes = static_cast<double>(g_workspace->workspace().total_bytes) / notes;
+    std::printf("memory held by the scan: %.1f MB for %zu notes = %.0f bytes per note (average file %.0f bytes, %.2fx)\n",
+                static_cast<double>(after - before) / 1e6, scan.notes.size(),
+                static_cast<double>(after - before) / notes, file_bytes,
+                static_cast<double>(after - before) / notes / file_bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("generating a workspace of 20,000 notes...\n");
+    g_workspace = std::make_unique<bw::bench::TempWorkspace>();
+    std::printf("%zu files, %.1f MB\n", g_workspace->workspace().files.size(),
+                static_cast<double>(g_workspace->workspace().total_bytes) / 1e6);
+    CapturingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto base = reporter.real_ms.find("BM_OpenAndReadBaseline");
+    auto scan = reporter.real_ms.find("BM_ScanWorkspace");
+    if (base != reporter.real_ms.end() && scan != reporter.real_ms.end() && base->second > 0)
+        std::printf("scan / open-and-read baseline: %.2fx (goal: at most 1.5x)\n", scan->second / base->second);
+    report_memory();
+    g_workspace.reset();
+    benchmark::Shutdown();
+    return 0;
+}
