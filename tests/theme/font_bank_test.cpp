@@ -14,6 +14,7 @@
 #include "shape/shaping.h"
 #include "support/ui_harness.h"
 #include "theme/apply_theme.h"
+#include "theme/theme_text.h"
 
 namespace bw {
 namespace {
@@ -102,6 +103,28 @@ TEST_F(FontBankTest, IconsAndEveryScriptHaveRealGlyphsAtEveryTier) {
     ImFont* mono = bank().text_style(TextStyle::Monospace).font;
     for (char32_t c : interface_icon_code_points())
         EXPECT_NE(mono->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+}
+
+TEST(FontBankInterface, JapaneseInterfaceTextsNeedNoMissFirst) {
+    // ImGui's own widgets can't report a character they lack, so a Japanese
+    // interface holds the characters of the Japanese texts from the start.
+    const std::uint8_t saved = UI_LANGUAGE.load();
+    UI_LANGUAGE.store(JAPANESE_ROW);
+    test::HarnessOptions o;
+    o.own_atlas = true;
+    test::UiHarness ui(o);
+    apply_theme(ui.context(), Theme::KeepLight, 15.0f);
+    install_fonts(ui.context(), FontPairing::Gothic, Script::Japanese, test::test_fonts());
+    ASSERT_TRUE(font_bank(ui.context()).update(0.0));
+    for (TextStyle style : {TextStyle::Small, TextStyle::Body, TextStyle::Heading}) {
+        ImFont* font = font_bank(ui.context()).text_style(style).font;
+        for (int t = 0; t < 6; ++t)
+            for (std::string_view text : {theme_description(static_cast<Theme>(t)), theme_name(static_cast<Theme>(t))})
+                for (char32_t c : code_points(text))
+                    EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+    }
+    destroy_font_bank(ui.context());
+    UI_LANGUAGE.store(saved);
 }
 
 TEST_F(FontBankTest, MissingCharacterDrawsAfterTheNextRebuild) {

@@ -10,11 +10,19 @@
 #include "i18n/unicode.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "platform/embedded.h"
 #include "shape/shaping.h"
 #include "theme/apply_theme.h"
 
+BW_DECLARE_EMBEDDED(bw_ui_charset_text);
+
 namespace bw {
 namespace {
+
+bool in_cjk_block(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
 
 // Each tier of a family holding shaped text costs ImGui a lookup table of
 // about 8 MB (private-use code points are high): keep the tiers few.
@@ -78,6 +86,15 @@ void FontBank::set_content_scale(float scale) {
 bool FontBank::rebuild_wanted() const { return definitions_changed_ || glyphs_wanted_ || sizes_wanted_; }
 
 bool FontBank::update(double now) {
+    {
+        // Someone else replaced the atlas's fonts (or this is a new context
+        // at an old context's address): everything is built again.
+        ContextScope scope(ctx_);
+        const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+        for (const auto& [font, where] : font_index_)
+            if (!fonts.contains(font)) definitions_changed_ = true;
+        if (font_index_.empty() || !ImGui::GetIO().Fonts->IsBuilt()) definitions_changed_ = true;
+    }
     // A text style whose size changed (apply_theme) is baked at once: the
     // interface would otherwise be drawn scaled until the next rebuild.
     bool styles_changed = false;
@@ -128,6 +145,21 @@ void FontBank::seed_family(Family& fam, Script ui_script) {
     if (is_cjk_script(ui_script)) {
         add_range(fam.seed, 0x3000, 0x30FF);  // CJK punctuation, kana
         add_range(fam.seed, 0xFF01, 0xFF5E);  // full-width forms
+    }
+    // The characters written in the program's sources: the Japanese
+    // interface texts (CJK only for a CJK interface), symbols and the like.
+    const bool cjk_ui = is_cjk_script(ui_script);
+    const std::string_view source_chars = embedded_text(bw_ui_charset_text, bw_ui_charset_text_end);
+    std::size_t pos = 0;
+    while (pos < source_chars.size()) {
+        const char32_t c = text::decode_next(source_chars, pos);
+        if (drawable(c) && (cjk_ui || !in_cjk_block(c))) fam.seed.insert(c);
+    }
+    // The languages' own names, shown by the language picker.
+    for (const Language& language : LANGUAGES) {
+        add_text(fam.seed, language.native);
+        if (needs_shaping(language.native))
+            add_text(fam.seed, shape_text(language.native, is_rtl_script(language.script)));
     }
     // Every interface text of the current language, in the form tr() shows it.
     const std::uint8_t row = ui_language_row();
