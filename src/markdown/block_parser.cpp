@@ -94,6 +94,9 @@ public:
     BlockParser(std::span<const SourceLine> lines, std::size_t depth) : lines_(lines), depth_(depth) {}
 
     std::vector<Block> run() {
+        // At most one block per line: reserving that once avoids regrowing a
+        // large vector (untouched reserved pages cost nothing).
+        out_.reserve(lines_.size());
         std::size_t i = front_matter();
         while (i < lines_.size()) {
             tick();
@@ -346,6 +349,7 @@ std::vector<Block> parse_markdown(std::string_view input) {
     std::string repaired;
     std::string_view text = md::valid_utf8(input, repaired);
     std::vector<SourceLine> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t pos = 0;
     std::uint32_t number = 0;
     while (pos < text.size()) {

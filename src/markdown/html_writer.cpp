@@ -1,6 +1,7 @@
 #include "markdown/html_writer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "i18n/unicode.h"
 #include "markdown/anchor.h"
@@ -119,39 +120,46 @@ void write_table(std::string& out, const Block& b) {
 
 }  // namespace
 
+namespace {
+// Bytes escape_html must look at: the five escaped characters, C0 controls
+// and DEL, and 0xC2 (the lead byte of U+0080–U+009F).
+constexpr std::array<bool, 256> ESCAPE_BYTES = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 0x20; ++b) t[b] = b != '\t' && b != '\n';
+    for (unsigned char b : {'"', '&', '\'', '<', '>'}) t[b] = true;
+    t[0x7F] = true;
+    t[0xC2] = true;
+    return t;
+}();
+}  // namespace
+
 void escape_html(std::string& out, std::string_view s) {
-    std::size_t run = 0;  // start of the pending unescaped run
-    auto flush = [&](std::size_t i) {
-        out.append(s.substr(run, i - run));
-    };
-    for (std::size_t i = 0; i < s.size(); ++i) {
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t run = i;
+        while (i < n && !ESCAPE_BYTES[static_cast<unsigned char>(s[i])]) ++i;
+        out.append(s.data() + run, i - run);
+        if (i >= n) break;
         unsigned char b = static_cast<unsigned char>(s[i]);
-        const char* rep = nullptr;
-        std::size_t skip = 1;
         switch (b) {
-            case '"': rep = "&quot;"; break;
-            case '&': rep = "&amp;"; break;
-            case '\'': rep = "&#39;"; break;
-            case '<': rep = "&lt;"; break;
-            case '>': rep = "&gt;"; break;
-            case '\t': case '\n': continue;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    rep = "";
-                } else if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
-                           static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
-                    rep = "";  // U+0080–U+009F
-                    skip = 2;
+            case '"': out += "&quot;"; break;
+            case '&': out += "&amp;"; break;
+            case '\'': out += "&#39;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case 0xC2:
+                if (i + 1 < n && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
+                    ++i;  // U+0080–U+009F: dropped
                 } else {
-                    continue;
+                    out.push_back(static_cast<char>(b));
                 }
+                break;
+            default: break;  // other controls: dropped
         }
-        flush(i);
-        out += rep;
-        i += skip - 1;
-        run = i + 1;
+        ++i;
     }
-    flush(s.size());
 }
 
 std::optional<std::string> safe_link_url(std::string_view url) {

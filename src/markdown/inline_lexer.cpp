@@ -1,7 +1,9 @@
 #include "markdown/inline_lexer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <type_traits>
 
 #include "i18n/unicode.h"
 #include "markdown/block_parser.h"
@@ -13,6 +15,9 @@ namespace {
 
 void spend(std::uint64_t& budget, std::uint64_t cost) { budget = cost >= budget ? 0 : budget - cost; }
 
+// The lexer runs over decoded characters (char32_t), or directly over the
+// bytes of an all-ASCII text (char), where bytes and characters coincide.
+void append_chars(std::string& out, std::string_view chars) { out.append(chars); }
 void append_chars(std::string& out, std::u32string_view chars) {
     for (char32_t c : chars) {
         if (c < 0x80)
@@ -21,12 +26,105 @@ void append_chars(std::string& out, std::u32string_view chars) {
             text::append_utf8(out, c);
     }
 }
+void append_char(std::string& out, char c) { out.push_back(c); }
+void append_char(std::string& out, char32_t c) { text::append_utf8(out, c); }
 
-std::string to_string(std::u32string_view chars) {
+template <class C>
+std::string to_string(std::basic_string_view<C> chars) {
     std::string out;
     out.reserve(chars.size());
     append_chars(out, chars);
     return out;
+}
+
+template <class C>
+std::basic_string_view<C> trim_chars(std::basic_string_view<C> s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && md::is_whitespace(static_cast<char32_t>(static_cast<std::make_unsigned_t<C>>(s[b])))) ++b;
+    while (e > b && md::is_whitespace(static_cast<char32_t>(static_cast<std::make_unsigned_t<C>>(s[e - 1])))) --e;
+    return s.substr(b, e - b);
+}
+
+template <class C>
+char32_t at(std::basic_string_view<C> s, std::size_t i) {
+    return static_cast<char32_t>(static_cast<std::make_unsigned_t<C>>(s[i]));
+}
+
+bool is_ascii(std::string_view s) {
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        __builtin_memcpy(&w, s.data() + i, 8);
+        if (w & 0x8080808080808080ULL) return false;
+    }
+    for (; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+    return true;
+}
+
+template <class C>
+std::optional<std::size_t> find_closing_in(std::basic_string_view<C> s, std::size_t start,
+                                           std::basic_string_view<C> delim, std::uint64_t& budget) {
+    const std::size_t n = delim.size();
+    if (start >= s.size() || n == 0 || start + n > s.size() || budget == 0) return std::nullopt;
+    std::size_t p = start;
+    while (p + n <= s.size() && budget > 0) {
+        --budget;
+        if (s[p] == C('\\')) {
+            p += 2;
+            continue;
+        }
+        if (s[p] == delim[0] && s.substr(p, n) == delim) return p;
+        ++p;
+    }
+    return std::nullopt;
+}
+
+template <class C>
+struct LinkParts {
+    std::basic_string_view<C> label;
+    std::basic_string_view<C> destination;
+    std::size_t next = 0;
+};
+
+template <class C>
+std::optional<LinkParts<C>> parse_link_in(std::basic_string_view<C> s, std::size_t start, std::uint64_t& budget) {
+    if (budget == 0 || start >= s.size() || s[start] != C('[')) return std::nullopt;
+    // Scans a bracketed run from `open`; returns the position of its closer.
+    auto scan = [&](std::size_t open, C opener, C closer) -> std::optional<std::size_t> {
+        std::size_t count = 0;
+        for (std::size_t p = open; p < s.size(); ++p) {
+            if (budget == 0) return std::nullopt;
+            --budget;
+            C c = s[p];
+            if (c == opener) {
+                ++count;
+            } else if (c == C('\\')) {
+                ++p;
+            } else if (c == closer) {
+                if (count == 1) return p;
+                --count;
+            }
+        }
+        return std::nullopt;
+    };
+    auto label_end = scan(start, C('['), C(']'));
+    if (!label_end) return std::nullopt;
+    std::size_t open = *label_end + 1;
+    if (open >= s.size() || s[open] != C('(')) return std::nullopt;
+    auto dest_end = scan(open, C('('), C(')'));
+    if (!dest_end) return std::nullopt;
+    LinkParts<C> link;
+    link.label = s.substr(start + 1, *label_end - start - 1);
+    std::basic_string_view<C> dest = s.substr(open + 1, *dest_end - open - 1);
+    for (std::size_t k = 0; k + 1 < dest.size(); ++k)
+        if (dest[k] == C(' ') && dest[k + 1] == C('"')) {
+            dest = dest.substr(0, k);
+            break;
+        }
+    link.destination = trim_chars(dest);
+    link.next = *dest_end + 1;
+    return link;
 }
 
 Span text_span(std::string text) {
@@ -48,45 +146,49 @@ bool is_word_char(char32_t c) {
 }
 
 // Characters that may start a rule; "h" and "H" may start a bare address.
-bool is_plain(char32_t c) {
-    switch (c) {
-        case '\\': case '`': case '*': case '_': case '~': case '=': case '[': case '!': case '<':
-        case 'h': case 'H':
-            return false;
-        default:
-            return true;
-    }
-}
+constexpr std::array<bool, 128> RULE_START = [] {
+    std::array<bool, 128> t{};
+    for (unsigned char c : {'\\', '`', '*', '_', '~', '=', '[', '!', '<', 'h', 'H'}) t[c] = true;
+    return t;
+}();
+inline bool is_plain(char32_t c) { return c >= 128 || !RULE_START[c]; }
 
-bool starts_web_address(std::u32string_view rest) {
+template <class C>
+bool starts_web_address(std::basic_string_view<C> rest) {
     return md::starts_with_ascii_ci(rest, "http://") || md::starts_with_ascii_ci(rest, "https://");
 }
 
+template <class C>
+std::vector<Span> lex_in(std::basic_string_view<C> chars, std::size_t depth, std::uint64_t& budget);
+
+template <class C>
 class Lexer {
+    using View = std::basic_string_view<C>;
+
 public:
-    Lexer(std::u32string_view s, std::size_t depth, std::uint64_t& budget) : s_(s), depth_(depth), budget_(budget) {}
+    Lexer(View s, std::size_t depth, std::uint64_t& budget) : s_(s), depth_(depth), budget_(budget) {}
 
     std::vector<Span> run() {
         const std::size_t n = s_.size();
         std::size_t i = 0;
         while (i < n) {
             if (budget_ == 0) {
-                append_chars(buffer_, s_.substr(i));
+                plain(i, n);
                 break;
             }
-            char32_t c = s_[i];
+            char32_t c = at(s_, i);
             if (is_plain(c)) {
                 // A run of characters no rule can start at goes in one step.
                 std::size_t j = i + 1;
-                while (j < n && is_plain(s_[j])) ++j;
-                append_chars(buffer_, s_.substr(i, j - i));
+                while (j < n && is_plain(at(s_, j))) ++j;
+                plain(i, j);
                 i = j;
                 continue;
             }
             std::size_t next = try_rule(i);
             if (next == 0) next = try_bare_address(i);
             if (next == 0) {
-                text::append_utf8(buffer_, c);
+                plain(i, i + 1);
                 next = i + 1;
             }
             i = next;
@@ -97,38 +199,43 @@ public:
 
 private:
     void flush() {
-        if (!buffer_.empty()) {
+        if (copied_) {
             out_.push_back(text_span(std::move(buffer_)));
             buffer_.clear();
+            copied_ = false;
+        } else if (run_end_ > run_start_) {
+            out_.push_back(text_span(to_string(s_.substr(run_start_, run_end_ - run_start_))));
         }
+        run_start_ = run_end_ = 0;
     }
     void add(Span span) {
         flush();
         out_.push_back(std::move(span));
     }
     std::vector<Span> nested(std::size_t from, std::size_t to) {
-        return lex_inline_chars(s_.substr(from, to - from), depth_ + 1, budget_);
+        return lex_in(s_.substr(from, to - from), depth_ + 1, budget_);
     }
 
     // Returns the position after the span, or 0 when the rule fails (a rule
     // never ends at position 0, since it consumes at least one character).
     std::size_t try_rule(std::size_t i) {
         const std::size_t n = s_.size();
-        switch (s_[i]) {
+        switch (at(s_, i)) {
             case '\\':
                 if (i + 1 >= n) return 0;
-                text::append_utf8(buffer_, s_[i + 1]);
+                to_buffer();
+                append_char(buffer_, s_[i + 1]);
                 return i + 2;
             case '`': {
                 std::size_t r = 0;
                 while (i + r < n && s_[i + r] == '`') ++r;
                 spend(budget_, r);
-                std::u32string delim(r, U'`');
-                auto j = find_closing(s_, i + r, delim, budget_);
+                std::basic_string<C> delim(r, C('`'));
+                auto j = find_closing_in(s_, i + r, View(delim), budget_);
                 if (!j) return 0;
                 Span code;
                 code.kind = SpanKind::Code;
-                code.text = to_string(md::trim(s_.substr(i + r, *j - (i + r))));
+                code.text = to_string(trim_chars(s_.substr(i + r, *j - (i + r))));
                 add(std::move(code));
                 return *j + r;
             }
@@ -136,7 +243,8 @@ private:
                 if (i + 1 < n && s_[i + 1] == '*') {
                     bool triple = i + 2 < n && s_[i + 2] == '*';
                     std::size_t len = triple ? 3 : 2;
-                    auto j = find_closing(s_, i + len, triple ? U"***" : U"**", budget_);
+                    static constexpr C three[] = {C('*'), C('*'), C('*')};
+                    auto j = find_closing_in(s_, i + len, View(three, len), budget_);
                     if (j) {
                         auto inner = nested(i + len, *j);
                         if (triple) inner = {container(SpanKind::Em, std::move(inner))};
@@ -147,14 +255,14 @@ private:
                 return single_emphasis(i, U'*');
             }
             case '_':
-                if (i > 0 && is_word_char(s_[i - 1])) return 0;
+                if (i > 0 && is_word_char(at(s_, i - 1))) return 0;
                 return single_emphasis(i, U'_');
             case '~':
-                return double_delimited(i, U"~~", SpanKind::Del);
+                return double_delimited(i, C('~'), SpanKind::Del);
             case '=':
-                return double_delimited(i, U"==", SpanKind::Mark);
+                return double_delimited(i, C('='), SpanKind::Mark);
             case '[': {
-                auto link = parse_link(s_, i, budget_);
+                auto link = parse_link_in(s_, i, budget_);
                 if (!link) return 0;
                 std::size_t label_start = i + 1;
                 Span span = container(SpanKind::Link, nested(label_start, label_start + link->label.size()));
@@ -164,7 +272,7 @@ private:
             }
             case '!': {
                 if (i + 1 >= n || s_[i + 1] != '[') return 0;
-                auto link = parse_link(s_, i + 1, budget_);
+                auto link = parse_link_in(s_, i + 1, budget_);
                 if (!link) return 0;
                 Span image;
                 image.kind = SpanKind::Image;
@@ -175,7 +283,8 @@ private:
             }
             case '<': {
                 if (!starts_web_address(s_.substr(i + 1))) return 0;
-                auto j = find_closing(s_, i + 1, U">", budget_);
+                static constexpr C gt[] = {C('>')};
+                auto j = find_closing_in(s_, i + 1, View(gt, 1), budget_);
                 if (!j) return 0;
                 std::string url = to_string(s_.substr(i + 1, *j - (i + 1)));
                 Span link;
@@ -191,17 +300,18 @@ private:
     }
 
     std::size_t single_emphasis(std::size_t i, char32_t d) {
-        if (i + 1 >= s_.size() || md::is_whitespace(s_[i + 1])) return 0;
-        char32_t delim[1] = {d};
-        auto j = find_closing(s_, i + 1, std::u32string_view(delim, 1), budget_);
-        if (!j || *j <= i + 1 || md::is_whitespace(s_[*j - 1])) return 0;
+        if (i + 1 >= s_.size() || md::is_whitespace(at(s_, i + 1))) return 0;
+        C delim[1] = {static_cast<C>(d)};
+        auto j = find_closing_in(s_, i + 1, View(delim, 1), budget_);
+        if (!j || *j <= i + 1 || md::is_whitespace(at(s_, *j - 1))) return 0;
         add(container(SpanKind::Em, nested(i + 1, *j)));
         return *j + 1;
     }
 
-    std::size_t double_delimited(std::size_t i, std::u32string_view delim, SpanKind kind) {
-        if (i + 1 >= s_.size() || s_[i + 1] != delim[0]) return 0;
-        auto j = find_closing(s_, i + 2, delim, budget_);
+    std::size_t double_delimited(std::size_t i, C d, SpanKind kind) {
+        if (i + 1 >= s_.size() || s_[i + 1] != d) return 0;
+        C delim[2] = {d, d};
+        auto j = find_closing_in(s_, i + 2, View(delim, 2), budget_);
         if (!j) return 0;
         add(container(kind, nested(i + 2, *j)));
         return *j + 2;
@@ -211,13 +321,13 @@ private:
         if (!starts_web_address(s_.substr(i))) return 0;
         std::size_t end = i;
         while (end < s_.size()) {
-            char32_t c = s_[end];
+            char32_t c = at(s_, end);
             if (md::is_whitespace(c) || c == ')' || c == '>' || c == U'\u300D') break;
             ++end;
         }
         spend(budget_, end - i);
         while (end > i) {
-            char32_t c = s_[end - 1];
+            char32_t c = at(s_, end - 1);
             if (c != ',' && c != '.' && c != U'\u3001' && c != U'\u3002') break;
             --end;
         }
@@ -231,9 +341,35 @@ private:
         return end;
     }
 
-    std::u32string_view s_;
+    View s_;
     std::size_t depth_;
     std::uint64_t& budget_;
+    // Pending plain text: while it is one slice of the source it is kept as
+    // the range [run_start_, run_end_) and copied once; an escape breaks the
+    // slice and moves it into buffer_.
+    void plain(std::size_t from, std::size_t to) {
+        if (!copied_) {
+            if (run_end_ == run_start_) {
+                run_start_ = from;
+                run_end_ = to;
+                return;
+            }
+            if (run_end_ == from) {
+                run_end_ = to;
+                return;
+            }
+            to_buffer();
+        }
+        append_chars(buffer_, s_.substr(from, to - from));
+    }
+    void to_buffer() {
+        if (copied_) return;
+        append_chars(buffer_, s_.substr(run_start_, run_end_ - run_start_));
+        copied_ = true;
+    }
+
+    std::size_t run_start_ = 0, run_end_ = 0;
+    bool copied_ = false;
     std::string buffer_;
     std::vector<Span> out_;
 };
@@ -247,7 +383,9 @@ std::uint64_t inline_budget(std::string_view text) {
     return scaled < 4096 ? 4096 : scaled;
 }
 
-std::vector<Span> lex_inline_chars(std::u32string_view chars, std::size_t depth, std::uint64_t& budget) {
+namespace {
+template <class C>
+std::vector<Span> lex_in(std::basic_string_view<C> chars, std::size_t depth, std::uint64_t& budget) {
     if (depth >= MAX_MARKDOWN_DEPTH || budget == 0) {
         std::vector<Span> out;
         if (!chars.empty()) out.push_back(text_span(to_string(chars)));
@@ -255,13 +393,26 @@ std::vector<Span> lex_inline_chars(std::u32string_view chars, std::size_t depth,
     }
     if (ParseWork* w = md::current_work()) w->max_inline_depth = std::max(w->max_inline_depth, depth);
     spend(budget, chars.size());
-    return Lexer(chars, depth, budget).run();
+    return Lexer<C>(chars, depth, budget).run();
+}
+}  // namespace
+
+std::vector<Span> lex_inline_chars(std::u32string_view chars, std::size_t depth, std::uint64_t& budget) {
+    return lex_in(chars, depth, budget);
 }
 
 std::vector<Span> lex_inline(std::string_view text, std::size_t depth, std::uint64_t& budget) {
-    // One decoded copy per call from outside; nested calls work on views of it.
-    std::u32string chars = text::to_u32(text);
-    return lex_inline_chars(chars, depth, budget);
+    if (is_ascii(text)) return lex_in(text, depth, budget);
+    // One decoded copy per call from outside; nested calls work on views of
+    // it. The buffer is reused: this runs for every line of every frame.
+    thread_local std::u32string chars;
+    chars.clear();
+    for (std::size_t pos = 0; pos < text.size();) chars.push_back(text::decode_next(text, pos));
+    std::u32string local;
+    local.swap(chars);  // a nested lex_inline from outside would not clobber it
+    std::vector<Span> spans = lex_in(std::u32string_view(local), depth, budget);
+    local.swap(chars);
+    return spans;
 }
 
 std::vector<Span> lex_inline_text(std::string_view text) {
@@ -278,52 +429,13 @@ std::vector<Span> lex_inline_text(std::string_view text) {
 
 std::optional<std::size_t> find_closing(std::u32string_view s, std::size_t start, std::u32string_view delim,
                                         std::uint64_t& budget) {
-    const std::size_t n = delim.size();
-    if (start >= s.size() || n == 0 || start + n > s.size() || budget == 0) return std::nullopt;
-    std::size_t p = start;
-    while (p + n <= s.size() && budget > 0) {
-        --budget;
-        if (s[p] == '\\') {
-            p += 2;
-            continue;
-        }
-        if (s[p] == delim[0] && s.substr(p, n) == delim) return p;
-        ++p;
-    }
-    return std::nullopt;
+    return find_closing_in(s, start, delim, budget);
 }
 
 std::optional<ParsedLink> parse_link(std::u32string_view s, std::size_t start, std::uint64_t& budget) {
-    if (budget == 0 || start >= s.size() || s[start] != '[') return std::nullopt;
-    // Scans a bracketed run from `open`; returns the position of its closer.
-    auto scan = [&](std::size_t open, char32_t opener, char32_t closer) -> std::optional<std::size_t> {
-        std::size_t count = 0;
-        for (std::size_t p = open; p < s.size(); ++p) {
-            if (budget == 0) return std::nullopt;
-            --budget;
-            char32_t c = s[p];
-            if (c == opener) {
-                ++count;
-            } else if (c == '\\') {
-                ++p;
-            } else if (c == closer) {
-                if (count == 1) return p;
-                --count;
-            }
-        }
-        return std::nullopt;
-    };
-    auto label_end = scan(start, '[', ']');
-    if (!label_end) return std::nullopt;
-    std::size_t open = *label_end + 1;
-    if (open >= s.size() || s[open] != '(') return std::nullopt;
-    auto dest_end = scan(open, '(', ')');
-    if (!dest_end) return std::nullopt;
-    ParsedLink link;
-    link.label = s.substr(start + 1, *label_end - start - 1);
-    link.destination = md::trim(split_link_title(s.substr(open + 1, *dest_end - open - 1)));
-    link.next = *dest_end + 1;
-    return link;
+    auto parts = parse_link_in(s, start, budget);
+    if (!parts) return std::nullopt;
+    return ParsedLink{parts->label, parts->destination, parts->next};
 }
 
 std::u32string_view split_link_title(std::u32string_view destination) {
