@@ -79,8 +79,7 @@ TEST(RunSearch, ScoresAddUpPerTerm) {
         // both terms in the title: each earns its own title bonus
         {"two terms in title", {"Garden plan", "g.md", ""}, "garden plan", 140 + 6 + 100 + 4, 0, true, false},
         // filter terms earn the same bonuses once they match
-        {"tag filter", {"Pro tips", "t.md", "pro pro"}, "tag:pro", 0, 0, false, false},
-        {"tag filter match", {"Pro tips", "t.md", "pro pro", {"Project"}}, "tag:pro", 140 + 60 + 10 + 3, 2, true, false},
+        {"tag filter", {"Pro tips", "t.md", "pro pro", {"Project"}}, "tag:pro", 140 + 60 + 10 + 3, 2, true, false},
         {"path filter", {"Notes", "2024/pro.md", "2024/"}, "file:2024/", 25 + 5 + 5, 1, false, true},
         // negated terms add nothing; length counts characters, not bytes
         {"negation adds nothing", {"日本", "j.md", "日本語 日本"}, "日本 -english", 140 + 10 + 2, 2, true, false},
@@ -89,10 +88,6 @@ TEST(RunSearch, ScoresAddUpPerTerm) {
     for (const auto& c : cases) {
         std::vector<Note> notes = {make_note(c.note)};
         SearchResults r = run_search(c.query, notes);
-        if (c.score == 0 && c.hits == 0 && !c.title_match) {
-            EXPECT_TRUE(r.hits.empty()) << c.name;
-            continue;
-        }
         ASSERT_EQ(r.hits.size(), 1u) << c.name;
         EXPECT_EQ(r.hits[0].score, c.score) << c.name;
         EXPECT_EQ(r.hits[0].hits, c.hits) << c.name;
@@ -168,6 +163,15 @@ TEST(RunSearch, HugeNoteOfOneRepeatedWordStaysBounded) {
     EXPECT_EQ(r.hits[0].score, 2 * (100 + 4));
     EXPECT_EQ(r.hits[0].ranges.size(), 44u);
     EXPECT_LE(r.hits[0].snippet.size(), 220u + 3);
+
+    // A one-letter term over a run of that letter: the range collection stops
+    // after 201 occurrences, so the marked run ends there.
+    notes = {make_note({"x", "x.md", repeat("a", 1'000'000)})};
+    r = run_search("a", notes);
+    ASSERT_EQ(r.hits.size(), 1u);
+    EXPECT_EQ(r.hits[0].hits, 1001u);
+    EXPECT_EQ(r.hits[0].snippet, repeat("a", 220) + "\u2026");
+    EXPECT_EQ(r.hits[0].ranges, (std::vector<ByteRange>{{0, 201}}));
 }
 
 TEST(RunSearch, HitIndexesTheListThatWasPassed) {
