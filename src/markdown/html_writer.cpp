@@ -19,6 +19,12 @@ void append_number(std::string& out, std::uint64_t v) { out += std::to_string(v)
 bool has_blank_or_control(std::string_view s) {
     std::size_t pos = 0;
     while (pos < s.size()) {
+        unsigned char b = static_cast<unsigned char>(s[pos]);
+        if (b < 0x80) {
+            if (b <= 0x20 || b == 0x7F) return true;
+            ++pos;
+            continue;
+        }
         char32_t c = text::decode_next(s, pos);
         if (c <= 0x20 || (c >= 0x7F && c <= 0x9F) || md::is_whitespace(c)) return true;
     }

@@ -14,7 +14,9 @@ void expect_well_formed(const std::vector<Span>& spans, const std::string& input
     for (std::size_t i = 0; i < spans.size(); ++i) {
         if (spans[i].kind == SpanKind::Text) {
             EXPECT_FALSE(spans[i].text.empty()) << input;
-            if (i + 1 < spans.size()) EXPECT_NE(spans[i + 1].kind, SpanKind::Text) << input;
+            if (i + 1 < spans.size()) {
+                EXPECT_NE(spans[i + 1].kind, SpanKind::Text) << input;
+            }
         }
         expect_well_formed(spans[i].children, input);
     }
