@@ -35,6 +35,13 @@ inline const std::filesystem::path& test_font_dir() {
             std::error_code ec;
             fs::create_symlink(f, d / fs::path(f).filename(), ec);
         }
+        static const struct Cleanup {
+            fs::path dir;
+            ~Cleanup() {
+                std::error_code ec;
+                fs::remove_all(dir, ec);
+            }
+        } cleanup{d};
         return d;
     }();
     return dir;

@@ -134,7 +134,7 @@ std::vector<float> FontBank::planned_tiers(FontFamily which) const {
     return sizes;
 }
 
-void FontBank::seed_family(Family& fam, Script ui_script) {
+void FontBank::seed_family(Family& fam, Script ui_script, bool interface_texts) {
     fam.seed.clear();
     add_range(fam.seed, 0x20, 0x7E);
     add_range(fam.seed, 0xA0, 0x17F);    // Latin-1 and Latin Extended-A
@@ -146,6 +146,8 @@ void FontBank::seed_family(Family& fam, Script ui_script) {
         add_range(fam.seed, 0x3000, 0x30FF);  // CJK punctuation, kana
         add_range(fam.seed, 0xFF01, 0xFF5E);  // full-width forms
     }
+    // Code is drawn in the monospace family, the interface's texts are not.
+    if (!interface_texts) return;
     // The characters written in the program's sources: the Japanese
     // interface texts (CJK only for a CJK interface), symbols and the like.
     const bool cjk_ui = is_cjk_script(ui_script);
@@ -186,7 +188,7 @@ void FontBank::rebuild() {
                 if (std::optional<FaceCheck> check = check_face(*it->second.bytes, it->second.face_index))
                     fam.sources.push_back(Source{it->second, check->height_per_em});
             }
-            seed_family(fam, ui_script_);
+            seed_family(fam, ui_script_, f == static_cast<int>(FontFamily::Proportional));
             fam.absent.clear();  // other fonts may have them now
         }
     }

@@ -92,7 +92,7 @@ private:
         std::set<float> wanted_sizes;  // asked for since the last rebuild
     };
 
-    void seed_family(Family& family, Script ui_script);
+    void seed_family(Family& family, Script ui_script, bool interface_texts);
     void rebuild();
     std::vector<float> planned_tiers(FontFamily which) const;
     Family& family(FontFamily f) { return families_[static_cast<int>(f)]; }
