@@ -1,7 +1,9 @@
 #include "search/snippet.h"
 
-#include <algorithm>
 #include <unicode/ucasemap.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #include "i18n/unicode.h"
 #include "search/matcher.h"
