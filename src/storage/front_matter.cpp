@@ -109,14 +109,16 @@ std::string single_line(std::string_view value) {
 
 }  // namespace
 
-ParsedNote parse_note_text(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    ParsedNote result;
+namespace {
+
+// The front matter of a note's text and the offset at which its body starts.
+FrontMatter parse_front_matter(std::string_view full, std::size_t& body_start) {
+    FrontMatter fm;
+    std::size_t bom = full.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    std::string_view text = full.substr(bom);
+    body_start = bom;
     std::size_t first_lf = text.find('\n');
-    if (first_lf == std::string_view::npos || !is_delimiter(text.substr(0, first_lf), false)) {
-        result.body = std::string(text);
-        return result;
-    }
+    if (first_lf == std::string_view::npos || !is_delimiter(text.substr(0, first_lf), false)) return fm;
     // Find the closing delimiter line.
     std::size_t pos = first_lf + 1;
     std::size_t block_end = std::string_view::npos;
@@ -131,10 +133,7 @@ ParsedNote parse_note_text(std::string_view text) {
         }
         pos = line_end + 1;
     }
-    if (block_end == std::string_view::npos) {
-        result.body = std::string(text);
-        return result;
-    }
+    if (block_end == std::string_view::npos) return fm;
 
     // Group block lines: a key line owns the nested lines that follow it.
     std::vector<LineGroup> groups;
@@ -153,13 +152,29 @@ ParsedNote parse_note_text(std::string_view text) {
         }
         groups.push_back({line, {}});
     }
-    for (auto& g : groups) apply_group(result.front_matter, g);
-    result.front_matter.present = true;
+    for (auto& g : groups) apply_group(fm, g);
+    fm.present = true;
 
-    std::string_view body = text.substr(after);
-    while (!body.empty() && body.front() == '\n') body.remove_prefix(1);
-    result.body = std::string(body);
+    while (after < text.size() && text[after] == '\n') ++after;
+    body_start = bom + after;
+    return fm;
+}
+
+}  // namespace
+
+ParsedNote parse_note_text(std::string_view text) {
+    ParsedNote result;
+    std::size_t body_start = 0;
+    result.front_matter = parse_front_matter(text, body_start);
+    result.body = std::string(text.substr(body_start));
     return result;
+}
+
+FrontMatter parse_note_text_in_place(std::string& text) {
+    std::size_t body_start = 0;
+    FrontMatter fm = parse_front_matter(text, body_start);
+    text.erase(0, body_start);
+    return fm;
 }
 
 std::string quote_value(std::string_view value) {

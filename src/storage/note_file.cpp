@@ -274,13 +274,12 @@ std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std:
     bool cut = length > MAX_NOTE_BYTES;
     if (cut) data += LARGE_FILE_NOTICE;
 
-    ParsedNote parsed = parse_note_text(data);
     Note note;
+    note.front_matter = parse_note_text_in_place(data);
+    note.body = std::move(data);
     note.path = path;
     note.rel_path = std::move(rel_path);
-    note.title = display_title(parsed.front_matter, parsed.body, path);
-    note.front_matter = std::move(parsed.front_matter);
-    note.body = std::move(parsed.body);
+    note.title = display_title(note.front_matter, note.body, path);
     refresh_lower_copies(note);
     note.modified = to_note_time(st.st_mtim);
     note.size = length;

@@ -14,7 +14,17 @@ bool note_order_less(const Note& a, const Note& b) {
     return a.rel_path_lower < b.rel_path_lower;
 }
 
-void sort_notes(std::vector<Note>& notes) { std::stable_sort(notes.begin(), notes.end(), note_order_less); }
+void sort_notes(std::vector<Note>& notes) {
+    // Sort positions, then move each note once: notes are large records.
+    std::vector<std::size_t> order(notes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return note_order_less(notes[a], notes[b]); });
+    std::vector<Note> sorted;
+    sorted.reserve(notes.size());
+    for (std::size_t i : order) sorted.push_back(std::move(notes[i]));
+    notes = std::move(sorted);
+}
 
 bool dir_name_less(std::string_view a, std::string_view b) { return text::to_lower(a) < text::to_lower(b); }
 

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <unordered_map>
 
 #include "i18n/unicode.h"
@@ -232,13 +235,38 @@ std::size_t count_folder_notes(FolderNode& node, const std::vector<Note>& notes)
 
 namespace storage_detail {
 
-std::expected<Note, std::string> read_listed_note(int dir_fd, const std::string& name, const fs::path& path,
-                                                  std::string rel) {
+std::expected<Note, std::string> read_listed_note(const fs::path& path, std::string rel) {
     // The listing said regular file: a link put in its place is not followed.
-    int fd = ::openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::unexpected(os_error(errno));
     return read_note_fd(fd, path, std::move(rel));
 }
+
+namespace {
+
+struct PendingNote {
+    fs::path path;
+    std::string rel;
+};
+
+// Reads the notes of a batch on a few threads; results keep batch order.
+void read_batch(std::vector<PendingNote>& batch, const NoteReader& reader,
+                std::vector<std::expected<Note, std::string>>& results) {
+    results.clear();
+    results.resize(batch.size(), std::unexpected(std::string()));
+    std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 4);
+    threads = std::min(threads, (batch.size() + 63) / 64);  // small batches stay on this thread
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < batch.size();)
+            results[i] = reader(batch[i].path, std::move(batch[i].rel));
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+}
+
+}  // namespace
 
 WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::string>& ignore_dirs,
                                   const NoteReader& reader) {
@@ -247,20 +275,37 @@ WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::s
     struct stat st {};
     if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return scan;
 
+    // Files are read in batches on several threads; the walk only collects
+    // them. A batch never holds more files than there is room for notes, so
+    // the limit is applied in walk order exactly as a one-by-one read would.
+    constexpr std::size_t BATCH = 1024;
+    std::vector<PendingNote> pending;
+    std::vector<std::expected<Note, std::string>> results;
+    std::size_t failed_reads = 0;
+    auto flush = [&] {
+        read_batch(pending, reader, results);
+        for (auto& r : results) {
+            if (r) scan.notes.push_back(std::move(*r));
+            else ++failed_reads;
+        }
+        pending.clear();
+    };
     Walk walk;
     walk.ignore = trimmed_ignore_list(ignore_dirs);
-    std::size_t failed_reads = 0;
-    walk.visit = [&](int dir_fd, const std::string& name, const fs::path& path, std::string rel) {
-        if (scan.notes.size() >= MAX_NOTES) {
-            scan.truncated = true;
-            return false;
+    walk.visit = [&](int, const std::string&, const fs::path& path, std::string rel) {
+        if (scan.notes.size() + pending.size() >= MAX_NOTES) {
+            flush();
+            if (scan.notes.size() >= MAX_NOTES) {
+                scan.truncated = true;
+                return false;
+            }
         }
-        auto note = reader(dir_fd, name, path, std::move(rel));
-        if (note) scan.notes.push_back(std::move(*note));
-        else ++failed_reads;
+        pending.push_back({path, std::move(rel)});
+        if (pending.size() >= BATCH) flush();
         return true;
     };
     walk.run(root);
+    flush();
     scan.unreadable = walk.errors + failed_reads;
     sort_notes(scan.notes);
     build_folder_tree(root, root, scan.root, ignore_dirs);

@@ -134,10 +134,9 @@ TEST(ScanWorkspace, FailedReadsAreCountedAndTheWalkGoesOn) {
     for (const char* f : {"a.md", "bad.md", "sub/c.md", "sub/bad.md"}) write_file(ws / f, "x");
     // The reader fails the way a note replaced by a folder (EISDIR) or cut
     // off from its folder (ENOTDIR) would; the walk keeps going.
-    auto reader = [](int dir_fd, const std::string& name, const fs::path& path, std::string rel)
-        -> std::expected<Note, std::string> {
-        if (name == "bad.md") return std::unexpected(std::string("Is a directory (os error 21)"));
-        return storage_detail::read_listed_note(dir_fd, name, path, std::move(rel));
+    auto reader = [](const fs::path& path, std::string rel) -> std::expected<Note, std::string> {
+        if (path.filename() == "bad.md") return std::unexpected(std::string("Is a directory (os error 21)"));
+        return storage_detail::read_listed_note(path, std::move(rel));
     };
     WorkspaceScan scan = storage_detail::scan_workspace_with(ws, {}, reader);
     EXPECT_EQ(rel_paths(scan), (std::set<std::string>{"a.md", "sub/c.md"}));
