@@ -2,7 +2,9 @@
 // (Xvfb), written as PNG files into the test output folder for review.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "app/runner.h"
@@ -10,6 +12,7 @@
 #include "fonts/install/font_bank.h"
 #include "fonts/install/font_install.h"
 #include "i18n/languages.h"
+#include "i18n/unicode.h"
 #include "imgui.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
@@ -43,6 +46,8 @@ const ScriptGroup GROUPS[] = {
     {"ethiopic", "am", Script::Ethiopic, "ሰላም ዓለም፤ ማስታወሻ"},
 };
 
+void PrintTo(const ScriptGroup& group, std::ostream* os) { *os << group.file; }
+
 constexpr Theme THEMES[] = {Theme::KeepLight, Theme::KeepDark, Theme::Paper,
                             Theme::Nord,      Theme::Solarized, Theme::Terminal};
 
@@ -55,8 +60,9 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
     const std::uint8_t saved = UI_LANGUAGE.load();
     UI_LANGUAGE.store(*language_row_by_code(group.language));
     const bool rtl = is_rtl_script(group.script);
-    // The display form, exactly what tr()/tr_fmt() hand to the screens.
-    const std::string shaped = needs_shaping(group.sample) ? shape_text(group.sample, rtl) : group.sample;
+    // The display form, exactly what tr()/tr_fmt() hand to the screens; made
+    // once the fonts are installed (they bring the shaping faces).
+    std::string shaped;
     const float body = 16.0f;
 
     test::ScreenshotOptions options;
@@ -73,6 +79,7 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
             bank.set_rebuild_interval(0.0);
             apply_theme(ImGui::GetCurrentContext(), Theme::KeepLight, body, content_scale());
             install_fonts(ImGui::GetCurrentContext(), FontPairing::Gothic, group.script, test::test_fonts());
+            shaped = needs_shaping(group.sample) ? shape_text(group.sample, rtl) : group.sample;
             bank.want_text(FontFamily::Proportional, shaped);
             installed = true;
         }
@@ -131,6 +138,13 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
     const std::string path = std::string(BW_TEST_OUTPUT_DIR) + "/theme-" + group.file + ".png";
     ASSERT_TRUE(test::write_png(path, *image)) << path;
     EXPECT_GT(test::distinct_colours(*image, 64), 20u);
+    if (needs_shaping(group.sample)) {
+        // Shaped: drawn as the private-use glyphs of the script's font.
+        const std::u32string chars = text::to_u32(shaped);
+        EXPECT_TRUE(std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c >= 0xF0000; })) << shaped;
+        EXPECT_FALSE(std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c >= 0x590 && c < 0x1100; }))
+            << "left unshaped: " << shaped;
+    }
     // The glyphs were all there from the first frame: no rebuild after the
     // initial one.
     EXPECT_EQ(rebuilds, 1);
