@@ -53,5 +53,6 @@ std::vector<std::pair<Script, std::string>> script_font_labels(
 // The --fonts report: for each pairing, its chosen fonts and the script
 // fallback fonts, with headings in Japanese when the interface is Japanese.
 std::string fonts_report_text(const InstalledFonts& fonts, Script script);
+std::string fonts_report_text(Script script);  // over the system's font folders
 
 }  // namespace bw

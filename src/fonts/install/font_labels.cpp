@@ -88,4 +88,6 @@ std::string fonts_report_text(const InstalledFonts& fonts, Script script) {
     return out;
 }
 
+std::string fonts_report_text(Script script) { return fonts_report_text(scan_font_dirs(), script); }
+
 }  // namespace bw
