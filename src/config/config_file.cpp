@@ -77,7 +77,7 @@ fs::path absolute_workspace(const fs::path& path) {
     // make the lexical shortcut point elsewhere.
     fs::path out;
     for (const auto& part : abs) {
-        if (part == ".") continue;
+        if (part == "." || part.empty()) continue;
         out /= part;
     }
     return out;

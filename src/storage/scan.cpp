@@ -179,6 +179,7 @@ bool is_markdown_file(const fs::path& path) { return is_markdown_name(path.filen
 FolderNode new_folder_node(const fs::path& path) {
     FolderNode node;
     std::string name = path.filename().native();
+    if (name.empty() && path.has_relative_path()) name = path.parent_path().filename().native();  // "a/b/"
     if (name.empty() || name == "." || name == "..") node.name = text::decode_utf8_lossy(path.native());
     else node.name = text::decode_utf8_lossy(name);
     node.path = path;

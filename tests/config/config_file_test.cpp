@@ -146,6 +146,8 @@ TEST_F(ConfigFile, LoadBringsValuesIntoRange) {
         {R"({"openai_base_url": ""})",
          [](const Config& c) { EXPECT_EQ(c.openai_base_url, "https://api.openai.com/v1"); }},
         {R"({"workspace": "/abs/ws"})", [](const Config& c) { EXPECT_EQ(c.workspace, "/abs/ws"); }},
+        {R"({"workspace": "/abs/./ws/"})", [](const Config& c) { EXPECT_EQ(c.workspace, "/abs/ws"); }},
+        {R"({"workspace": " "})", [](const Config& c) { EXPECT_EQ(c.workspace, fs::current_path() / " "); }},
         {R"({"workspace": "rel/ws"})",
          [](const Config& c) { EXPECT_EQ(c.workspace, fs::current_path() / "rel/ws"); }},
         {R"({"workspace": "./ws"})", [](const Config& c) { EXPECT_EQ(c.workspace, fs::current_path() / "ws"); }},

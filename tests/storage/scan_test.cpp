@@ -126,6 +126,7 @@ TEST(ScanWorkspace, MissingOrFileRootGivesEmptyScan) {
         EXPECT_EQ(workspace_signature(root, {}), (WorkspaceSignature{0, 0}));
     }
     EXPECT_EQ(new_folder_node("/").name, "/");
+    EXPECT_EQ(new_folder_node("/notes/ws/").name, "ws");
 }
 
 TEST(ScanWorkspace, FailedReadsAreCountedAndTheWalkGoesOn) {
