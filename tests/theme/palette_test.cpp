@@ -148,3 +148,28 @@ TEST(Shadow, AlphaFollowsDarkness) {
 
 }  // namespace
 }  // namespace bw
+
+#include "i18n/languages.h"
+#include "theme/theme_text.h"
+
+namespace bw {
+namespace {
+
+TEST(ThemeText, NamesAndDescriptionsFollowTheEnumerationsAndLanguage) {
+    const std::uint8_t saved = UI_LANGUAGE.load();
+    UI_LANGUAGE.store(ENGLISH_ROW);
+    EXPECT_EQ(theme_name(Theme::Solarized), "Solarized");
+    EXPECT_EQ(theme_description(Theme::Paper), "Warm paper-like background, serif type for long reads");
+    EXPECT_EQ(theme_description(Theme::Terminal), "High contrast on black, monospace UI like a terminal");
+    EXPECT_EQ(font_pairing_name(FontPairing::Auto), "Match theme");
+    EXPECT_EQ(font_pairing_name(FontPairing::LatinFirst), "Latin first");
+    EXPECT_EQ(font_pairing_description(FontPairing::Mincho), "Serif for both text and UI — for calm long-form reading");
+    UI_LANGUAGE.store(JAPANESE_ROW);
+    EXPECT_EQ(theme_name(Theme::KeepDark), "Keep ダーク");
+    EXPECT_EQ(font_pairing_name(FontPairing::Mono), "等幅");
+    EXPECT_EQ(font_pairing_description(FontPairing::Gothic), "画面上でいちばん読みやすい標準的な組み合わせ");
+    UI_LANGUAGE.store(saved);
+}
+
+}  // namespace
+}  // namespace bw
