@@ -54,8 +54,14 @@ void BM_ScanWorkspace(benchmark::State& state) {
     state.counters["notes"] = static_cast<double>(notes);
 }
 
+// The change signature the application computes every few seconds.
+void BM_WorkspaceSignature(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(bw::workspace_signature(g_workspace->root(), {}));
+}
+
 BENCHMARK(BM_OpenAndReadBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ScanWorkspace)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_WorkspaceSignature)->Unit(benchmark::kMillisecond);
 
 class CapturingReporter : public benchmark::ConsoleReporter {
 public:

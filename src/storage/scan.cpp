@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "i18n/unicode.h"
+#include "storage/fast_text.h"
 #include "storage/front_matter.h"
 #include "storage/note_read_detail.h"
 #include "storage/order.h"
@@ -101,9 +102,21 @@ bool list_dir(int fd, std::vector<ListedEntry>& entries) {
     return ok;
 }
 
-// A regular Markdown file met by the walk: its folder's descriptor, raw
-// name, full path and workspace-relative key. Return false to stop.
-using FileVisitor = std::function<bool(int dir_fd, const std::string& name, const fs::path& path, std::string rel)>;
+// A regular Markdown file met by the walk. Return false to stop.
+struct WalkFile {
+    int dir_fd;                     // its folder, open
+    const std::string& raw_name;    // file-system bytes
+    const std::string& name;        // decoded
+    const fs::path& dir_path;
+    const std::string& rel_prefix;  // the folder's key followed by "/", or empty
+    fs::path path() const { return dir_path / raw_name; }
+    std::string rel() const { return rel_prefix + name; }
+};
+using FileVisitor = std::function<bool(const WalkFile&)>;
+
+std::string decoded_name(const std::string& raw) {
+    return storage_detail::fast_valid_utf8(raw) ? raw : text::decode_utf8_lossy(raw);
+}
 
 struct Walk {
     std::vector<std::string> ignore;
@@ -124,7 +137,7 @@ struct Walk {
                 }
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
             }
-            std::string name = text::decode_utf8_lossy(e.name);
+            std::string name = decoded_name(e.name);
             if (type == DT_DIR) {
                 if (skipped_by_name(name, ignore) || has_marker_at(fd, e.name)) continue;
                 int sub = ::openat(fd, e.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -139,7 +152,7 @@ struct Walk {
             }
             if (!name.empty() && name.front() == '.') continue;
             if (type == DT_REG && is_markdown_name(e.name)) {
-                if (!visit(fd, e.name, dir_path / e.name, rel_prefix + name)) return false;
+                if (!visit(WalkFile{fd, e.name, name, dir_path, rel_prefix})) return false;
             }
         }
         return true;
@@ -293,7 +306,7 @@ WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::s
     };
     Walk walk;
     walk.ignore = trimmed_ignore_list(ignore_dirs);
-    walk.visit = [&](int, const std::string&, const fs::path& path, std::string rel) {
+    walk.visit = [&](const WalkFile& file) {
         if (scan.notes.size() + pending.size() >= MAX_NOTES) {
             flush();
             if (scan.notes.size() >= MAX_NOTES) {
@@ -301,7 +314,7 @@ WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::s
                 return false;
             }
         }
-        pending.push_back({path, std::move(rel)});
+        pending.push_back({file.path(), file.rel()});
         if (pending.size() >= BATCH) flush();
         return true;
     };
@@ -324,9 +337,9 @@ WorkspaceSignature workspace_signature(const fs::path& root, const std::vector<s
     WorkspaceSignature sig;
     Walk walk;
     walk.ignore = trimmed_ignore_list(ignore_dirs);
-    walk.visit = [&](int dir_fd, const std::string& name, const fs::path&, std::string) {
+    walk.visit = [&](const WalkFile& file) {
         struct stat st {};
-        if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_mtim.tv_sec >= 0)
+        if (::fstatat(file.dir_fd, file.raw_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_mtim.tv_sec >= 0)
             sig.newest_secs = std::max<uint64_t>(sig.newest_secs, static_cast<uint64_t>(st.st_mtim.tv_sec));
         if (sig.file_count == MAX_NOTES) {
             sig.file_count = MAX_NOTES + 1;
