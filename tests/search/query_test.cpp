@@ -33,6 +33,11 @@ TEST(ParseQuery, Grammar) {
         {"ab\"cd ef\"", {any("abcd ef")}, {"abcd ef"}},
         {"\"ab\"cd", {any("ab"), any("cd")}, {"ab", "cd"}},  // a closing quote ends the token
         {"\"\"ab", {any("ab")}, {"ab"}},
+        {"a \"\" b", {any("a"), any("b")}, {"a", "b"}},  // an empty pair between words gives nothing
+        {"\"a\"\"b\"", {any("a"), any("b")}, {"a", "b"}},
+        {"x\"y\"z", {any("xy"), any("z")}, {"xy", "z"}},
+        // Quotes only group characters: a quoted "-" still negates.
+        {"\"-foo\"", {any("foo", true)}, {}},
         {"\"open quote", {any("open quote")}, {"open quote"}},
         {"-\"foo bar\"", {any("foo bar", true)}, {}},
         {"\u201cfoo\u201d", {any("\u201cfoo\u201d")}, {"\u201cfoo\u201d"}},  // typographic quotes are plain text
@@ -40,6 +45,8 @@ TEST(ParseQuery, Grammar) {
         {"TAG:Work", {of(TermKind::Tag, "work")}, {}},
         {"Path:Notes/", {of(TermKind::Path, "notes/")}, {}},
         {"file:2024/", {of(TermKind::Path, "2024/")}, {}},
+        {"FiLe:X", {of(TermKind::Path, "x")}, {}},
+        {"PATH:x", {of(TermKind::Path, "x")}, {}},
         {"tItLe:\"meeting minutes\"", {of(TermKind::Title, "meeting minutes")}, {"meeting minutes"}},
         {"-tag:archive", {of(TermKind::Tag, "archive", true)}, {}},
         {"tag:-archive", {of(TermKind::Tag, "-archive")}, {}},

@@ -153,6 +153,20 @@ TEST(RunSearch, SnippetStartsAtTheEarliestHighlightTermInTheBody) {
     EXPECT_EQ(r.hits[0].snippet.substr(0, 3), "xxx");
 }
 
+TEST(RunSearch, RangesPointAtTheMatchInsideAMultiByteSnippet) {
+    // 100 three-byte characters before "Plan": the snippet starts 40
+    // characters (120 bytes) back, behind a 3-byte "…", so the mark sits at
+    // byte 3 + 120 and covers the original-case word.
+    std::string body = repeat("日", 100) + "Plan" + repeat("日", 100);
+    std::vector<Note> notes = {make_note({"t", "t.md", body})};
+    SearchResults r = run_search("PLAN", notes);
+    ASSERT_EQ(r.hits.size(), 1u);
+    const SearchHit& h = r.hits[0];
+    EXPECT_EQ(h.snippet, "\u2026" + repeat("日", 40) + "Plan" + repeat("日", 32) + "\u2026");
+    ASSERT_EQ(h.ranges, (std::vector<ByteRange>{{123, 127}}));
+    EXPECT_EQ(h.snippet.substr(123, 4), "Plan");
+}
+
 TEST(RunSearch, HugeNoteOfOneRepeatedWordStaysBounded) {
     // 200,000 occurrences: the count stops at 1001, the score at 20 hits,
     // and the snippet and its ranges come from the first 220 bytes.

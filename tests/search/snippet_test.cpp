@@ -16,6 +16,7 @@ const std::string E = "\u2026";
 TEST(Snippet, CutsAroundTheMatch) {
     std::string ascii500 = repeat("abcdefghij", 50);
     std::string jp = repeat("日", 200);  // 3 bytes each
+    std::string mixed = repeat("é日😀", 20) + "needle" + repeat("😀", 100);
     struct Case {
         const char* name;
         std::string body;
@@ -35,6 +36,9 @@ TEST(Snippet, CutsAroundTheMatch) {
         {"offset inside a character", jp, 301, E + jp.substr(180, 222) + E},
         {"offset past the end clamps", "abc", 99, "abc"},
         {"4-byte characters", repeat("😀", 100), 200, E + repeat("😀", 55) + E},
+        // Mixed widths (2, 3 and 4 bytes): 40 characters back from byte 180
+        // is byte 59; 59 + 220 = 279 falls inside the 4-byte character at 278.
+        {"mixed widths at both cuts", mixed, 180, E + mixed.substr(59, 282 - 59) + E},
         {"white space collapsed and trimmed", " \t a\r\n\n b\u3000c\u00a0 ", 0, "a b\u3000c"},
         {"leading ellipsis even when nothing is left", repeat(" ", 300) + "x", 300, E + repeat("", 0) + "x"},
         {"only white space after the cut", repeat("a", 100) + repeat(" ", 300), 100, E + repeat("a", 40) + E},
@@ -69,6 +73,9 @@ TEST(HighlightRanges, FindsMergesAndStaysOnBoundaries) {
         {"displaced past the end", "İx", {"x"}, {}},
         {"displaced into a character", "aİb", {"i"}, {}},
         {"before the growth is exact", "xİ", {"x"}, {{0, 1}}},
+        // The Kelvin sign (3 bytes) lower-cases to "k" (1 byte): the offset
+        // of "x" lands inside the first sign and is dropped.
+        {"displaced by shrinking", "\u212A\u212Ax", {"x"}, {}},
         // Displaced onto boundaries it is kept, even though it then marks
         // other letters: the ranges stay valid, which is what matters.
         {"displaced onto a boundary is kept", "İİabcd", {"b"}, {{7, 8}}},
