@@ -56,7 +56,14 @@ void BM_EditorFrame(benchmark::State& state) {
 
 void BM_EditorFrameTyping(benchmark::State& state) {
     EditorBench b(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) b.ui.type_text("a");
+    for (auto _ : state) {
+        b.ui.type_text("a");
+        // Untimed: take the character back so the paragraph keeps its length
+        // and every timed frame wraps the same amount of text.
+        state.PauseTiming();
+        b.ui.press(ImGuiKey_Backspace);
+        state.ResumeTiming();
+    }
     state.SetLabel(std::to_string(state.range(0) >> 10) + " KiB, one character typed per frame");
 }
 

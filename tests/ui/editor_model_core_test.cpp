@@ -187,6 +187,61 @@ TEST(EditorCore, NulAndInvalidBytesSurviveEditing) {
     EXPECT_EQ(c.text(), text);
 }
 
+// A CRLF line end is one unit: the caret never stops between its CR and LF,
+// so no key, click or outside selection can split it and leave a stray CR.
+TEST(EditorCore, CrlfLineEndIsOneUnit) {
+    const std::string note = "ab\r\ncd\r\nef";  // a0 b1 CR2 LF3 c4 d5 CR6 LF7 e8 f9
+    struct Case {
+        const char* what;
+        std::size_t caret;
+        void (*act)(Core&);
+        std::string text;
+        std::size_t caret_after;
+    };
+    const Case cases[] = {
+        {"End", 4, [](Core& c) { core_move(c.core, CaretMotion::LineEnd, false); }, note, 6},
+        {"Right at a line end", 2, [](Core& c) { core_move(c.core, CaretMotion::Right, false); }, note, 4},
+        {"Left at a line start", 4, [](Core& c) { core_move(c.core, CaretMotion::Left, false); }, note, 2},
+        {"Ctrl+Right to a line end", 0, [](Core& c) { core_move(c.core, CaretMotion::WordRight, false); }, note, 2},
+        {"Ctrl+Left at a line start", 4, [](Core& c) { core_move(c.core, CaretMotion::WordLeft, false); }, note, 2},
+        {"Down from a line end", 2, [](Core& c) { core_move(c.core, CaretMotion::Down, false); }, note, 6},
+        {"Backspace at a line start", 4, [](Core& c) { core_backspace(c.core); }, "abcd\r\nef", 2},
+        {"Delete at a line end", 2, [](Core& c) { core_delete(c.core); }, "abcd\r\nef", 2},
+        {"typing after End", 0,
+         [](Core& c) {
+             core_move(c.core, CaretMotion::LineEnd, false);
+             c.type("X");
+         },
+         "abX\r\ncd\r\nef", 3},
+        {"outside selection between CR and LF", 0,
+         [](Core& c) {
+             core_set_selection(c.core, 7, 7);
+             c.type("X");
+         },
+         "ab\r\ncdX\r\nef", 7},
+        {"click past a line end", 0,
+         [](Core& c) {
+             bool end = false;
+             core_set_selection(c.core, 0, core_index_at(c.core, 1, 50.0f, &end));
+             core_delete_selection(c.core);
+         },
+         "\r\nef", 0},
+        {"double-click at a line end", 0,
+         [](Core& c) {
+             core_select_word(c.core, 3);
+             c.type("Y");
+         },
+         "Y\r\ncd\r\nef", 1},
+    };
+    for (const Case& k : cases) {
+        Core c(note);
+        core_set_selection(c.core, k.caret, k.caret);
+        k.act(c);
+        EXPECT_EQ(c.text(), k.text) << k.what;
+        EXPECT_EQ(c.core.caret, k.caret_after) << k.what;
+    }
+}
+
 // Only the paragraph holding the caret is wrapped when the caret is placed
 // in the middle of a long note.
 TEST(EditorCore, LongNoteWrapsOnlyWhatIsNeeded) {

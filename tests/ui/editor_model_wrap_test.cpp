@@ -44,8 +44,10 @@ TEST(SoftWrap, BreaksWhereTextAllows) {
         {"abc 日本語", 7, {"abc 日", "本語"}},
         {"e\xCC\x81" "e\xCC\x81" "e\xCC\x81", 2, {"e\xCC\x81" "e\xCC\x81", "e\xCC\x81"}},  // marks stay with their base
         {"ab👍🏽cd", 3, {"ab", "👍🏽c", "d"}},
+        {"ab🇯🇵cd", 3, {"ab", "🇯🇵", "cd"}},                       // a flag is two regional indicators
         {"", 5, {""}},
         {"x", 0, {"x"}},                                       // zero width: one character per line at least
+        {"ab   \r", 3, {"ab   \r"}},                           // a CR after hanging spaces starts no line
     };
     for (const Case& c : cases) EXPECT_EQ(wrap_lines(c.text, c.width), c.lines) << c.text << " @" << c.width;
 }
@@ -107,6 +109,15 @@ TEST(TextUnits, ClustersAndWords) {
     EXPECT_EQ(prev_cluster_boundary(s, 5), 3u);
     EXPECT_EQ(prev_cluster_boundary(s, 3), 1u);
     EXPECT_EQ(snap_to_cluster(s, 2), 1u);
+
+    // Regional indicators pair up from the start of their run: 🇯🇵 then 🇺🇸.
+    std::u32string flags = U"a🇯🇵🇺🇸b";
+    EXPECT_EQ(next_cluster_boundary(flags, 1), 3u);
+    EXPECT_EQ(next_cluster_boundary(flags, 3), 5u);
+    EXPECT_EQ(prev_cluster_boundary(flags, 5), 3u);
+    EXPECT_EQ(prev_cluster_boundary(flags, 3), 1u);
+    EXPECT_EQ(snap_to_cluster(flags, 4), 3u);
+    EXPECT_EQ(snap_to_cluster(flags, 3), 3u);
 
     struct Case {
         std::u32string text;

@@ -255,6 +255,50 @@ TEST_F(TextEditorWidget, NulAndInvalidBytesSurviveARoundTrip) {
     EXPECT_EQ(text(), std::string("a\0b\xFF" "c", 5));
 }
 
+// The clipboard takes a C string: cutting text with a NUL byte must not lose
+// what follows the NUL.
+TEST_F(TextEditorWidget, CutAndPasteAcrossANulByteKeepsTheRest) {
+    load(std::string("a\0bc", 4));
+    activate();
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_A);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_X);
+    EXPECT_EQ(text(), "");
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_V);
+    EXPECT_EQ(text(), "a\xEF\xBF\xBD" "bc");
+}
+
+// Keys and typed characters that arrive within one frame (a slow frame, a
+// fast typist) act in the order they came.
+TEST_F(TextEditorWidget, KeysAndTextQueuedInOneFrameKeepTheirOrder) {
+    activate();
+    EXPECT_TRUE(ui.io().WantTextInput) << "the toolkit knows a text field is being edited";
+    ImGuiIO& io = ui.io();
+    io.AddInputCharactersUTF8("ab");
+    io.AddKeyEvent(ImGuiKey_Backspace, true);
+    io.AddKeyEvent(ImGuiKey_Backspace, false);
+    io.AddInputCharactersUTF8("c");
+    io.AddKeyEvent(ImGuiKey_LeftArrow, true);
+    io.AddKeyEvent(ImGuiKey_LeftArrow, false);
+    io.AddInputCharactersUTF8("d");
+    ui.frames(8);
+    EXPECT_EQ(text(), "adc");
+}
+
+// In a note with CRLF line ends, End, a click past the line's end and
+// Backspace at a line start treat CR LF as one line end.
+TEST_F(TextEditorWidget, CrlfLineEndsStayWholeWhileEditing) {
+    load("one\r\ntwo\r\n");
+    activate();
+    ui.press(ImGuiKey_End);
+    ui.type_text("!");
+    ui.click_at(at(1, "two", 40));
+    ui.type_text("?");
+    EXPECT_EQ(text(), "one!\r\ntwo?\r\n");
+    ui.press(ImGuiKey_Home);
+    ui.press(ImGuiKey_Backspace);
+    EXPECT_EQ(text(), "one!two?\r\n");
+}
+
 TEST_F(TextEditorWidget, ReadOnlyAllowsSelectingAndCopyingOnly) {
     options.read_only = true;
     load("fixed");
@@ -304,6 +348,20 @@ TEST_F(TextEditorWidget, WrapsToTheFieldWidth) {
             else EXPECT_EQ(joined, para.substr(0, joined.size())) << "the visible part of the word";
         }
     }
+}
+
+// Glyphs loaded into the font after a paragraph was wrapped (fonts load
+// their glyphs on demand) wrap it again with their real widths.
+TEST_F(TextEditorWidget, GlyphsAddedToTheFontWrapAgain) {
+    load("\uE000\uE000\uE000\uE000");  // a private-use character the test fonts lack
+    ui.io();  // makes the harness's context current
+    ImFont* font = ImGui::GetFont();
+    ASSERT_EQ(font->FindGlyphNoFallback(0xE000), nullptr);
+    ASSERT_EQ(shown_lines().size(), 1u);
+    font->AddGlyph(nullptr, 0xE000, 0, 0, 0, 0, 0, 0, 0, 0, 150.0f);
+    font->BuildLookupTable();
+    ui.frame();
+    EXPECT_EQ(shown_lines().size(), 2u) << "two 150-point glyphs per line of the field";
 }
 
 // A 4 MiB note: a frame lays out only the paragraphs it shows, also after

@@ -13,6 +13,34 @@ std::u32string paragraph_chars(const EditorCore& core, std::size_t para) {
     return text::to_u32(paragraph_text(core.doc, para));
 }
 
+// Characters of a paragraph the caret can stand between: a CRLF line end is
+// one unit, so the CR before a line feed is left out. A caret between CR and
+// LF would split the line end on the next keystroke and leave a stray CR.
+std::size_t content_chars(const EditorDocument& doc, std::size_t para) {
+    std::size_t n = doc.para_chars[para];
+    if (n > 0 && para + 1 < doc.para_chars.size() && paragraph_text(doc, para).back() == '\r') --n;
+    return n;
+}
+
+// The paragraph's characters up to its line end.
+std::u32string content_of(const EditorCore& core, std::size_t para) {
+    std::u32string chars = paragraph_chars(core, para);
+    chars.resize(std::min(chars.size(), content_chars(core.doc, para)));
+    return chars;
+}
+
+// Moves an index that falls between a CR and its LF to before the CR.
+std::size_t snap_to_content(const EditorDocument& doc, std::size_t index) {
+    TextPos pos = document_locate(doc, index);
+    std::size_t content = content_chars(doc, pos.para);
+    return pos.offset > content ? index - (pos.offset - content) : index;
+}
+
+// Offset on a visual line, kept before the CR of a CRLF line end.
+std::size_t clamp_to_content(const EditorDocument& doc, const VisualLine& vl, std::size_t offset) {
+    return vl.last ? std::min(offset, content_chars(doc, vl.para)) : offset;
+}
+
 void apply(EditorCore& core, std::size_t from, std::size_t to, std::string_view text) {
     DocumentChange change = document_replace(core.doc, from, to, text);
     layout_apply_change(core.layout, core.doc, change);
@@ -35,7 +63,7 @@ void edit(EditorCore& core, std::size_t from, std::size_t to, std::string_view t
     step.inserted_chars = count_chars(text);
     step.before = {core.anchor, core.caret};
     apply(core, from, to, text);
-    std::size_t after = std::min(from + step.inserted_chars, core_chars(core));
+    std::size_t after = snap_to_content(core.doc, std::min(from + step.inserted_chars, core_chars(core)));
     core.anchor = core.caret = after;
     core.at_line_end = false;
     core.preferred_x = -1;
@@ -63,7 +91,7 @@ float caret_x(EditorCore& core, LinePos lp) {
 void place_at(EditorCore& core, LinePos lp, float x) {
     layout_paragraph(core.layout, core.doc, lp.para, core.advance);
     VisualLine vl = layout_line(core.layout, core.doc, lp.para, lp.line);
-    std::size_t off = line_offset_at_x(core.doc, vl, x, core.advance);
+    std::size_t off = clamp_to_content(core.doc, vl, line_offset_at_x(core.doc, vl, x, core.advance));
     core.caret = paragraph_char_start(core.doc, lp.para) + off;
     core.at_line_end = !vl.last && off == vl.end;
 }
@@ -129,8 +157,8 @@ void core_replace_all(EditorCore& core, std::string_view text) {
     edit(core, from, to, text.substr(from_byte, new_end - from_byte), EditKind::Other);
     history_break(core.history);
     std::size_t n = core_chars(core);
-    core.anchor = std::min(sel.first, n);
-    core.caret = std::min(sel.second, n);
+    core.anchor = snap_to_content(core.doc, std::min(sel.first, n));
+    core.caret = snap_to_content(core.doc, std::min(sel.second, n));
     if (!core.history.undo.empty()) core.history.undo.back().after = {core.anchor, core.caret};
 }
 
@@ -143,8 +171,8 @@ std::size_t core_chars(const EditorCore& core) { return document_chars(core.doc)
 
 void core_set_selection(EditorCore& core, std::size_t anchor, std::size_t caret) {
     std::size_t n = core_chars(core);
-    core.anchor = std::min(anchor, n);
-    core.caret = std::min(caret, n);
+    core.anchor = snap_to_content(core.doc, std::min(anchor, n));
+    core.caret = snap_to_content(core.doc, std::min(caret, n));
     core.at_line_end = false;
     core.preferred_x = -1;
     history_break(core.history);
@@ -175,7 +203,9 @@ void core_backspace(EditorCore& core) {
     if (core_has_selection(core)) return core_delete_selection(core);
     if (core.caret == 0) return;
     TextPos pos = document_locate(core.doc, core.caret);
-    std::size_t from = core.caret - 1;  // the line feed before a paragraph
+    // At a paragraph's start: the line end before it, CRLF as a whole.
+    std::size_t from = pos.para > 0 ? paragraph_char_start(core.doc, pos.para - 1) + content_chars(core.doc, pos.para - 1)
+                                    : core.caret - 1;
     if (pos.offset > 0) {
         std::u32string chars = paragraph_chars(core, pos.para);
         from = paragraph_char_start(core.doc, pos.para) + prev_cluster_boundary(chars, pos.offset);
@@ -188,8 +218,10 @@ void core_delete(EditorCore& core) {
     std::size_t n = core_chars(core);
     if (core.caret >= n) return;
     TextPos pos = document_locate(core.doc, core.caret);
-    std::size_t to = core.caret + 1;
-    if (pos.offset < core.doc.para_chars[pos.para]) {
+    // At a line end: up to the next paragraph's start, CRLF as a whole.
+    std::size_t to = pos.para + 1 < document_paragraphs(core.doc) ? paragraph_char_start(core.doc, pos.para + 1)
+                                                                   : core.caret + 1;
+    if (pos.offset < content_chars(core.doc, pos.para)) {
         std::u32string chars = paragraph_chars(core, pos.para);
         to = paragraph_char_start(core.doc, pos.para) + next_cluster_boundary(chars, pos.offset);
     }
@@ -239,20 +271,22 @@ void core_move(EditorCore& core, CaretMotion motion, bool select, std::size_t pa
         case CaretMotion::Left:
         case CaretMotion::WordLeft:
             if (pos.offset == 0) {
-                if (core.caret > 0) --core.caret;
+                if (pos.para > 0)
+                    core.caret = paragraph_char_start(core.doc, pos.para - 1) + content_chars(core.doc, pos.para - 1);
             } else {
-                std::u32string chars = paragraph_chars(core, pos.para);
-                std::size_t off = motion == CaretMotion::Left ? prev_cluster_boundary(chars, pos.offset)
-                                                              : word_left(chars, pos.offset);
+                std::u32string chars = content_of(core, pos.para);
+                std::size_t off = pos.offset > chars.size()         ? chars.size()
+                                  : motion == CaretMotion::Left ? prev_cluster_boundary(chars, pos.offset)
+                                                                : word_left(chars, pos.offset);
                 core.caret = paragraph_char_start(core.doc, pos.para) + off;
             }
             break;
         case CaretMotion::Right:
         case CaretMotion::WordRight:
-            if (pos.offset >= core.doc.para_chars[pos.para]) {
-                if (core.caret < n) ++core.caret;
+            if (pos.offset >= content_chars(core.doc, pos.para)) {
+                if (pos.para + 1 < document_paragraphs(core.doc)) core.caret = paragraph_char_start(core.doc, pos.para + 1);
             } else {
-                std::u32string chars = paragraph_chars(core, pos.para);
+                std::u32string chars = content_of(core, pos.para);
                 std::size_t off = motion == CaretMotion::Right ? next_cluster_boundary(chars, pos.offset)
                                                                : word_right(chars, pos.offset);
                 core.caret = paragraph_char_start(core.doc, pos.para) + off;
@@ -266,7 +300,7 @@ void core_move(EditorCore& core, CaretMotion motion, bool select, std::size_t pa
             if (motion == CaretMotion::LineStart) {
                 core.caret = start + vl.start;
             } else {
-                core.caret = start + vl.end;
+                core.caret = start + clamp_to_content(core.doc, vl, vl.end);
                 at_line_end = !vl.last;
             }
             break;
@@ -314,8 +348,8 @@ void core_select_all(EditorCore& core) {
 void core_select_word(EditorCore& core, std::size_t index) {
     history_break(core.history);
     TextPos pos = document_locate(core.doc, index);
-    std::u32string chars = paragraph_chars(core, pos.para);
-    auto [s, e] = word_at(chars, pos.offset);
+    std::u32string chars = content_of(core, pos.para);
+    auto [s, e] = word_at(chars, std::min(pos.offset, chars.size()));
     std::size_t start = paragraph_char_start(core.doc, pos.para);
     core.anchor = start + s;
     core.caret = start + e;
@@ -334,7 +368,7 @@ std::size_t core_index_at(EditorCore& core, std::size_t visual_line, float x, bo
     const ParagraphLines& pl = layout_paragraph(core.layout, core.doc, para, core.advance);
     std::size_t line = visual_line >= first ? std::min(visual_line - first, pl.starts.size()) : 0;
     VisualLine vl = layout_line(core.layout, core.doc, para, line);
-    std::size_t off = line_offset_at_x(core.doc, vl, x, core.advance);
+    std::size_t off = clamp_to_content(core.doc, vl, line_offset_at_x(core.doc, vl, x, core.advance));
     if (at_line_end) *at_line_end = !vl.last && off == vl.end;
     return paragraph_char_start(core.doc, para) + off;
 }

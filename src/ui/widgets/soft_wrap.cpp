@@ -47,6 +47,7 @@ void soft_wrap(std::string_view paragraph, float width, GlyphAdvance advance, st
     float since_break = 0;
     char32_t prev = 0;
     bool prev_cjk = false;
+    std::size_t flag_run = 0;  // regional indicators just before c; a flag is two
 
     while (pos < paragraph.size()) {
         std::size_t byte = pos;
@@ -58,7 +59,9 @@ void soft_wrap(std::string_view paragraph, float width, GlyphAdvance advance, st
             c = text::decode_next(paragraph, pos);
         }
         const bool space = is_space(c);
-        const bool extender = is_cluster_extender(c);
+        const bool regional = c >= 0x1F1E6 && c <= 0x1F1FF;
+        const bool extender = is_cluster_extender(c) || (regional && flag_run % 2 == 1);
+        flag_run = regional ? flag_run + 1 : 0;
         const bool cjk = is_cjk_fast(c);
 
         if (index > line_start && !extender && !space) {
@@ -70,7 +73,9 @@ void soft_wrap(std::string_view paragraph, float width, GlyphAdvance advance, st
             }
         }
         const float adv = advance(c);
-        if (!space && index > line_start && line_w + adv > width) {
+        // A character without width (the CR of a CRLF line end) never
+        // overflows a line, even one that hanging spaces made too wide.
+        if (!space && adv > 0 && index > line_start && line_w + adv > width) {
             if (have_break && brk.chr > line_start) {
                 out.push_back(brk);
                 line_start = brk.chr;

@@ -26,8 +26,8 @@ struct LineStart {
 // after spaces (which may hang past the edge), before and after CJK
 // characters (not before closing punctuation or small kana, not after
 // opening brackets), and, for a word longer than the line, between
-// characters — never inside a combining sequence. Appends the start of every
-// line but the first (which starts at 0) to out.
+// characters — never inside a combining sequence or a flag. Appends the
+// start of every line but the first (which starts at 0) to out.
 void soft_wrap(std::string_view paragraph, float width, GlyphAdvance advance, std::vector<LineStart>& out);
 
 }  // namespace bw

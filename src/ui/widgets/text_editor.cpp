@@ -71,6 +71,15 @@ std::size_t index_at_point(TextEditorState& st, const Frame& f, ImVec2 p) {
     return index;
 }
 
+// The clipboard holds a C string: a NUL byte would cut the copied text short
+// (and a cut would lose the rest), so it travels as U+FFFD.
+std::string clipboard_text(const EditorCore& core) {
+    std::string out = text::decode_utf8_lossy(core_selected_text(core));
+    for (std::size_t at = out.find('\0'); at != std::string::npos; at = out.find('\0', at))
+        out.replace(at, 1, "\xEF\xBF\xBD");
+    return out;
+}
+
 void place_caret(TextEditorState& st, std::size_t index, bool extend) {
     history_break(st.core.history);
     st.core.caret = index;
@@ -134,9 +143,13 @@ TextEditorResult text_editor(const char* str_id, TextEditorState& st, ImVec2 siz
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImGuiID id = window->GetID("##text");
 
-    // Measuring: a new font or size drops every cached wrap.
-    const bool font_changed = st.measure.font != font || st.layout_font_size != font_size;
+    // Measuring: a new font or size drops every cached wrap, and so does the
+    // same font rebuilt with glyphs loaded since (they had the fallback's width).
+    const bool font_changed = st.measure.font != font || st.layout_font_size != font_size ||
+                              st.measure.base_size != font->FontSize || st.measure.glyphs != font->Glyphs.Size;
     st.measure.font = font;
+    st.measure.base_size = font->FontSize;
+    st.measure.glyphs = font->Glyphs.Size;
     st.measure.scale = font_size / font->FontSize;
     st.measure.control_advance = font->FallbackAdvanceX * st.measure.scale;
     st.layout_font_size = font_size;
@@ -182,6 +195,11 @@ TextEditorResult text_editor(const char* str_id, TextEditorState& st, ImVec2 siz
     const std::size_t page_lines = std::max(1.0f, std::floor(f.inner.GetHeight() / line_h) - 1);
 
     if (active) {
+        // Marks a text field as being edited: the input queue then keeps key
+        // presses and typed characters in their order across frames (typing
+        // "ab" then Backspace in one frame would otherwise delete first), and
+        // the application can tell that keys go to a text field.
+        g.WantTextInputNextFrame = 1;
         // Keep these keys from navigation: arrows and Page keys move the
         // caret, Tab must not move focus out, Enter must not activate items.
         g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right) | (1 << ImGuiDir_Up) | (1 << ImGuiDir_Down);
@@ -258,9 +276,9 @@ TextEditorResult text_editor(const char* str_id, TextEditorState& st, ImVec2 siz
         else if (ImGui::IsKeyPressed(ImGuiKey_PageUp, true)) move(CaretMotion::PageUp);
         else if (ImGui::IsKeyPressed(ImGuiKey_PageDown, true)) move(CaretMotion::PageDown);
         else if (sc_all) core_select_all(st.core);
-        else if (sc_copy && core_has_selection(st.core)) ImGui::SetClipboardText(text::decode_utf8_lossy(core_selected_text(st.core)).c_str());
+        else if (sc_copy && core_has_selection(st.core)) ImGui::SetClipboardText(clipboard_text(st.core).c_str());
         else if (sc_cut && core_has_selection(st.core)) {
-            ImGui::SetClipboardText(text::decode_utf8_lossy(core_selected_text(st.core)).c_str());
+            ImGui::SetClipboardText(clipboard_text(st.core).c_str());
             if (editable) core_delete_selection(st.core);
         } else if (sc_paste && editable) {
             if (const char* clip = ImGui::GetClipboardText(); clip && *clip)

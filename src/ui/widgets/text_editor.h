@@ -55,6 +55,8 @@ struct EditorFontMeasure {
     ImFont* font = nullptr;
     float scale = 1;
     float control_advance = 0;  // control characters are drawn as the fallback glyph
+    float base_size = 0;        // the font's own size and glyph count when measured:
+    int glyphs = 0;             // an atlas rebuilt with more glyphs changes advances
 };
 
 struct TextEditorState {

@@ -9,6 +9,17 @@ namespace bw {
 
 namespace {
 constexpr char32_t ZWJ = 0x200D;
+
+// Regional indicators: a flag is two of them, and runs pair up from the start.
+bool is_regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+// True when the regional indicator at i is the second of a flag.
+bool is_second_of_flag(std::u32string_view chars, std::size_t i) {
+    if (!is_regional_indicator(chars[i])) return false;
+    std::size_t run = 0;
+    while (run < i && is_regional_indicator(chars[i - 1 - run])) ++run;
+    return run % 2 == 1;
+}
 }
 
 bool is_cluster_extender(char32_t c) {
@@ -23,6 +34,7 @@ bool is_cluster_extender(char32_t c) {
 std::size_t next_cluster_boundary(std::u32string_view chars, std::size_t i) {
     if (i >= chars.size()) return chars.size();
     ++i;
+    if (i < chars.size() && is_second_of_flag(chars, i)) ++i;
     while (i < chars.size()) {
         if (chars[i - 1] == ZWJ && i >= 2) {  // the joined character belongs to the cluster
             ++i;
@@ -39,7 +51,7 @@ std::size_t prev_cluster_boundary(std::u32string_view chars, std::size_t i) {
     if (i == 0) return 0;
     --i;
     while (i > 0) {
-        if (is_cluster_extender(chars[i]) || chars[i - 1] == ZWJ) {
+        if (is_cluster_extender(chars[i]) || chars[i - 1] == ZWJ || is_second_of_flag(chars, i)) {
             --i;
             continue;
         }
@@ -50,7 +62,7 @@ std::size_t prev_cluster_boundary(std::u32string_view chars, std::size_t i) {
 
 std::size_t snap_to_cluster(std::u32string_view chars, std::size_t i) {
     if (i >= chars.size()) return chars.size();
-    while (i > 0 && (is_cluster_extender(chars[i]) || chars[i - 1] == ZWJ)) --i;
+    while (i > 0 && (is_cluster_extender(chars[i]) || chars[i - 1] == ZWJ || is_second_of_flag(chars, i))) --i;
     return i;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The units the caret moves by: user-perceived characters (a base
-// character with its combining marks, variation selectors, emoji modifiers
-// and zero-width-joiner sequences) and words (runs of one character class;
-// CJK runs split where the script changes). All indices are into one
-// paragraph's characters.
+// character with its combining marks, variation selectors, emoji modifiers,
+// zero-width-joiner sequences, and flags made of two regional indicators)
+// and words (runs of one character class; CJK runs split where the script
+// changes). All indices are into one paragraph's characters.
 #include <cstddef>
 #include <string_view>
 #include <utility>
