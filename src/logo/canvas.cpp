@@ -33,6 +33,11 @@ Span1 brush_range(float centre, float radius, std::int64_t limit) {
     return {b, e};
 }
 
+// Narrows a row range of the whole canvas to the rows the canvas holds.
+Span1 held_rows(const FloatCanvas& canvas, Span1 r) {
+    return {std::max(r.begin, canvas.first_row), std::min(r.end, canvas.row_end())};
+}
+
 float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
 void fill_star_shape(FloatCanvas& canvas, const StarSpec& s, int count, float turns,
@@ -55,7 +60,7 @@ void draw_dot(FloatCanvas& canvas, const StarSpec& s) {
     float e = std::max(0.12f * r, 1.0f);
     float ro = r + e;
     Span1 cols = brush_range(s.x, ro, canvas.width);
-    Span1 rows = brush_range(s.y, ro, canvas.height);
+    Span1 rows = held_rows(canvas, brush_range(s.y, ro, canvas.height));
     for (std::int64_t y = rows.begin; y < rows.end; ++y) {
         float dy = static_cast<float>(y) + 0.5f - s.y;
         for (std::int64_t x = cols.begin; x < cols.end; ++x) {
@@ -80,10 +85,21 @@ std::size_t float_count(std::int64_t w, std::int64_t h) {
 
 }  // namespace
 
-FloatCanvas::FloatCanvas(std::int64_t w, std::int64_t h)
+FloatCanvas::FloatCanvas(std::int64_t w, std::int64_t h) : FloatCanvas(w, h, 0, h) {}
+
+FloatCanvas::FloatCanvas(std::int64_t w, std::int64_t h, std::int64_t first, std::int64_t count)
     : width(std::max<std::int64_t>(0, w)),
       height(std::max<std::int64_t>(0, h)),
-      pixels(float_count(w, h), 0.0f) {}
+      first_row(std::clamp<std::int64_t>(first, 0, height)),
+      rows(std::clamp<std::int64_t>(count, 0, height - first_row)),
+      pixels(float_count(width, rows), 0.0f) {}
+
+void FloatCanvas::start_band(std::int64_t first, std::int64_t count) {
+    const std::int64_t capacity = width > 0 ? static_cast<std::int64_t>(pixels.size() / 4) / width : 0;
+    first_row = std::clamp<std::int64_t>(first, 0, height);
+    rows = std::clamp<std::int64_t>(count, 0, std::min(capacity, height - first_row));
+    std::fill(pixels.begin(), pixels.end(), 0.0f);
+}
 
 void composite_over(float* p, float k, LogoColor c) {
     if (!(k > 0.0f)) return;
@@ -100,7 +116,7 @@ void soft_brush(FloatCanvas& canvas, LogoColor color, float cx, float cy, float 
                 float strength, float power) {
     if (!(radius > 0.0f) || !(strength > 0.0f)) return;
     Span1 cols = brush_range(cx, radius, canvas.width);
-    Span1 rows = brush_range(cy, radius, canvas.height);
+    Span1 rows = held_rows(canvas, brush_range(cy, radius, canvas.height));
     for (std::int64_t y = rows.begin; y < rows.end; ++y) {
         float dy = static_cast<float>(y) + 0.5f - cy;
         for (std::int64_t x = cols.begin; x < cols.end; ++x) {
@@ -125,6 +141,8 @@ void fill_polygon(FloatCanvas& canvas, std::span<const CanvasPoint> points, Logo
     std::int64_t row_begin = std::max<std::int64_t>(0, to_index(std::floor(lowest)));
     std::int64_t row_end = std::min<std::int64_t>(
         canvas.height, std::max<std::int64_t>(0, to_index(std::ceil(highest) + 1.0f)));
+    row_begin = std::max(row_begin, canvas.first_row);
+    row_end = std::min(row_end, canvas.row_end());
     std::vector<float> crossings;
     crossings.reserve(points.size());
     std::size_t n = points.size();

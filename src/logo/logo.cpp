@@ -38,7 +38,9 @@ void draw_sphere(FloatCanvas& canvas, float c, float R) {
     std::int64_t begin = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(c - R - 2.0f)));
     std::int64_t end = std::min<std::int64_t>(W, static_cast<std::int64_t>(std::ceil(c + R + 2.0f)));
     const float edge = 1.0f + 1.5f / R;
-    for (std::int64_t y = begin; y < end; ++y) {
+    const std::int64_t row_begin = std::max(begin, canvas.first_row);
+    const std::int64_t row_end = std::min(end, canvas.row_end());
+    for (std::int64_t y = row_begin; y < row_end; ++y) {
         float ny = (static_cast<float>(y) + 0.5f - c) / R;
         for (std::int64_t x = begin; x < end; ++x) {
             float nx = (static_cast<float>(x) + 0.5f - c) / R;
@@ -172,10 +174,10 @@ std::uint8_t to_byte(float v) {
     return static_cast<std::uint8_t>(std::min(1.0f, std::max(0.0f, v)) * 255.0f + 0.5f);
 }
 
-// Averages each 3 × 3 block, weighting colours by their alpha.
-std::vector<std::uint8_t> downsample(const FloatCanvas& canvas, std::int64_t n) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 4, 0);
-    for (std::int64_t Y = 0; Y < n; ++Y) {
+// Averages each 3 × 3 block of the canvas's band into output rows
+// first_row / 3 onwards, weighting colours by their alpha.
+void downsample(const FloatCanvas& canvas, std::int64_t n, std::vector<std::uint8_t>& out) {
+    for (std::int64_t Y = canvas.first_row / 3; Y < canvas.row_end() / 3; ++Y) {
         for (std::int64_t X = 0; X < n; ++X) {
             float A = 0.0f;
             for (std::int64_t dy = 0; dy < 3; ++dy)
@@ -196,28 +198,42 @@ std::vector<std::uint8_t> downsample(const FloatCanvas& canvas, std::int64_t n) 
             o[3] = to_byte(A / 9.0f);
         }
     }
-    return out;
+}
+
+// Output rows per band: the band's canvas stays within about 64 MiB.
+std::uint32_t default_band_rows(std::int64_t n) {
+    constexpr std::int64_t BAND_BYTES = std::int64_t{64} << 20;
+    const std::int64_t bytes_per_output_row = 3 * (3 * n) * 4 * std::int64_t{sizeof(float)};
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(BAND_BYTES / bytes_per_output_row, 1, n));
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> render_logo(std::uint32_t size) {
+std::vector<std::uint8_t> render_logo_in_bands(std::uint32_t size, std::uint32_t band_rows) {
     const std::int64_t n = std::max<std::int64_t>(size, 16);
     const std::int64_t W = 3 * n;
-    std::vector<std::uint8_t> out;
-    {
-        FloatCanvas canvas(W, W);
-        const float w = static_cast<float>(W);
-        const float c = 0.5f * w;
-        const float R = 0.325f * w;
+    const std::int64_t band = std::clamp<std::int64_t>(band_rows, 1, n);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 4, 0);
+    const float w = static_cast<float>(W);
+    const float c = 0.5f * w;
+    const float R = 0.325f * w;
+    FloatCanvas canvas(W, W, 0, 3 * band);
+    for (std::int64_t first = 0; first < n; first += band) {
+        // Every band draws the whole logo; the generators restart from
+        // their seeds each time, so every band sees the same stars.
+        canvas.start_band(3 * first, 3 * std::min(band, n - first));
         draw_halo(canvas, c, R);
         draw_sphere(canvas, c, R);
         draw_inner_stars(canvas, c, R);
         draw_surface_points(canvas, c, R);
         draw_rays(canvas, c, R, w);
-        out = downsample(canvas, n);
+        downsample(canvas, n, out);
     }
     return out;
+}
+
+std::vector<std::uint8_t> render_logo(std::uint32_t size) {
+    return render_logo_in_bands(size, default_band_rows(std::max<std::int64_t>(size, 16)));
 }
 
 }  // namespace bw

@@ -26,8 +26,13 @@ inline constexpr std::array<LogoColor, 10> LOGO_COLORS = {{
 
 // The logo as N × N RGBA8 pixels (row-major from the top, straight alpha),
 // N = max(size, 16). Only memory exhaustion can make it fail (it throws
-// std::bad_alloc): the supersampled canvas takes 144 × N² bytes while it
-// exists.
+// std::bad_alloc). The logo is drawn 3× supersampled (144 × N² bytes of
+// canvas in all), in horizontal bands of at most about 64 MiB each, so that
+// even 4096 pixels need no more than that at a time.
 std::vector<std::uint8_t> render_logo(std::uint32_t size);
+
+// render_logo drawn in bands of `band_rows` output rows (at least 1). The
+// pixels are the same for every band height.
+std::vector<std::uint8_t> render_logo_in_bands(std::uint32_t size, std::uint32_t band_rows);
 
 }  // namespace bw

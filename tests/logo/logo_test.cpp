@@ -139,9 +139,23 @@ TEST(RenderLogo, ThirteenRaysOneInEachAngularSector) {
     for (int k = 0; k < 13; ++k) EXPECT_GT(strongest[k], 120) << "ray " << k;
 }
 
+TEST(RenderLogo, BandHeightDoesNotChangeThePixels) {
+    // Band edges cut through the halo, the sphere, stars and ray tails; a
+    // pixel clipped away or drawn twice at a seam changes the bytes.
+    for (std::uint32_t n : {16u, 61u, 256u}) {
+        const auto whole = render_logo_in_bands(n, n);
+        for (std::uint32_t band : {1u, 2u, 7u, 64u}) {
+            EXPECT_TRUE(render_logo_in_bands(n, band) == whole) << n << " in bands of " << band;
+        }
+        EXPECT_TRUE(render_logo_in_bands(n, 0) == whole);  // taken as 1
+        EXPECT_TRUE(render_logo(n) == whole);
+    }
+}
+
 TEST(RenderLogo, LargestSizeKeepsItsShape) {
-    // 4096 pixels: the supersampled canvas is 2.4 GB, far past 32-bit byte
-    // offsets. Reduced by four it must match the 1024-pixel logo.
+    // 4096 pixels: 2.4 GB of supersampled canvas in all, far past 32-bit
+    // byte offsets, drawn band by band. Reduced by four it must match the
+    // 1024-pixel logo.
     const int big = 4096, small = 1024;
     const auto large = render_logo(big);
     ASSERT_EQ(large.size(), std::size_t{4096} * 4096 * 4);

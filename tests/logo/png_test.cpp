@@ -129,6 +129,7 @@ TEST(EncodePng, OnePixelIsFiveLiterals) {
 TEST(EncodePng, ZeroRowsGiveAnEmptyBlockAndAdlerOne) {
     Bytes png = encode_png(Bytes{}, 5, 0);
     EXPECT_EQ(idat_of(png), (Bytes{0x78, 0x01, 0x03, 0x00, 0, 0, 0, 1}));
+    EXPECT_EQ(zlib_inflate(idat_of(png)), Bytes{});  // a complete, empty zlib stream
     auto chunks = read_png_chunks(png);
     ASSERT_TRUE(chunks);
     ASSERT_EQ(chunks->size(), 3u);
@@ -191,6 +192,13 @@ TEST(EncodePng, WriteFileReportsTheSystemError) {
     auto missing = write_png_file(dir / "no-such-folder" / "x.png", px, 3, 2);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "No such file or directory");
+
+    // A device that takes the file but none of its bytes: a full disk
+    // must not pass for a written file.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto full = write_png_file("/dev/full", px, 3, 2);
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.error(), "No space left on device");
 }
 
 TEST(EncodePngDeathTest, WrongPixelCountEndsTheProcess) {
