@@ -8,7 +8,21 @@
 namespace bw {
 namespace {
 
-bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Trims Unicode white space (a pasted tag may carry a no-break or
+// ideographic space), so "\u3000ja\u00A0" still reads as Japanese.
+std::string_view trim_white_space(std::string_view s) {
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        std::size_t next = begin;
+        if (!text::is_whitespace(text::decode_next(s, next))) break;
+        begin = next;
+    }
+    std::size_t end = begin;
+    for (std::size_t pos = begin; pos < s.size();) {
+        if (!text::is_whitespace(text::decode_next(s, pos))) end = pos;
+    }
+    return s.substr(begin, end - begin);
+}
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
@@ -61,9 +75,7 @@ std::optional<std::string> read_process_env(const char* name) {
 }
 
 std::optional<std::uint8_t> parse_language_tag(std::string_view tag) {
-    while (!tag.empty() && is_ascii_space(tag.front())) tag.remove_prefix(1);
-    while (!tag.empty() && is_ascii_space(tag.back())) tag.remove_suffix(1);
-    const std::string lower = ascii_lower(tag);
+    const std::string lower = ascii_lower(trim_white_space(tag));
     if (lower == "c" || lower == "posix") return std::nullopt;
     const std::vector<std::string_view> pieces = split_tag(lower);
     if (pieces.empty()) return std::nullopt;

@@ -134,9 +134,15 @@ TEST_F(FontBankTest, MissingCharacterDrawsAfterTheNextRebuild) {
         bank().want_text(ImGui::GetFont(), text);
         ImGui::TextUnformatted(text.c_str());
     };
+    EXPECT_EQ(bank().rebuild_due_in(0.05), std::nullopt);
     EXPECT_FALSE(frame_at(0.1, draw));  // the miss is recorded in this frame
     EXPECT_EQ(ImGui::GetIO().FontDefault->FindGlyphNoFallback(U'鬱'), nullptr);
+    // The loop is told when to come back, so the text appears even if no
+    // input brings another frame.
+    ASSERT_TRUE(bank().rebuild_due_in(0.1).has_value());
+    EXPECT_NEAR(*bank().rebuild_due_in(0.1), 0.4, 1e-9);
     EXPECT_FALSE(frame_at(0.2, draw));  // throttled: the last rebuild is too recent
+    EXPECT_EQ(bank().rebuild_due_in(0.7), 0.0);
     EXPECT_TRUE(frame_at(0.6, draw));
     ImFont* body = bank().text_style(TextStyle::Body).font;
     for (char32_t c : code_points(text)) EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
@@ -144,6 +150,7 @@ TEST_F(FontBankTest, MissingCharacterDrawsAfterTheNextRebuild) {
     const int rebuilds = bank().rebuild_count();
     for (double t = 1.0; t < 3.0; t += 0.25) EXPECT_FALSE(frame_at(t, draw));
     EXPECT_EQ(bank().rebuild_count(), rebuilds);
+    EXPECT_EQ(bank().rebuild_due_in(3.0), std::nullopt);
 }
 
 TEST_F(FontBankTest, CharacterNoFontHasCausesNoFurtherRebuild) {
@@ -157,6 +164,7 @@ TEST_F(FontBankTest, CharacterNoFontHasCausesNoFurtherRebuild) {
     const int rebuilds = bank().rebuild_count();
     for (double t = 2.0; t < 6.0; t += 0.5) EXPECT_FALSE(frame_at(t, draw));
     EXPECT_EQ(bank().rebuild_count(), rebuilds);
+    EXPECT_EQ(bank().rebuild_due_in(6.0), std::nullopt);  // no wake-up asked for either
 }
 
 TEST_F(FontBankTest, NewSizeIsBakedAndTextStyleChangeRebuilds) {
@@ -179,8 +187,51 @@ TEST_F(FontBankTest, NewSizeIsBakedAndTextStyleChangeRebuilds) {
     EXPECT_FLOAT_EQ(ImGui::GetIO().FontDefault->FontSize, bank().text_style(TextStyle::Body).size);
 }
 
-TEST_F(FontBankTest, AtlasSizeWithJapaneseNotes) {
-    // A page of ordinary Japanese prose: about 300 distinct characters.
+TEST_F(FontBankTest, FaceTheRasterizerCantLoadIsLeftOutOfTheAtlas) {
+    // One face FreeType can't open would make ImGui's whole atlas build fail.
+    FontDefinitions defs = default_font_definitions();
+    const std::string junk = "this is not a font file";
+    defs.font_data.insert_or_assign(
+        "broken", FontData{std::make_shared<const std::vector<std::uint8_t>>(junk.begin(), junk.end()), 0});
+    defs.proportional.insert(defs.proportional.begin(), "broken");
+    defs.monospace.push_back("broken");
+    bank().set_definitions(std::move(defs), Script::Latin);
+    ASSERT_TRUE(frame_at(0.0));
+    for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace}) {
+        ImFont* font = bank().font_for(family, 15.0f).font;
+        ASSERT_NE(font, nullptr);
+        EXPECT_NE(font->FindGlyphNoFallback(U'A'), nullptr);
+    }
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 4);  // the two families' tiers, nothing else
+}
+
+TEST_F(FontBankTest, ContentScaleBakesEveryTierAtMorePixels) {
+    ASSERT_TRUE(frame_at(0.0));
+    const FontRef before = bank().text_style(TextStyle::Body);
+    // A full-width kana is one em: the 15-point body at scale 1.
+    EXPECT_NEAR(before.font->GetCharAdvance(U'あ') * before.size / before.font->FontSize, 15.0f, 1.0f);
+    bank().set_content_scale(2.0f);
+    EXPECT_EQ(bank().rebuild_due_in(0.1), 0.0);
+    EXPECT_TRUE(frame_at(0.1));  // not throttled: the whole interface changes size
+    const FontRef after = bank().text_style(TextStyle::Body);
+    EXPECT_EQ(bank().tier_sizes(FontFamily::Proportional), (std::vector<float>{13.0f, 15.0f, 21.0f}));
+    EXPECT_NEAR(after.size, 2.0f * before.size, 1.0f);
+    EXPECT_NEAR(after.font->GetCharAdvance(U'あ') * after.size / after.font->FontSize, 30.0f, 1.0f);
+}
+
+TEST(FontBankAtlas, JapaneseNotesKeepTheAtlasSmallAndSteadyFramesNeverRebuild) {
+    // A Japanese user: Japanese interface, a note of ordinary prose (about
+    // 300 distinct characters) drawn in the body, heading and small styles
+    // and at a size of its own, as a note view does every frame.
+    const std::uint8_t saved = UI_LANGUAGE.load();
+    UI_LANGUAGE.store(JAPANESE_ROW);
+    test::HarnessOptions o;
+    o.own_atlas = true;
+    test::UiHarness ui(o);
+    apply_theme(ui.context(), Theme::KeepLight, 15.0f);
+    FontBank& bank = font_bank(ui.context());
+    bank.set_rebuild_interval(0.5);
+    install_fonts(ui.context(), FontPairing::Gothic, Script::Japanese, test::test_fonts());
     const std::string note =
         "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所でニャーニャー泣いて"
         "いた事だけは記憶している。吾輩はここで始めて人間というものを見た。しかもあとで聞くとそれは書生という人間中で"
@@ -188,13 +239,44 @@ TEST_F(FontBankTest, AtlasSizeWithJapaneseNotes) {
         "いう考もなかったから別段恐しいとも思わなかった。ただ彼の掌に載せられてスーと持ち上げられた時何だかフワフワ"
         "した感じがあったばかりである。掌の上で少し落ちついて書生の顔を見たのがいわゆる人間というものの見始であろう。"
         "会議の議事録、買い物リスト、旅行の計画、読書メモ、料理の手順、週次の振り返り、来月の予定表。";
-    bank().want_text(FontFamily::Proportional, note);
-    ASSERT_TRUE(frame_at(0.0));
-    const int w = bank().atlas_width(), h = bank().atlas_height();
-    std::printf("[ atlas ] Japanese note loaded: %d x %d pixels (%.1f MB alpha)\n", w, h, w * h / 1048576.0);
+    auto draw = [&] {
+        ImGui::Begin("note");
+        for (TextStyle style : {TextStyle::Heading, TextStyle::Body, TextStyle::Small}) {
+            FontScope scope(style);
+            bank.want_text(ImGui::GetFont(), note);
+            ImGui::TextWrapped("%s", note.c_str());
+        }
+        {
+            FontScope scope(FontFamily::Proportional, 27.5f);  // a Markdown heading size
+            bank.want_text(ImGui::GetFont(), note);
+            ImGui::TextUnformatted(note.c_str());
+        }
+        ImGui::End();
+    };
+    double now = 0.0;
+    int rebuilds = 0;
+    ui.set_before_frame([&] { rebuilds += bank.update(now) ? 1 : 0; });
+    ui.set_ui(draw);
+    // Settle: the first frames find the note's characters and the new size.
+    for (int i = 0; i < 6; ++i, now += 0.6) ui.frame();
+    EXPECT_GE(rebuilds, 2);
+    ImFont* body = bank.text_style(TextStyle::Body).font;
+    for (char32_t c : code_points(note)) EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+
+    const int settled = rebuilds;
+    for (int i = 0; i < 30; ++i, now += 0.6) ui.frame();
+    EXPECT_EQ(rebuilds, settled) << "a steady frame rebuilt the atlas";
+    EXPECT_EQ(bank.rebuild_due_in(now), std::nullopt);
+
+    const int w = bank.atlas_width(), h = bank.atlas_height();
+    const std::vector<float> tiers = bank.tier_sizes(FontFamily::Proportional);
+    std::printf("[ atlas ] Japanese interface and note: %d x %d pixels (%.2f MB as alpha), %zu proportional tiers\n", w,
+                h, w * h / 1048576.0, tiers.size());
     RecordProperty("atlas_width", w);
     RecordProperty("atlas_height", h);
-    EXPECT_LE(static_cast<long>(w) * h, 4096L * 4096L);
+    EXPECT_LE(static_cast<long>(w) * h, 2048L * 2048L);
+    destroy_font_bank(ui.context());
+    UI_LANGUAGE.store(saved);
 }
 
 }  // namespace

@@ -59,9 +59,8 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
     const ScriptGroup& group = GetParam();
     const std::uint8_t saved = UI_LANGUAGE.load();
     UI_LANGUAGE.store(*language_row_by_code(group.language));
-    const bool rtl = is_rtl_script(group.script);
-    // The display form, exactly what tr()/tr_fmt() hand to the screens; made
-    // once the fonts are installed (they bring the shaping faces).
+    // The display form the screens get; made once the fonts are installed
+    // (they bring the shaping faces).
     std::string shaped;
     const float body = 16.0f;
 
@@ -79,7 +78,9 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
             bank.set_rebuild_interval(0.0);
             apply_theme(ImGui::GetCurrentContext(), Theme::KeepLight, body, content_scale());
             install_fonts(ImGui::GetCurrentContext(), FontPairing::Gothic, group.script, test::test_fonts());
-            shaped = needs_shaping(group.sample) ? shape_text(group.sample, rtl) : group.sample;
+            // Through the display lookup, as every interface text: the
+            // interface language decides the base direction.
+            shaped = tr_fmt("{sample}", "{sample}", {{"sample", group.sample}});
             bank.want_text(FontFamily::Proportional, shaped);
             installed = true;
         }

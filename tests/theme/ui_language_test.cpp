@@ -28,6 +28,8 @@ TEST(ParseLanguageTag, TagsAndLocaleNames) {
         {"ja-JP", "ja"},         {"C", nullptr},           {"POSIX", nullptr},       {"posix", nullptr},
         {"C.UTF-8", nullptr},    {"", nullptr},            {"  ", nullptr},          {"-_.@", nullptr},
         {"por", nullptr},        {"xx", nullptr},          {"gsw-CH", nullptr},
+        // White space is Unicode white space, not only ASCII.
+        {"\u3000ja\u00A0", "ja"},  {"\tde_DE\n", "de"},    {"\u00A0", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);

@@ -85,6 +85,22 @@ void FontBank::set_content_scale(float scale) {
 
 bool FontBank::rebuild_wanted() const { return definitions_changed_ || glyphs_wanted_ || sizes_wanted_; }
 
+bool FontBank::text_styles_baked() const {
+    for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
+        const StyleFont style = current_text_style_font(static_cast<TextStyle>(s));
+        const float size = round_size(style.size);
+        const auto& tiers = family(style.family).tiers;
+        if (std::none_of(tiers.begin(), tiers.end(), [&](const Tier& t) { return t.size == size; })) return false;
+    }
+    return true;
+}
+
+std::optional<double> FontBank::rebuild_due_in(double now) const {
+    if (definitions_changed_ || font_index_.empty() || !text_styles_baked()) return 0.0;
+    if (!glyphs_wanted_ && !sizes_wanted_) return std::nullopt;
+    return std::max(0.0, last_rebuild_ + rebuild_interval_ - now);
+}
+
 bool FontBank::update(double now) {
     {
         // Someone else replaced the atlas's fonts (or this is a new context
@@ -97,19 +113,7 @@ bool FontBank::update(double now) {
     }
     // A text style whose size changed (apply_theme) is baked at once: the
     // interface would otherwise be drawn scaled until the next rebuild.
-    bool styles_changed = false;
-    for (int f = 0; f < 2 && !styles_changed; ++f) {
-        for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
-            const StyleFont style = current_text_style_font(static_cast<TextStyle>(s));
-            const float size = round_size(style.size);
-            const auto& tiers = families_[f].tiers;
-            if (static_cast<int>(style.family) == f &&
-                std::none_of(tiers.begin(), tiers.end(), [&](const Tier& t) { return t.size == size; })) {
-                styles_changed = true;
-                break;
-            }
-        }
-    }
+    const bool styles_changed = !text_styles_baked();
     if (!definitions_changed_ && !styles_changed) {
         if (!glyphs_wanted_ && !sizes_wanted_) return false;
         if (now - last_rebuild_ < rebuild_interval_) return false;
@@ -264,6 +268,9 @@ void FontBank::rebuild() {
         for (Family& fam : families_)
             for (Tier& tier : fam.tiers) tier.font = font;
         atlas->Build();
+        // Known to update(), so the next frame doesn't take the atlas for
+        // someone else's and try the same failing build again.
+        font_index_[font] = {0, 0};
     }
 
     // Whatever was wanted and is still missing, no font of the family has.

@@ -15,6 +15,7 @@
 // update() that rebuilds.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -54,6 +55,11 @@ public:
     // the atlas texture again.
     bool update(double now);
     bool rebuild_wanted() const;
+    // Seconds from `now` until update() will rebuild (0 when it would now),
+    // nothing when nothing waits. A throttled rebuild needs a frame at that
+    // time: without one, a character first missed in an idle window would
+    // stay undrawn until the next input.
+    std::optional<double> rebuild_due_in(double now) const;
 
     // The tier for a size (points): the exact one when baked, else the
     // smallest larger one scaled down (or the largest scaled up), and the
@@ -93,6 +99,7 @@ private:
     };
 
     void seed_family(Family& family, Script ui_script, bool interface_texts);
+    bool text_styles_baked() const;
     void rebuild();
     std::vector<float> planned_tiers(FontFamily which) const;
     Family& family(FontFamily f) { return families_[static_cast<int>(f)]; }
