@@ -18,8 +18,10 @@ build: configure
 run: build
 	./$(BUILD)/src/app/brindlewick
 
+# -noreset: without it Xvfb resets whenever its last client leaves, and a
+# test that opens a window at that moment cannot connect.
 test: build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1200x24" ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" ctest --output-on-failure -j$(JOBS)
 
 bench: build
 	cmake --build $(BUILD) --target bench

@@ -15,8 +15,15 @@ packages=(
   fonts-noto-core fonts-noto-cjk fonts-wqy-microhei fonts-ipafont-gothic
 )
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+# A fresh machine may have no sudo; there the script runs as root.
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup: run this as root, or install sudo" >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,32 +34,81 @@ done
 
 src_list=/etc/apt/sources.list.d/brindlewick-src.sources
 imgui_dir="$root/.deps/imgui-1.90.1"
+imgui_upstream=1.90.1+ds
 
-need_update=0
-[ ${#missing[@]} -gt 0 ] && need_update=1
-if [ ! -f "$imgui_dir/imgui.h" ] && [ ! -f "$src_list" ]; then
-  # Source entries copied from the machine's own Debian sources.
-  S=/etc/apt/sources.list.d/debian.sources
-  U=$(awk '/^URIs:/{print $2; exit}' "$S"); K=$(awk '/^Signed-By:/{print $2; exit}' "$S")
-  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm trixie\nComponents: main\nSigned-By: %s\n' "$U" "$K" \
-    | "${sudo_cmd[@]}" tee "$src_list" >/dev/null
-  need_update=1
+# The first Debian archive address and its keyring, from the machine's own
+# sources: deb822 "debian.sources" (containers, new installs) or the one-line
+# "sources.list" (older installs).
+archive_uri="" archive_key=""
+find_archive() {
+  local s=/etc/apt/sources.list.d/debian.sources l=/etc/apt/sources.list
+  if [ -f "$s" ]; then
+    archive_uri=$(awk '/^URIs:/{print $2; exit}' "$s")
+    archive_key=$(awk '/^Signed-By:/{print $2; exit}' "$s")
+  fi
+  if [ -z "$archive_uri" ] && [ -f "$l" ]; then
+    # deb [opt=val ...] URI suite components
+    read -r archive_uri archive_key < <(awk '
+      $1 == "deb" {
+        key = ""; i = 2
+        if ($i ~ /^\[/) {
+          for (; i <= NF; i++) {
+            if ($i ~ /signed-by=/) { key = $i; sub(/.*signed-by=/, "", key); sub(/\]$/, "", key) }
+            if ($i ~ /\]$/) { i++; break }
+          }
+        }
+        if ($i ~ /^cdrom:/) next
+        print $i, key; exit
+      }' "$l") || true
+  fi
+  if [ -z "$archive_key" ] && [ -f /usr/share/keyrings/debian-archive-keyring.gpg ]; then
+    archive_key=/usr/share/keyrings/debian-archive-keyring.gpg
+  fi
+}
+
+need_imgui=0
+[ -f "$imgui_dir/imgui.h" ] || need_imgui=1
+
+if [ $need_imgui -eq 1 ] && [ ! -f "$src_list" ]; then
+  # ImGui 1.90.1 is packaged in trixie; bookworm has only 1.86.
+  find_archive
+  if [ -z "$archive_uri" ]; then
+    echo "setup: no Debian archive found in /etc/apt/sources.list.d/debian.sources or /etc/apt/sources.list" >&2
+    exit 1
+  fi
+  {
+    printf 'Types: deb-src\nURIs: %s\nSuites: bookworm trixie\nComponents: main\n' "$archive_uri"
+    [ -n "$archive_key" ] && printf 'Signed-By: %s\n' "$archive_key"
+  } | "${as_root[@]}" tee "$src_list" >/dev/null
 fi
-if [ $need_update -eq 1 ]; then
-  "${sudo_cmd[@]}" apt-get update -qq
+
+# The source lists are read once per fetch, so a fetch always starts from a
+# fresh index (an interrupted earlier run may have left none).
+if [ ${#missing[@]} -gt 0 ] || [ $need_imgui -eq 1 ]; then
+  "${as_root[@]}" apt-get update -qq
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if [ ! -f "$imgui_dir/imgui.h" ]; then
+if [ $need_imgui -eq 1 ]; then
   echo "setup: fetching the Dear ImGui 1.90.1 sources"
+  # Any Debian revision of the same upstream release carries the same tarball.
+  version=$(apt-cache showsrc imgui 2>/dev/null |
+            awk -v want="Version: $imgui_upstream-" 'index($0, want) == 1 {print $2}' | sort -V | tail -n 1)
+  if [ -z "$version" ]; then
+    echo "setup: the imgui $imgui_upstream source package is not in the source lists ($src_list)" >&2
+    exit 1
+  fi
   tmp=$(mktemp -d); chmod 755 "$tmp"
-  (cd "$tmp" && apt-get source --download-only -qq imgui=1.90.1+ds-1 >/dev/null)
+  # As root, apt downloads as its own unprivileged user, which must own the folder.
+  if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$tmp"; fi
+  trap 'rm -rf "$tmp"' EXIT
+  (cd "$tmp" && apt-get source --download-only -qq "imgui=$version" >/dev/null)
   mkdir -p "$root/.deps"
   rm -rf "$imgui_dir.tmp" && mkdir -p "$imgui_dir.tmp"
-  tar xf "$tmp"/imgui_1.90.1+ds.orig.tar.xz -C "$imgui_dir.tmp" --strip-components=1
+  tar xf "$tmp/imgui_$imgui_upstream.orig.tar.xz" -C "$imgui_dir.tmp" --strip-components=1
   rm -rf "$imgui_dir" && mv "$imgui_dir.tmp" "$imgui_dir"
-  rm -rf "$tmp"
 fi

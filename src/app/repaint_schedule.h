@@ -3,8 +3,10 @@
 // earliest requested time (or until input arrives); requests may come from
 // any thread. Kept free of GLFW so it can be tested on its own.
 #include <chrono>
+#include <cstddef>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace bw {
 
@@ -12,23 +14,28 @@ class RepaintSchedule {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Asks for a frame at `when`. Only the earliest pending request is kept:
-    // code that needs frames over a period asks again in each frame.
-    // Returns true when the pending deadline moved earlier, i.e. a loop that
+    // Asks for a frame at `when`. Every request keeps its time until a frame
+    // serves it: a later one (an autosave wake-up) is not lost when an
+    // earlier one (a worker's reply) is served first.
+    // Returns true when the earliest deadline moved earlier, i.e. a loop that
     // is already asleep must be woken to notice it.
     bool request_at(Clock::time_point when);
 
-    // Called as a frame starts: a request due at or before `now` is served by
-    // this frame and dropped; a later one stays pending.
+    // Called as a frame starts: requests due at or before `now` are served by
+    // this frame and dropped; later ones stay pending.
     void start_frame(Clock::time_point now);
 
     // How long the loop may sleep after a frame: nullopt = until the next
     // event, zero = draw again at once.
     std::optional<Clock::duration> wait_time(Clock::time_point now) const;
 
+    // Pending requests beyond this many drop the latest ones: frames come at
+    // least that often anyway while so many are asked for.
+    static constexpr std::size_t MAX_PENDING = 256;
+
 private:
     mutable std::mutex mutex_;
-    std::optional<Clock::time_point> deadline_;
+    std::set<Clock::time_point> deadlines_;
 };
 
 }  // namespace bw

@@ -52,8 +52,8 @@ struct RunnerCallbacks {
 // text when no window or GL context could be made.
 std::expected<void, std::string> run_window(const WindowOptions& options, RunnerCallbacks callbacks);
 
-// Ask for a frame now / after `delay`. Only the earliest pending request is
-// kept: code that needs frames over a period asks again in each frame.
+// Ask for a frame now / after `delay`. Each request gets a frame at or after
+// its time; code that needs frames over a period asks again in each frame.
 void request_repaint();
 void request_repaint_after(std::chrono::steady_clock::duration delay);
 

@@ -12,6 +12,9 @@
 
 namespace bw {
 
+// Write pairs as literals in tr(…), tr_fmt(…), lookup_translation(row, …)
+// or TextPair{"…", "…"} (also inside tables): the test that keeps the
+// catalogs' keys equal to the code's English texts finds them in these forms.
 struct TextPair {
     std::string_view ja;
     std::string_view en;

@@ -60,6 +60,20 @@ TEST(RepaintSchedule, FrameServesDueRequestsAndKeepsLaterOnes) {
     EXPECT_EQ(s.wait_time(t0 + milliseconds(101)), Clock::duration::zero());
 }
 
+// A wake-up asked for later (autosave after a pause in typing) must survive
+// an earlier request being served first (the extra frame after input, a
+// worker's reply); otherwise the loop sleeps past it until the next event.
+TEST(RepaintSchedule, LaterRequestOutlivesAnEarlierOneServedFirst) {
+    const Clock::time_point t0 = Clock::now();
+    RepaintSchedule s;
+    s.request_at(t0 + milliseconds(1200));
+    EXPECT_TRUE(s.request_at(t0));
+    s.start_frame(t0 + milliseconds(5));
+    EXPECT_EQ(s.wait_time(t0 + milliseconds(5)), milliseconds(1195));
+    s.start_frame(t0 + milliseconds(1200));
+    EXPECT_EQ(s.wait_time(t0 + milliseconds(1200)), std::nullopt);
+}
+
 TEST(RepaintSchedule, RequestsFromManyThreadsKeepTheEarliest) {
     const Clock::time_point t0 = Clock::now();
     RepaintSchedule s;

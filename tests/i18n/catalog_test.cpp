@@ -1,10 +1,8 @@
 #include "i18n/catalog.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -74,8 +72,11 @@ TEST(TextPairScanner, FindsEveryFormOfPair) {
         auto f = TextPair{"開く", "Open"};
         auto ignored = mytr("x", "y");  // another function
         tr(variable, "z");              // not a pair of literals
+        auto g = tr("ダッシュ", "A \u2014 B\x21\101");
+        auto h = tr(R"(生)", R"x(Raw "quoted" (text))x");
+        auto i = lookup_translation(pick(',', "(", ")"), "行", "Row");
     )cpp");
-    ASSERT_EQ(pairs.size(), 6u);
+    ASSERT_EQ(pairs.size(), 9u);
     EXPECT_EQ(pairs[0].en, "Save");
     EXPECT_EQ(pairs[1].en, "Loaded {count} notes");
     EXPECT_EQ(pairs[2].ja, "無題");
@@ -83,6 +84,66 @@ TEST(TextPairScanner, FindsEveryFormOfPair) {
     EXPECT_EQ(pairs[4].ja, "ab");
     EXPECT_EQ(pairs[4].en, "cd");
     EXPECT_EQ(pairs[5].en, "Open");
+    EXPECT_EQ(pairs[6].en, "A — B!A");
+    EXPECT_EQ(pairs[7].ja, "生");
+    EXPECT_EQ(pairs[7].en, "Raw \"quoted\" (text)");
+    EXPECT_EQ(pairs[8].en, "Row");
+}
+
+// Usage examples in comments and texts that merely mention a call are not
+// texts of the program.
+TEST(TextPairScanner, IgnoresCommentsAndStringContents) {
+    auto pairs = bw::test::scan_text_pairs(R"cpp(
+        // tr("例", "Example in a line comment")
+        /* tr("例", "Example in a block comment") */
+        const char* doc = "call tr(\"例\", \"Inside a string\") here";
+        const char* raw = R"(tr("例", "Inside a raw string"))";
+        char quote = '"'; auto k = tr("本物", "Real");
+    )cpp");
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].en, "Real");
+}
+
+// The check behind CatalogKeys below, over a small fixture: it must notice a
+// key the code lacks, a key the catalog lacks, placeholders that do not match
+// and a catalog that does not parse, since data/ may carry no catalog yet.
+TEST(CatalogKeyCheck, ReportsEveryDifferenceFromTheCode) {
+    std::set<std::string> code_keys;
+    for (auto& pair : bw::test::scan_text_pairs(R"cpp(
+            tr("保存", "Save");
+            tr_fmt("{count} 件", "Loaded {count} notes", {{"count", n}});
+            tr_fmt("{e}", "Save failed: {e}", {{"e", error}});
+        )cpp"))
+        code_keys.insert(pair.en);
+
+    struct Case {
+        const char* name;
+        const char* catalog;
+        bool parses;
+        std::vector<std::string> missing = {}, extra = {}, placeholders = {};
+    } cases[] = {
+        {"complete",
+         R"({"Save": "Sauver", "Loaded {count} notes": "{count} notes chargées", "Save failed: {e}": ""})", true},
+        {"missing and extra",
+         R"({"Save": "Sauver", "Loaded {count} notes": "{count} notes", "Saved": "Enregistré"})", true,
+         {"Save failed: {e}"}, {"Saved"}},
+        {"placeholder lost or renamed",
+         R"({"Save": "Sauver", "Loaded {count} notes": "Notes chargées", "Save failed: {e}": "Échec : {error}"})",
+         true, {}, {}, {"Loaded {count} notes", "Save failed: {e}"}},
+        {"literal braces are not placeholders",
+         R"({"Save": "{{Sauver}}", "Loaded {count} notes": "{count} {{notes}}", "Save failed: {e}": "{e}"})", true},
+        {"not an object of strings", R"({"Save": 1})", false},
+        {"trailing text", R"({"Save": "Sauver"} x)", false},
+    };
+    for (const auto& c : cases) {
+        auto check = bw::test::check_catalog_keys(code_keys, c.catalog);
+        EXPECT_EQ(check.parses, c.parses) << c.name;
+        EXPECT_EQ(check.missing, c.missing) << c.name;
+        EXPECT_EQ(check.extra, c.extra) << c.name;
+        EXPECT_EQ(check.placeholder_mismatch, c.placeholders) << c.name;
+        EXPECT_EQ(check.matches(), c.parses && c.missing.empty() && c.extra.empty() && c.placeholders.empty())
+            << c.name;
+    }
 }
 
 // Every catalog the program carries must have exactly the English texts that
@@ -90,17 +151,15 @@ TEST(TextPairScanner, FindsEveryFormOfPair) {
 // usually a text the code has since reworded.
 TEST(CatalogKeys, EveryCarriedCatalogMatchesTheCode) {
     auto code_keys = bw::test::scan_english_keys(std::filesystem::path(BW_SOURCE_DIR) / "src");
+    ASSERT_FALSE(code_keys.empty()) << "no text pairs found in the sources";
     for (std::size_t row = 0; row < LANGUAGE_COUNT; ++row) {
         std::string_view text = catalog_text(static_cast<std::uint8_t>(row));
         if (text.empty()) continue;
-        auto doc = nlohmann::json::parse(text, nullptr, false);
-        ASSERT_TRUE(doc.is_object()) << LANGUAGES[row].code << " catalog does not parse";
-        std::set<std::string> catalog_keys;
-        for (auto it = doc.begin(); it != doc.end(); ++it) {
-            ASSERT_TRUE(it.value().is_string()) << LANGUAGES[row].code << ": " << it.key();
-            catalog_keys.insert(it.key());
-        }
-        for (const auto& key : code_keys) EXPECT_TRUE(catalog_keys.count(key)) << LANGUAGES[row].code << " lacks: " << key;
-        for (const auto& key : catalog_keys) EXPECT_TRUE(code_keys.count(key)) << LANGUAGES[row].code << " has unused: " << key;
+        auto check = bw::test::check_catalog_keys(code_keys, text);
+        const auto code = LANGUAGES[row].code;
+        EXPECT_TRUE(check.parses) << code << " catalog is not a JSON object of strings";
+        for (const auto& key : check.missing) ADD_FAILURE() << code << " lacks: " << key;
+        for (const auto& key : check.extra) ADD_FAILURE() << code << " has unused: " << key;
+        for (const auto& key : check.placeholder_mismatch) ADD_FAILURE() << code << " placeholders differ: " << key;
     }
 }

@@ -23,6 +23,17 @@ TEST(LanguageTable, RowsAreWhereTheProgramExpectsThem) {
     EXPECT_EQ(needs_font, 16u);
 }
 
+// Rows are numbered by their place in English-name order; a row out of order
+// shifts every number after it, English and Japanese included.
+TEST(LanguageTable, RowsFollowEnglishNamesAndCodesAreLowerCase) {
+    for (std::size_t row = 1; row < LANGUAGES.size(); ++row)
+        EXPECT_LT(LANGUAGES[row - 1].english, LANGUAGES[row].english) << "row " << row;
+    for (const auto& row : LANGUAGES) {
+        bool capitals = row.code.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string_view::npos;
+        EXPECT_EQ(capitals, row.code == "zh-Hans" || row.code == "zh-Hant") << row.code;
+    }
+}
+
 TEST(LanguageTable, RowByCode) {
     EXPECT_EQ(language_row_by_code("fr"), 19);
     EXPECT_EQ(language_row_by_code("zh-hans"), std::nullopt);
@@ -62,6 +73,7 @@ TEST(FoldForSearch, FoldsAccentsAndDropsApostrophes) {
         {"Español", "espanol"},      {"日本語", "日本語"},          {"Straße", "strase"},
         {"Æble", "able"},            {"L’Été", "lete"},            {"ĞÜŞ", "gus"},
         {"Ελληνικά", "ελληνικά"},    {"İstanbul", "i\xCC\x87stanbul"},
+        {"ĐØŁÞƏ", "dolte"},
     };
     for (const auto& c : cases) EXPECT_EQ(fold_for_search(c.in), c.out) << c.in;
 }

@@ -2,7 +2,8 @@
 // Finds the Japanese–English text pairs written in the sources, so the set of
 // catalog keys is derived from the code itself: the second literal of every
 // tr("…", "…"), tr_fmt("…", "…", …), lookup_translation(row, "…", "…") and
-// TextPair{"…", "…"}.
+// TextPair{"…", "…"} outside comments. Texts that exist only in Japanese and
+// English (command-line output through cli_text) are not keys.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -21,5 +22,17 @@ std::vector<ScannedPair> scan_text_pairs(std::string_view source);
 
 // English texts of every pair under `root` (*.h, *.cpp, recursively).
 std::set<std::string> scan_english_keys(const std::filesystem::path& root);
+
+// How a catalog's keys differ from the code's English texts.
+struct CatalogCheck {
+    bool parses = false;                    // a JSON object of strings
+    std::vector<std::string> missing;       // used by the code, absent from the catalog
+    std::vector<std::string> extra;         // in the catalog, not used by the code
+    // Keys whose (non-empty) translation has other placeholders than the key:
+    // a lost "{count}" drops the number, an unknown one shows up verbatim.
+    std::vector<std::string> placeholder_mismatch;
+    bool matches() const { return parses && missing.empty() && extra.empty() && placeholder_mismatch.empty(); }
+};
+CatalogCheck check_catalog_keys(const std::set<std::string>& code_keys, std::string_view catalog_json);
 
 }  // namespace bw::test
