@@ -27,7 +27,7 @@ void brindlewick(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<bw::Block> blocks = bw::parse_markdown(text);
         std::string html;
-        html.reserve(text.size() * 2);
+        html.reserve(text.size() * 4);  // room for either output: no regrowth in the timing
         for (const bw::Block& b : blocks) bw::write_block_html(html, b);
         benchmark::DoNotOptimize(html.data());
     }
@@ -39,7 +39,7 @@ void md4c(benchmark::State& state) {
     const std::string& text = corpus();
     for (auto _ : state) {
         std::string html;
-        html.reserve(text.size() * 2);
+        html.reserve(text.size() * 4);  // room for either output: no regrowth in the timing
         md_html(
             text.data(), static_cast<MD_SIZE>(text.size()),
             [](const MD_CHAR* data, MD_SIZE size, void* user) { static_cast<std::string*>(user)->append(data, size); },

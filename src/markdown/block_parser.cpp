@@ -1,6 +1,7 @@
 #include "markdown/block_parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "markdown/inline_lexer.h"
@@ -112,12 +113,14 @@ public:
             } else if (std::size_t h = atx_level(t)) {
                 Block b = make(BlockKind::Heading);
                 b.level = static_cast<std::uint8_t>(h);
-                b.spans = lex_inline_text(trim(t.substr(h)));
+                b.text = std::string(trim(t.substr(h)));
+                b.spans = lex_inline_text(b.text);
                 out_.push_back(std::move(b));
                 ++i;
             } else if (int level = next_setext(i, t)) {
                 Block b = make(BlockKind::Heading);
                 b.level = static_cast<std::uint8_t>(level);
+                b.text = std::string(t);
                 b.spans = lex_inline_text(t);
                 out_.push_back(std::move(b));
                 i += 2;
@@ -200,8 +203,12 @@ private:
 
     std::size_t table(std::size_t i) {
         Block b = make(BlockKind::Table);
-        for (const std::string& cell : split_table_row(lines_[i].text)) b.header.push_back(lex_inline_text(cell));
-        for (const std::string& cell : split_table_row(lines_[i + 1].text)) {
+        std::vector<std::string> header = split_table_row(lines_[i].text);
+        b.header.reserve(header.size());
+        for (const std::string& cell : header) b.header.push_back(lex_inline_text(cell));
+        std::vector<std::string> delimiters = split_table_row(lines_[i + 1].text);
+        b.aligns.reserve(delimiters.size());
+        for (const std::string& cell : delimiters) {
             std::string_view c = trim(cell);
             Align a = Align::Left;
             if (!c.empty()) {
@@ -216,8 +223,10 @@ private:
         std::size_t k = i + 2;
         for (; k < lines_.size() && lines_[k].text.find('|') != std::string_view::npos; ++k) {
             tick();
+            std::vector<std::string> cells = split_table_row(lines_[k].text);
             std::vector<Cell> row;
-            for (const std::string& cell : split_table_row(lines_[k].text)) row.push_back(lex_inline_text(cell));
+            row.reserve(cells.size());
+            for (const std::string& cell : cells) row.push_back(lex_inline_text(cell));
             b.rows.push_back(std::move(row));
         }
         out_.push_back(std::move(b));
@@ -349,7 +358,12 @@ std::vector<Block> parse_markdown(std::string_view input) {
     std::string repaired;
     std::string_view text = md::valid_utf8(input, repaired);
     std::vector<SourceLine> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    std::size_t line_count = 1;
+    const char* end = text.data() + text.size();
+    for (const char* p = text.data(); p != end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));
+         ++p)
+        ++line_count;
+    lines.reserve(line_count);
     std::size_t pos = 0;
     std::uint32_t number = 0;
     while (pos < text.size()) {
@@ -422,6 +436,7 @@ std::vector<std::string> split_table_row(std::string_view line) {
     if (t.starts_with('|')) t.remove_prefix(1);
     if (t.ends_with('|')) t.remove_suffix(1);
     std::vector<std::string> cells;
+    cells.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '|')) + 1);
     std::string cell;
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];

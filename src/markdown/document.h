@@ -50,7 +50,8 @@ struct ListItem {
 enum class BlockKind : std::uint8_t { Heading, Paragraph, CodeBlock, Quote, List, Table, Rule, FrontMatter };
 
 // One block. Which fields mean something depends on `kind`:
-//   Heading      spans, level (1–6)
+//   Heading      spans, level (1–6), text (the heading's source text, from
+//                which the HTML writer derives the id that contents links use)
 //   Paragraph    lines (one span list per source line, never empty)
 //   CodeBlock    lang (label after the opening fence, trimmed), text
 //   Quote        blocks (the content, parsed one level deeper)

@@ -35,7 +35,11 @@ void write_link(std::string& out, const Span& span) {
     std::string label_text = spans_plain_text(span.children);
     std::string_view label = md::trim(label_text);
     std::optional<std::string> accepted = safe_link_url(span.url);
-    if (!accepted) accepted = in_page_link_url(span.url);
+    bool in_page = false;
+    if (!accepted) {
+        accepted = in_page_link_url(span.url);
+        in_page = accepted.has_value();
+    }
     if (!accepted) {
         if (!label.empty()) {
             render_inline_html(out, span.children);
@@ -47,7 +51,9 @@ void write_link(std::string& out, const Span& span) {
         }
         return;
     }
-    bool bare = label.empty() || label == md::trim(span.url);
+    // In-page links (table-of-contents entries) are not external: "ext"
+    // would make the printed page spell out "(#anchor)" after each entry.
+    bool bare = in_page || label.empty() || label == md::trim(span.url);
     out += "<a href=\"";
     escape_html(out, *accepted);
     out += bare ? "\" class=\"bare\" rel=\"noopener noreferrer\">" : "\" class=\"ext\" rel=\"noopener noreferrer\">";
@@ -229,7 +235,9 @@ void write_block_html(std::string& out, const Block& b) {
             out += "<h";
             out += level;
             out += " dir=\"auto\"";
-            std::string anchor = heading_anchor(spans_plain_text(b.spans));
+            // Hand-built headings may lack their source text; the visible
+            // text is the closest stand-in.
+            std::string anchor = heading_anchor(b.text.empty() ? spans_plain_text(b.spans) : b.text);
             if (!anchor.empty()) {
                 out += " id=\"";
                 escape_html(out, anchor);

@@ -13,8 +13,9 @@
 
 namespace bw {
 
-// Appends one block. Headings carry id="{heading_anchor of their text}" (left
-// out when that is empty) so that table-of-contents links reach them.
+// Appends one block. Headings carry id="{heading_anchor of their source
+// text}" (left out when that is empty): the anchor the table-of-contents
+// command writes for the same title, so its links reach them.
 void write_block_html(std::string& out, const Block& block);
 void render_inline_html(std::string& out, const std::vector<Span>& spans);
 // "<tag>", the spans, "</tag>".
@@ -31,7 +32,8 @@ std::optional<std::string> safe_link_url(std::string_view url);
 
 // A link inside the page: "#" and at least one more character, trimmed, under
 // the same whitespace and control-character rule. Only the HTML writer lets
-// these through (as href); they never leave the page.
+// these through (as href, class "bare": they are not external, so the printed
+// page does not spell out their address); they never leave the page.
 std::optional<std::string> in_page_link_url(std::string_view url);
 
 }  // namespace bw

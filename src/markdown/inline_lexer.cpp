@@ -18,12 +18,31 @@ void spend(std::uint64_t& budget, std::uint64_t cost) { budget = cost >= budget 
 // The lexer runs over decoded characters (char32_t), or directly over the
 // bytes of an all-ASCII text (char), where bytes and characters coincide.
 void append_chars(std::string& out, std::string_view chars) { out.append(chars); }
+// Sizes the output once and encodes in place: this runs for every plain run
+// of every non-ASCII line. The characters come from decode_next, so they are
+// scalar values (U+FFFD stands in for anything invalid).
 void append_chars(std::string& out, std::u32string_view chars) {
+    std::size_t bytes = 0;
+    for (char32_t c : chars) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    std::size_t at = out.size();
+    out.resize(at + bytes);
+    char* p = out.data() + at;
     for (char32_t c : chars) {
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else
-            text::append_utf8(out, c);
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
 }
 void append_char(std::string& out, char c) { out.push_back(c); }
@@ -170,6 +189,10 @@ public:
 
     std::vector<Span> run() {
         const std::size_t n = s_.size();
+        // A guess at the span count from the length, capped low: it spares
+        // most lines the regrowth from one span upwards while a long plain
+        // line wastes at most a few unused slots.
+        out_.reserve(std::min<std::size_t>(8, n / 12 + 1));
         std::size_t i = 0;
         while (i < n) {
             if (budget_ == 0) {
@@ -406,8 +429,30 @@ std::vector<Span> lex_inline(std::string_view text, std::size_t depth, std::uint
     // One decoded copy per call from outside; nested calls work on views of
     // it. The buffer is reused: this runs for every line of every frame.
     thread_local std::u32string chars;
-    chars.clear();
-    for (std::size_t pos = 0; pos < text.size();) chars.push_back(text::decode_next(text, pos));
+    chars.resize(text.size());  // never more characters than bytes
+    std::size_t count = 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t pos = 0; pos < n;) {
+        // Inline fast paths for ASCII and well-formed two- and three-byte
+        // characters (Latin, Arabic, Japanese…); anything else is checked
+        // by decode_next.
+        unsigned char c = b[pos];
+        if (c < 0x80) {
+            chars[count++] = c;
+            ++pos;
+        } else if (c >= 0xC2 && c <= 0xDF && pos + 1 < n && (b[pos + 1] & 0xC0) == 0x80) {
+            chars[count++] = (char32_t(c & 0x1F) << 6) | (b[pos + 1] & 0x3F);
+            pos += 2;
+        } else if (c >= 0xE1 && c <= 0xEC && pos + 2 < n && (b[pos + 1] & 0xC0) == 0x80 &&
+                   (b[pos + 2] & 0xC0) == 0x80) {
+            chars[count++] = (char32_t(c & 0x0F) << 12) | (char32_t(b[pos + 1] & 0x3F) << 6) | (b[pos + 2] & 0x3F);
+            pos += 3;
+        } else {
+            chars[count++] = text::decode_next(text, pos);
+        }
+    }
+    chars.resize(count);
     std::u32string local;
     local.swap(chars);  // a nested lex_inline from outside would not clobber it
     std::vector<Span> spans = lex_in(std::u32string_view(local), depth, budget);

@@ -42,26 +42,42 @@ std::size_t trailing_whitespace_bytes(std::string_view s) {
 }
 
 namespace {
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Strict UTF-8 check (no overlong forms, surrogates or values past U+10FFFF),
+// inline over the bytes: every note is checked on every parse.
 bool is_valid_fast(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     std::size_t i = 0, n = s.size();
     while (i < n) {
         // Skip ASCII eight bytes at a time.
         while (i + 8 <= n) {
             std::uint64_t w;
-            __builtin_memcpy(&w, s.data() + i, 8);
+            __builtin_memcpy(&w, p + i, 8);
             if (w & 0x8080808080808080ULL) break;
             i += 8;
         }
         if (i >= n) break;
-        unsigned char b = static_cast<unsigned char>(s[i]);
+        unsigned char b = p[i];
         if (b < 0x80) {
             ++i;
-            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= n || !is_continuation(p[i + 1])) return false;
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (i + 2 >= n) return false;
+            unsigned char lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+            if (p[i + 1] < lo || p[i + 1] > hi || !is_continuation(p[i + 2])) return false;
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (i + 3 >= n) return false;
+            unsigned char lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+            if (p[i + 1] < lo || p[i + 1] > hi || !is_continuation(p[i + 2]) || !is_continuation(p[i + 3]))
+                return false;
+            i += 4;
+        } else {
+            return false;
         }
-        std::size_t pos = i;
-        char32_t c = text::decode_next(s, pos);
-        if (c == text::REPLACEMENT_CHARACTER && !(pos - i == 3 && s.substr(i, 3) == "\xEF\xBF\xBD")) return false;
-        i = pos;
     }
     return true;
 }

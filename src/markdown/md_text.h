@@ -22,8 +22,18 @@ constexpr bool is_whitespace(char32_t c) {
 std::size_t leading_whitespace_bytes(std::string_view s);
 std::size_t trailing_whitespace_bytes(std::string_view s);
 
-inline std::string_view trim_start(std::string_view s) { return s.substr(leading_whitespace_bytes(s)); }
-inline std::string_view trim_end(std::string_view s) { return s.substr(0, s.size() - trailing_whitespace_bytes(s)); }
+// Both answer at once when the end they look at is a visible ASCII
+// character, the usual case: every line is trimmed a few times per parse.
+inline std::string_view trim_start(std::string_view s) {
+    if (!s.empty() && static_cast<unsigned char>(s.front()) > 0x20 && static_cast<unsigned char>(s.front()) < 0x80)
+        return s;
+    return s.substr(leading_whitespace_bytes(s));
+}
+inline std::string_view trim_end(std::string_view s) {
+    if (!s.empty() && static_cast<unsigned char>(s.back()) > 0x20 && static_cast<unsigned char>(s.back()) < 0x80)
+        return s;
+    return s.substr(0, s.size() - trailing_whitespace_bytes(s));
+}
 inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
 inline std::u32string_view trim(std::u32string_view s) {

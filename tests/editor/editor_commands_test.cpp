@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "i18n/languages.h"
 #include "i18n/unicode.h"
+#include "markdown/block_parser.h"
+#include "markdown/html_writer.h"
 #include "marked.h"
 
 namespace bw {
@@ -147,6 +151,31 @@ TEST(EditorCommands, TableOfContents) {
                       });
 }
 
+// The contents block, once written as HTML, links only to headings of the
+// page: every "#anchor" it inserts is the id of a heading.
+TEST(EditorCommands, TableOfContentsLinksReachHeadingsInHtml) {
+    const std::string note =
+        "# Guide\n## Setup *steps*\n### Q&A_list\n## Use `std::vector` [docs](https://a.b)\n"
+        "## _Notes_ on Ⅻ İstanbul\n## 日本語の見出し\n  # Indented #\n```\n# in code\n```\n";
+    EditResult r = apply_editor_command(note, 0, 0, TableOfContents, 1, context_for(ENGLISH_ROW));
+    std::string html;
+    for (const Block& b : parse_markdown(r.text)) write_block_html(html, b);
+
+    auto values_after = [&](std::string_view key) {
+        std::vector<std::string> out;
+        for (std::size_t p = html.find(key); p != std::string::npos; p = html.find(key, p + 1)) {
+            std::size_t from = p + key.size();
+            out.push_back(html.substr(from, html.find('"', from) - from));
+        }
+        return out;
+    };
+    const std::vector<std::string> hrefs = values_after("href=\"#");
+    const std::vector<std::string> ids = values_after(" id=\"");
+    EXPECT_EQ(hrefs.size(), 7u) << html;
+    for (const std::string& href : hrefs)
+        EXPECT_NE(std::find(ids.begin(), ids.end(), href), ids.end()) << "#" << href << " has no target in\n" << html;
+}
+
 TEST(EditorCommands, IndentAndOutdent) {
     run(ENGLISH_ROW, {
                          {Indent, "abc‸", "  abc‸"},
@@ -184,6 +213,34 @@ TEST(EditorCommands, Newline) {
                          {Newline, "a⟨bc⟩", "a\n‸"},
                          {Newline, "- ⟨x⟩", "\n‸x"},
                          {Newline, "- [X] a‸", "- [X] a\n- ‸"},
+                     });
+}
+
+// All 21 commands with Japanese and an emoji (one character, four bytes)
+// before a caret at the end of a line that another line follows.
+TEST(EditorCommands, EveryCommandAfterWideCharactersAtALineEnd) {
+    run(ENGLISH_ROW, {
+                         {Heading, "日本😀‸\n次", "## 日本😀‸\n次", 2},
+                         {Bold, "日本😀‸\n次", "日本😀**⟨bold⟩**\n次"},
+                         {Italic, "日本😀‸\n次", "日本😀*⟨italic⟩*\n次"},
+                         {Strikethrough, "日本😀‸\n次", "日本😀~~⟨strikethrough⟩~~\n次"},
+                         {Highlight, "日本😀‸\n次", "日本😀==⟨highlight⟩==\n次"},
+                         {InlineCode, "日本😀‸\n次", "日本😀`⟨code⟩`\n次"},
+                         {CodeBlock, "日本😀‸\n次", "日本😀\n```‸\n\n```\n\n次"},
+                         {Quote, "日本😀‸\n次", "> 日本😀‸\n次"},
+                         {BulletList, "日本😀‸\n次", "- 日本😀‸\n次"},
+                         {NumberedList, "日本😀‸\n次", "1. ‸日本😀\n次"},
+                         {TaskList, "日本😀‸\n次", "- [ ] 日本😀‸\n次"},
+                         {Link, "日本😀‸\n次", "日本😀[link](‸)\n次"},
+                         {Image, "日本😀‸\n次", "日本😀![image](‸)\n次"},
+                         {Table, "日本😀‸\n次", "日本😀\n| Item | Details |\n| --- | --- |\n|  |  |\n|  |  |\n‸\n次"},
+                         {HorizontalRule, "日本😀‸\n次", "日本😀\n\n---\n\n‸\n次"},
+                         {Date, "日本😀‸\n次", "日本😀2026-03-04‸\n次"},
+                         {DateTime, "日本😀‸\n次", "日本😀2026-03-04 09:05‸\n次"},
+                         {TableOfContents, "日本😀‸\n次", "日本😀\n<!-- No headings yet -->\n‸\n次"},
+                         {Indent, "日本😀‸\n次", "  日本😀‸\n次"},
+                         {Outdent, "日本😀‸\n次", "日本😀‸\n次"},
+                         {Newline, "日本😀‸\n次", "日本😀\n‸\n次"},
                      });
 }
 

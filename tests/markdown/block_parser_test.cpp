@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dump.h"
+#include "i18n/unicode.h"
+#include "markdown/md_text.h"
 
 namespace bw {
 namespace {
@@ -66,6 +68,22 @@ TEST(BlockParser, HeadingsAndRules) {
         {"spaced rules", "- - -\n* * *\n___", "rule ; rule ; rule"},
         {"two dashes are text", "--", "p('--')"},
         {"mixed rule characters are text", "-*-", "p('-*-')"},
+    });
+}
+
+// Where two rules could read the same lines, the earlier one in the loop wins.
+TEST(BlockParser, RuleOrder) {
+    run_cases({
+        {"fence before rule", "~~~\n---", "code[]'---'"},
+        {"rule before setext", "***\n==", "rule ; p('==')"},
+        {"atx before setext", "# a\n==", "h1('a') ; p('==')"},
+        {"setext before table", "a|b\n--", "h2('a|b')"},
+        {"a dash that opens no item can be setext text", "- \n-x\n==", "list{B0:} ; h1('-x')"},
+        {"quote before table", "> a|b\n-|-", "quote{table{'a'|'b' ; LL}}"},
+        {"table before list", "- a|b\n-|-", "table{'- a'|'b' ; LL}"},
+        {"list item text is not a setext heading", "1. a\n==", "list{O0#1:'a'} ; p('==')"},
+        {"empty front matter", "---\n---\nx", "fm'' ; p('x')"},
+        {"rule, not front matter, below the first line", "x\n\n---\na\n---", "p('x') ; rule ; h2('a')"},
     });
 }
 
@@ -168,6 +186,26 @@ TEST(BlockParser, Predicates) {
     EXPECT_EQ(split_table_row("| a |  b  |"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(split_table_row("x\\"), std::vector<std::string>{"x"});
     EXPECT_EQ(split_table_row("\\é|b"), (std::vector<std::string>{"é", "b"}));
+}
+
+// The parser's own UTF-8 check must agree byte for byte with the lossy
+// decoder it falls back to, or broken text would slip through unrepaired.
+TEST(BlockParser, Utf8CheckAgreesWithTheLossyDecoder) {
+    for (std::string s : {std::string("plain ascii text"), std::string("é日本😀 مرحبا"),
+                          std::string("\xEF\xBF\xBD"),          // U+FFFD itself is valid
+                          std::string("\xC0\x80"),              // overlong NUL
+                          std::string("\xE0\x80\x80"),          // overlong three-byte form
+                          std::string("\xE0\xA0\x80"),          // smallest three-byte character
+                          std::string("\xED\xA0\x80"),          // surrogate
+                          std::string("\xED\x9F\xBF"),          // last character before the surrogates
+                          std::string("\xF0\x8F\xBF\xBF"),      // overlong four-byte form
+                          std::string("\xF4\x8F\xBF\xBF"),      // U+10FFFF
+                          std::string("\xF4\x90\x80\x80"),      // past U+10FFFF
+                          std::string("\xF5\x80\x80\x80"), std::string("abcdefgh\xE3\x81"),  // truncated at the end
+                          std::string("\x80abc"), std::string("a\xFFb"), std::string("\xE3\x81\x82\xE3\x81")}) {
+        std::string storage;
+        EXPECT_EQ(std::string(md::valid_utf8(s, storage)), text::decode_utf8_lossy(s)) << s;
+    }
 }
 
 TEST(BlockParser, InvalidUtf8AndNulReadAsText) {

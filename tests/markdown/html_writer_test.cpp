@@ -124,7 +124,9 @@ TEST(HtmlWriter, Inline) {
              {"[site](https://a.b?x=1&y=\"2\")",
               "<a href=\"https://a.b?x=1&amp;y=&quot;2&quot;\" class=\"ext\" rel=\"noopener noreferrer\">site</a>"},
              {"[](https://a.b)", "<a href=\"https://a.b\" class=\"bare\" rel=\"noopener noreferrer\">https://a.b</a>"},
-             {"[Setup](#setup)", "<a href=\"#setup\" class=\"ext\" rel=\"noopener noreferrer\">Setup</a>"},
+             // In-page links are not external: class "bare", so print shows no "(#setup)".
+             {"[Setup](#setup)", "<a href=\"#setup\" class=\"bare\" rel=\"noopener noreferrer\">Setup</a>"},
+             {"[x](# a)", "x (# a)"},
              {"![logo](x.svg)", "<span class=\"img\">🖼 logo (x.svg)</span>"},
              {"![ ](x.svg)", "<span class=\"img\">🖼 x.svg</span>"},
              {"![<a>](\"x\")", "<span class=\"img\">🖼 &lt;a&gt; (&quot;x&quot;)</span>"},
@@ -144,7 +146,30 @@ TEST(HtmlWriter, TableOfContentsLinksReachTheirHeadings) {
     EXPECT_EQ(heading_anchor("İstanbul 目次 Ⅻ"), "i̇stanbul-目次-ⅻ");
     std::string html = html_of("## Setup steps\n\n- [Setup steps](#setup-steps)");
     EXPECT_NE(html.find("<h2 dir=\"auto\" id=\"setup-steps\">Setup steps</h2>"), std::string::npos) << html;
-    EXPECT_NE(html.find("<a href=\"#setup-steps\" class=\"ext\""), std::string::npos) << html;
+    EXPECT_NE(html.find("<a href=\"#setup-steps\" class=\"bare\""), std::string::npos) << html;
+
+    // The id comes from the heading as written, like the contents entry's
+    // anchor, so markup in the title (underscores, link targets) counts alike.
+    struct Case {
+        const char* markdown;
+        const char* open_tag;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"## _Note_ on [x](https://y.z)", "<h2 dir=\"auto\" id=\"-note--on-xhttpsyz\">"},
+             {"# Title #", "<h1 dir=\"auto\" id=\"title-\">"},
+             {"Setext `a_b`\n---", "<h2 dir=\"auto\" id=\"setext-a-b\">"},
+             {"#", "<h1 dir=\"auto\">"},
+         }) {
+        EXPECT_TRUE(html_of(c.markdown).starts_with(c.open_tag)) << html_of(c.markdown);
+    }
+    // A heading built by hand, without its source text, takes its visible text.
+    Block heading;
+    heading.kind = BlockKind::Heading;
+    heading.level = 3;
+    heading.spans = lex_inline_text("**Big** news");
+    std::string out;
+    write_block_html(out, heading);
+    EXPECT_EQ(out, "<h3 dir=\"auto\" id=\"big-news\"><strong>Big</strong> news</h3>\n");
 }
 
 TEST(HtmlWriter, WriteTag) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dump.h"
+#include "i18n/unicode.h"
 
 namespace bw {
 namespace {
@@ -162,6 +163,19 @@ TEST(InlineLexer, UnclosedBracketsStopAtTheBudget) {
     EXPECT_EQ(budget, 0u);
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].text, text);
+}
+
+// Text lexed directly (not through the parser, which repairs it first) is
+// decoded as the lossy decoder does: broken sequences become U+FFFD.
+TEST(InlineLexer, DecodesLikeTheLossyDecoder) {
+    for (std::string s : {std::string("é日本😀 مرحبا ꯀ"), std::string("a\xE3\x81"), std::string("\xC2"),
+                          std::string("\xE1\x80"), std::string("\xED\xA0\x80x"), std::string("\xE0\x80\x80"),
+                          std::string("\xC1\xBF"), std::string("\xE3\x81\x82\xFF\xE3"), std::string("\x80\x80")}) {
+        std::uint64_t budget = 1000;
+        auto spans = lex_inline(s, 0, budget);
+        ASSERT_EQ(spans.size(), 1u) << s;
+        EXPECT_EQ(spans[0].text, text::decode_utf8_lossy(s)) << s;
+    }
 }
 
 TEST(InlineLexer, PlainText) {
