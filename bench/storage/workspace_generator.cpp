@@ -102,26 +102,26 @@ std::string generate_note_text(uint32_t seed, std::size_t index) {
     return text;
 }
 
-GeneratedWorkspace generate_workspace(const fs::path& root, const WorkspaceSpec& spec) {
+GeneratedWorkspace generate_workspace(const fs::path& root, const WorkspaceShape& shape) {
     GeneratedWorkspace ws;
     ws.root = root;
     std::vector<fs::path> folders = {root};
-    for (std::size_t a = 0; a < spec.top_folders; ++a) {
+    for (std::size_t a = 0; a < shape.top_folders; ++a) {
         fs::path top = root / ("Area " + std::to_string(a));
         folders.push_back(top);
-        for (std::size_t b = 0; b < spec.sub_folders; ++b) {
+        for (std::size_t b = 0; b < shape.sub_folders; ++b) {
             fs::path sub = top / ("topic-" + std::to_string(b));
             folders.push_back(sub);
-            for (std::size_t c = 0; c < spec.leaf_folders; ++c) folders.push_back(sub / ("日誌 " + std::to_string(c)));
+            for (std::size_t c = 0; c < shape.leaf_folders; ++c) folders.push_back(sub / ("日誌 " + std::to_string(c)));
         }
     }
     for (const auto& f : folders) fs::create_directories(f);
-    Gen g(spec.seed);
-    ws.files.reserve(spec.note_count);
-    for (std::size_t i = 0; i < spec.note_count; ++i) {
+    Gen g(shape.seed);
+    ws.files.reserve(shape.note_count);
+    for (std::size_t i = 0; i < shape.note_count; ++i) {
         const fs::path& folder = folders[g.pick(folders.size())];
         fs::path file = folder / ("note-" + std::to_string(i) + ".md");
-        std::string text = generate_note_text(spec.seed, i);
+        std::string text = generate_note_text(shape.seed, i);
         std::ofstream out(file, std::ios::binary);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         ws.total_bytes += text.size();
@@ -130,11 +130,11 @@ GeneratedWorkspace generate_workspace(const fs::path& root, const WorkspaceSpec&
     return ws;
 }
 
-TempWorkspace::TempWorkspace(const WorkspaceSpec& spec) {
+TempWorkspace::TempWorkspace(const WorkspaceShape& shape) {
     std::string tmpl = (fs::temp_directory_path() / "bw-bench-ws-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     base_ = tmpl;
-    ws_ = generate_workspace(base_ / "workspace", spec);
+    ws_ = generate_workspace(base_ / "workspace", shape);
 }
 
 TempWorkspace::~TempWorkspace() {

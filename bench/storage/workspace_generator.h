@@ -9,7 +9,7 @@
 
 namespace bw::bench {
 
-struct WorkspaceSpec {
+struct WorkspaceShape {
     std::size_t note_count = 20000;
     uint32_t seed = 20240501;
     std::size_t top_folders = 12;   // first level below the root
@@ -30,12 +30,12 @@ struct GeneratedWorkspace {
 std::string generate_note_text(uint32_t seed, std::size_t index);
 
 // Writes the workspace into `root` (created when missing).
-GeneratedWorkspace generate_workspace(const std::filesystem::path& root, const WorkspaceSpec& spec = {});
+GeneratedWorkspace generate_workspace(const std::filesystem::path& root, const WorkspaceShape& shape = {});
 
 // A generated workspace in a fresh temporary folder, removed on destruction.
 class TempWorkspace {
 public:
-    explicit TempWorkspace(const WorkspaceSpec& spec = {});
+    explicit TempWorkspace(const WorkspaceShape& shape = {});
     ~TempWorkspace();
     TempWorkspace(const TempWorkspace&) = delete;
     TempWorkspace& operator=(const TempWorkspace&) = delete;

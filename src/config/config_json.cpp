@@ -273,40 +273,48 @@ std::optional<Config> parse_config(std::string_view text) {
     if (!text::is_valid_utf8(text)) return std::nullopt;
 
     // Repeated keys are a fault; the parser keeps one silently, so watch the
-    // key events of the objects that can matter (the document, `print` and the
-    // single-key enumeration objects, depths 0 to 2). No field value holds a
-    // container deeper than that, so deeper ones are never kept in memory: a
-    // skipped value nested a million levels deep costs neither stack nor heap,
-    // and one inside a known field is a fault.
+    // key events of the objects that can matter: the document, `print` and the
+    // single-key enumeration objects (depths 0 to 2). A value that is skipped
+    // (under a key the record does not have, in the document or in `print`)
+    // may hold any JSON: it is neither checked nor kept, so one nested a
+    // million levels deep costs no stack. No field holds a container deeper
+    // than depth 2, so a deeper one outside a skipped value is a fault.
     constexpr int KEPT_DEPTH = 3;
     bool duplicate = false;
     bool too_deep = false;
-    bool in_skipped_value = false;
+    int skip_level = 0;  // > 0: inside the skipped value of a key at this depth
+    bool in_print = false;
     std::vector<std::set<std::string>> keys_at_depth(KEPT_DEPTH);
+    auto container_start = [&](int depth) {
+        if (skip_level > 0 && depth >= skip_level) return false;
+        if (depth >= KEPT_DEPTH) {
+            too_deep = true;
+            return false;
+        }
+        return true;
+    };
     auto watch = [&](int depth, json::parse_event_t event, json& parsed) {
         switch (event) {
             case json::parse_event_t::object_start:
-                if (depth >= KEPT_DEPTH) {
-                    too_deep = too_deep || !in_skipped_value;
-                    return false;
-                }
+                if (!container_start(depth)) return false;
                 keys_at_depth[static_cast<std::size_t>(depth)].clear();
                 return true;
-            case json::parse_event_t::array_start:
-                if (depth >= KEPT_DEPTH) {
-                    too_deep = too_deep || !in_skipped_value;
-                    return false;
-                }
-                return true;
-            case json::parse_event_t::key:
+            case json::parse_event_t::array_start: return container_start(depth);
+            case json::parse_event_t::key: {
+                if (skip_level > 0 && depth > skip_level) return false;
+                skip_level = 0;
+                if (depth > KEPT_DEPTH) return false;  // only reached after a fault
+                const auto& k = parsed.get_ref<const std::string&>();
+                if (!keys_at_depth[static_cast<std::size_t>(depth - 1)].insert(k).second) duplicate = true;
                 if (depth == 1) {
-                    const auto& k = parsed.get_ref<const std::string&>();
-                    in_skipped_value = std::find(CONFIG_KEYS.begin(), CONFIG_KEYS.end(), k) == CONFIG_KEYS.end();
+                    in_print = k == "print";
+                    if (std::find(CONFIG_KEYS.begin(), CONFIG_KEYS.end(), k) == CONFIG_KEYS.end()) skip_level = 1;
+                } else if (depth == 2 && in_print &&
+                           std::find(PRINT_KEYS.begin(), PRINT_KEYS.end(), k) == PRINT_KEYS.end()) {
+                    skip_level = 2;
                 }
-                if (depth >= 1 && depth <= KEPT_DEPTH &&
-                    !keys_at_depth[static_cast<std::size_t>(depth - 1)].insert(parsed.get<std::string>()).second)
-                    duplicate = true;
                 return true;
+            }
             default: return true;
         }
     };

@@ -97,12 +97,13 @@ inline uint64_t lower_ascii_word(uint64_t w) {
 // The general path: any text, lossily decoded, whatever the length changes.
 std::string general_lower(std::string_view s) { return text::to_lower(s); }
 
-}  // namespace
-
-std::string fast_lower(std::string_view s) {
+// The in-place lowering of fast_lower. Sets `invalid` (and returns nothing
+// useful) when the text is not valid UTF-8.
+std::string lower_checked(std::string_view s, bool& invalid) {
     // Written in place at the same byte offsets; a character whose lower case
     // has another length (or depends on its neighbours, as the capital sigma
     // does) sends the whole text through the general path.
+    invalid = false;
     std::string out;
     out.resize(s.size());
     char* dst = out.data();
@@ -132,16 +133,45 @@ std::string fast_lower(std::string_view s) {
         }
         std::size_t start = i;
         char32_t c;
-        if (!decode_multi(s, i, c) || c == 0x03A3) return general_lower(s);
-        if (caseless_block(c) || !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_LOWERCASED)) {
-            std::memcpy(dst + start, src + start, i - start);
-            continue;
+        if (!decode_multi(s, i, c)) {
+            invalid = true;
+            return {};
         }
-        std::string mapped;
-        for (char32_t l : text::lower_char(c)) text::append_utf8(mapped, l);
-        if (mapped.size() != i - start) return general_lower(s);
-        std::memcpy(dst + start, mapped.data(), mapped.size());
+        bool general = c == 0x03A3;
+        if (!general) {
+            if (caseless_block(c) || !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_LOWERCASED)) {
+                std::memcpy(dst + start, src + start, i - start);
+                continue;
+            }
+            std::string mapped;
+            for (char32_t l : text::lower_char(c)) text::append_utf8(mapped, l);
+            general = mapped.size() != i - start;
+            if (!general) std::memcpy(dst + start, mapped.data(), mapped.size());
+        }
+        if (general) {
+            // Everything before `start` is known to be valid.
+            if (!fast_valid_utf8(s.substr(start))) {
+                invalid = true;
+                return {};
+            }
+            return general_lower(s);
+        }
     }
+    return out;
+}
+
+}  // namespace
+
+std::string fast_lower(std::string_view s) {
+    bool invalid = false;
+    std::string out = lower_checked(s, invalid);
+    return invalid ? general_lower(s) : out;
+}
+
+std::optional<std::string> fast_lower_valid(std::string_view s) {
+    bool invalid = false;
+    std::string out = lower_checked(s, invalid);
+    if (invalid) return std::nullopt;
     return out;
 }
 

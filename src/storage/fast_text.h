@@ -3,6 +3,7 @@
 // pays for, with fast paths for text whose characters do not change when
 // lower-cased (ASCII apart from A–Z, Japanese, Chinese, Korean, ...). Results
 // are identical to text::is_valid_utf8 and text::to_lower.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,8 @@ namespace bw::storage_detail {
 
 bool fast_valid_utf8(std::string_view s);
 std::string fast_lower(std::string_view s);
+// The lower-cased copy of valid UTF-8 text, or nullopt when the text is not
+// valid UTF-8: one pass both checks and lower-cases a note's body.
+std::optional<std::string> fast_lower_valid(std::string_view s);
 
 }  // namespace bw::storage_detail

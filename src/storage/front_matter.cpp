@@ -28,22 +28,25 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
-// A line that belongs to the key line above it in YAML: indented, or an item
-// of a block list written at the key's own indentation.
-bool is_continuation(std::string_view line) {
-    if (line.empty()) return false;
-    return line[0] == ' ' || line[0] == '\t' || line == "-" || line.starts_with("- ");
-}
-
 struct LineGroup {
     std::string_view line;
     std::vector<std::string> continuation;
 };
 
+// A line that belongs to the group above it in YAML: indented, or an item of
+// a block list written at the key's own indentation under a "key:" line with
+// no value of its own.
+bool is_continuation(std::string_view line, const LineGroup& above) {
+    if (line.empty()) return false;
+    if (line[0] == ' ' || line[0] == '\t') return true;
+    bool list_item = line == "-" || line.starts_with("- ");
+    return list_item && (above.line.ends_with(':') || !above.continuation.empty());
+}
+
 void apply_line(FrontMatter& fm, std::string_view line) {
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) {
-        fm.extra.push_back({"", std::string(line), {}});
+        fm.extra.push_back({"", std::string(line), {}, {}});
         return;
     }
     std::string_view key = trim(line.substr(0, colon));
@@ -68,7 +71,7 @@ void apply_line(FrontMatter& fm, std::string_view line) {
     } else if (key == "tags") {
         fm.tags = split_tags(value);
     } else {
-        fm.extra.push_back({std::string(key), std::string(value), {}});
+        fm.extra.push_back({std::string(key), std::string(value), {}, {}});
     }
 }
 
@@ -81,10 +84,11 @@ void apply_group(FrontMatter& fm, LineGroup& group) {
     }
     std::size_t colon = group.line.find(':');
     if (colon == std::string_view::npos) {
-        fm.extra.push_back({"", std::string(group.line), std::move(group.continuation)});
+        fm.extra.push_back({"", std::string(group.line), std::move(group.continuation), std::string(group.line)});
     } else {
         fm.extra.push_back({std::string(trim(group.line.substr(0, colon))),
-                            std::string(trim(group.line.substr(colon + 1))), std::move(group.continuation)});
+                            std::string(trim(group.line.substr(colon + 1))), std::move(group.continuation),
+                            std::string(group.line)});
     }
 }
 
@@ -109,9 +113,6 @@ std::string single_line(std::string_view value) {
 
 }  // namespace
 
-namespace {
-
-// The front matter of a note's text and the offset at which its body starts.
 FrontMatter parse_front_matter(std::string_view full, std::size_t& body_start) {
     FrontMatter fm;
     std::size_t bom = full.starts_with("\xEF\xBB\xBF") ? 3 : 0;
@@ -146,7 +147,7 @@ FrontMatter parse_front_matter(std::string_view full, std::size_t& body_start) {
         p = line_end + 1;
         std::string_view stripped = trim_start(line);
         if (stripped.empty() || stripped.front() == '#') continue;
-        if (!groups.empty() && is_continuation(line)) {
+        if (!groups.empty() && is_continuation(line, groups.back())) {
             groups.back().continuation.emplace_back(line);
             continue;
         }
@@ -159,8 +160,6 @@ FrontMatter parse_front_matter(std::string_view full, std::size_t& body_start) {
     body_start = bom + after;
     return fm;
 }
-
-}  // namespace
 
 ParsedNote parse_note_text(std::string_view text) {
     ParsedNote result;
@@ -274,11 +273,15 @@ std::string serialize_note(const FrontMatter& fm, std::string_view body) {
         if ((k == "title" && fm.title) || k == "color" || (k == "pinned" && fm.pinned) ||
             (k == "tags" && !fm.tags.empty()) || (k == "created" && fm.created) || (k == "updated" && fm.updated))
             continue;
-        if (!k.empty()) {
-            out += k;
-            out += ": ";
+        if (!e.continuation.empty() && !e.line.empty()) {
+            out += e.line;
+        } else {
+            if (!k.empty()) {
+                out += k;
+                out += ": ";
+            }
+            out += e.value;
         }
-        out += e.value;
         out += '\n';
         for (const auto& line : e.continuation) {
             out += line;

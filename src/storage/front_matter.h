@@ -21,6 +21,8 @@ struct ParsedNote {
 ParsedNote parse_note_text(std::string_view text);
 // The same, leaving only the body in `text` (no copy of the body is made).
 FrontMatter parse_note_text_in_place(std::string& text);
+// The front matter of `text` and the byte offset at which its body starts.
+FrontMatter parse_front_matter(std::string_view text, std::size_t& body_start);
 // The complete file text: the block in its fixed key order, one empty line,
 // the body, a final line feed. Line breaks inside titles, tags and stamps
 // are written as spaces so they cannot end the block early.

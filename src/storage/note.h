@@ -27,11 +27,13 @@ std::optional<NoteColor> note_color_from_name(std::string_view name);
 // writes it back. An empty key marks a raw line whose `value` is the whole
 // line. `continuation` holds the indented or "- " list lines that followed the
 // key line in the file, verbatim: nested YAML written by other tools stays
-// under its key instead of being flattened.
+// under its key instead of being flattened. `line` is then the key line
+// exactly as read, written back unchanged above them.
 struct FrontMatterExtra {
     std::string key;
     std::string value;
     std::vector<std::string> continuation;
+    std::string line;
     bool operator==(const FrontMatterExtra&) const = default;
 };
 

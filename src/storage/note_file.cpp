@@ -286,22 +286,51 @@ std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std:
         if (n == 0) break;
         filled += static_cast<std::size_t>(n);
     }
+    // A file that grew past the limit after its length was taken is also only
+    // partly held, so it must not be written back either.
+    bool grew = false;
+    if (filled >= MAX_NOTE_BYTES) {
+        char probe;
+        ssize_t n;
+        while ((n = ::read(fd, &probe, 1)) < 0 && errno == EINTR) {
+        }
+        grew = n > 0;
+    }
     ::close(fd);
     data.resize(std::min<std::size_t>(filled, MAX_NOTE_BYTES));
-    if (!storage_detail::fast_valid_utf8(data)) data = text::decode_utf8_lossy(data);
     bool cut = length > MAX_NOTE_BYTES;
-    if (cut) data += LARGE_FILE_NOTICE;
 
     Note note;
-    note.front_matter = parse_note_text_in_place(data);
+    // Usual case: the text is valid UTF-8 and needs no decoding. The block is
+    // parsed from the bytes as read, and the body's lower-case copy doubles as
+    // its UTF-8 check; any invalid byte sends the note down the decoding path.
+    std::optional<std::string> body_lower;
+    std::size_t body_start = 0;
+    if (!cut) {
+        FrontMatter fm = parse_front_matter(data, body_start);
+        if (storage_detail::fast_valid_utf8(std::string_view(data).substr(0, body_start))) {
+            body_lower = storage_detail::fast_lower_valid(std::string_view(data).substr(body_start));
+            if (body_lower) note.front_matter = std::move(fm);
+        }
+    }
+    if (body_lower) {
+        data.erase(0, body_start);
+    } else {
+        if (!storage_detail::fast_valid_utf8(data)) data = text::decode_utf8_lossy(data);
+        if (cut) data += LARGE_FILE_NOTICE;
+        note.front_matter = parse_note_text_in_place(data);
+        body_lower = storage_detail::fast_lower(data);
+    }
     note.body = std::move(data);
+    note.body_lower = std::move(*body_lower);
     note.path = path;
     note.rel_path = std::move(rel_path);
     note.title = display_title(note.front_matter, note.body, path);
-    refresh_lower_copies(note);
+    note.title_lower = storage_detail::fast_lower(note.title);
+    note.rel_path_lower = storage_detail::fast_lower(note.rel_path);
     note.modified = to_note_time(st.st_mtim);
     note.size = length;
-    note.read_only = cut;
+    note.read_only = cut || grew;
     return note;
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 #include "config/config.h"
 #include "i18n/languages.h"
 #include "temp_home.h"
@@ -118,6 +120,17 @@ TEST_F(ConfigFile, FaultyOrMissingFilesGiveTheDefaultRecord) {
     fs::remove(home.settings_file());
     fs::create_directories(home.settings_file());
     EXPECT_EQ(load_config(), defaults);
+}
+
+TEST_F(ConfigFile, PipeAtTheFilesPlaceDoesNotBlock) {
+    // Opening a FIFO for reading would wait for a writer forever.
+    fs::create_directories(home.settings_dir());
+    ASSERT_EQ(::mkfifo(home.settings_file().c_str(), 0600), 0);
+    Config defaults = default_config();
+    normalize_config(defaults);
+    EXPECT_EQ(load_config(), defaults);
+    ASSERT_TRUE(save_config(defaults_at("/ws")));
+    EXPECT_EQ(read_file(home.settings_file()), DEFAULT_GOLDEN);
 }
 
 TEST_F(ConfigFile, LoadBringsValuesIntoRange) {

@@ -68,6 +68,15 @@ TEST_F(ConfigRecord, MissingKeysTakeDefaultsAndUnknownKeysAreSkipped) {
     ASSERT_TRUE(unknown);
     EXPECT_EQ(*unknown, defaults);
 
+    // A skipped value may hold any JSON, repeated keys and deep nesting
+    // included, in the document and inside `print`.
+    for (const char* doc : {R"({"future": {"a": 1, "a": 2}})", R"({"future": [{"x": [[{"y": [[]]}]]}]})",
+                            R"({"print": {"margins": {"top": {"mm": [1, [2]]}, "top": 3}}})"}) {
+        auto skipped = parse_config(doc);
+        ASSERT_TRUE(skipped) << doc;
+        EXPECT_EQ(*skipped, defaults) << doc;
+    }
+
     auto dark = parse_config(" \r\n\t{\"theme\": \"dark\"}\n  \n");
     ASSERT_TRUE(dark);
     Config expected = defaults;

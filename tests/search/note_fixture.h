@@ -10,7 +10,7 @@
 
 namespace bw::testing {
 
-struct NoteSpec {
+struct NoteFields {
     std::string title;
     std::string rel_path;
     std::string body;
@@ -19,21 +19,21 @@ struct NoteSpec {
     std::optional<int> modified_days_ago = 1;  // nullopt: no modification time
 };
 
-inline Note make_note(const NoteSpec& spec) {
+inline Note make_note(const NoteFields& fields) {
     Note n;
-    n.title = spec.title;
-    n.rel_path = spec.rel_path;
-    n.path = "/ws/" + spec.rel_path;
-    n.body = spec.body;
-    n.front_matter.tags = spec.tags;
-    n.front_matter.pinned = spec.pinned;
+    n.title = fields.title;
+    n.rel_path = fields.rel_path;
+    n.path = "/ws/" + fields.rel_path;
+    n.body = fields.body;
+    n.front_matter.tags = fields.tags;
+    n.front_matter.pinned = fields.pinned;
     n.body_lower = text::to_lower(n.body);
     n.title_lower = text::to_lower(n.title);
     n.rel_path_lower = text::to_lower(n.rel_path);
-    if (spec.modified_days_ago) {
+    if (fields.modified_days_ago) {
         // A fixed instant, so the tests never depend on the clock.
         NoteTime base{std::chrono::seconds(1'800'000'000)};
-        n.modified = base - std::chrono::hours(24 * *spec.modified_days_ago);
+        n.modified = base - std::chrono::hours(24 * *fields.modified_days_ago);
     }
     n.size = n.body.size();
     return n;

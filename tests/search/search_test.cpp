@@ -7,7 +7,7 @@
 
 using namespace bw;
 using bw::testing::make_note;
-using bw::testing::NoteSpec;
+using bw::testing::NoteFields;
 using bw::testing::repeat;
 
 namespace {
@@ -61,7 +61,7 @@ TEST(RunSearch, ScoresAddUpPerTerm) {
     const std::string plan_body = "We plan. The plan is a plan.";
     struct Case {
         const char* name;
-        NoteSpec note;
+        NoteFields note;
         std::string query;
         int64_t score;
         std::size_t hits;

@@ -21,12 +21,17 @@ TEST(FastText, LowerMatchesFullMapping) {
 TEST(FastText, ValidityMatchesOnRandomBytes) {
     std::mt19937 rng(7);
     const std::string pieces[] = {"a", "Z", "é", "あ", "😀", "\x80", "\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80",
-                                  "\xF4\x90\x80\x80", "\xF0\x9F", "\xC3", "abcdefgh"};
+                                  "\xF4\x90\x80\x80", "\xF0\x9F", "\xC3", "abcdefgh", "Σ", "ẞ", "İ"};
     for (int round = 0; round < 2000; ++round) {
         std::string s;
         for (int k = 0, n = static_cast<int>(rng() % 12); k < n; ++k) s += pieces[rng() % std::size(pieces)];
         ASSERT_EQ(storage_detail::fast_valid_utf8(s), text::is_valid_utf8(s)) << s;
         ASSERT_EQ(storage_detail::fast_lower(s), text::to_lower(s)) << s;
+        auto checked = storage_detail::fast_lower_valid(s);
+        ASSERT_EQ(checked.has_value(), text::is_valid_utf8(s)) << s;
+        if (checked) {
+            ASSERT_EQ(*checked, text::to_lower(s)) << s;
+        }
     }
 }
 

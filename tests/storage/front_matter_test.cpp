@@ -52,7 +52,7 @@ TEST(FrontMatterParse, RecognisedKeys) {
     EXPECT_EQ(fm("created: '2024-05-01 09:30:00'").created, "2024-05-01 09:30:00");
     FrontMatter other = fm("Title: X\n: x\n# comment\n\nraw line\nkey:  v  ");
     EXPECT_FALSE(other.title);
-    EXPECT_EQ(other.extra, (std::vector<Extra>{{"Title", "X", {}}, {"", "x", {}}, {"", "raw line", {}}, {"key", "v", {}}}));
+    EXPECT_EQ(other.extra, (std::vector<Extra>{{"Title", "X", {}, {}}, {"", "x", {}, {}}, {"", "raw line", {}, {}}, {"key", "v", {}, {}}}));
 }
 
 TEST(FrontMatterWrite, FixedOrderAndOneEmptyLine) {
@@ -64,7 +64,7 @@ TEST(FrontMatterWrite, FixedOrderAndOneEmptyLine) {
     fm.tags = {"work", "to do"};
     fm.created = "2024-05-01 09:30:00";
     fm.updated = "2024-05-02 10:00:00";
-    fm.extra = {{"Title", "X", {}}, {"", "x", {}}};
+    fm.extra = {{"Title", "X", {}, {}}, {"", "x", {}, {}}};
     EXPECT_EQ(serialize_note(fm, "\n\nBody"),
               "---\ntitle: \"Plan: Q3\"\ncolor: mint\npinned: true\ntags: [work, to do]\n"
               "created: 2024-05-01 09:30:00\nupdated: 2024-05-02 10:00:00\nTitle: X\nx\n---\n\n\n\nBody\n");
@@ -119,28 +119,41 @@ TEST(FrontMatterForeignLines, NestedYamlStaysUnderItsKeyVerbatim) {
         "summary: >-\n"
         "  folded\n"
         "  text\n"
+        "refs  :\n"
+        "  - x\n"
         "---\n"
         "Body\n";
     ParsedNote p = parse_note_text(block);
     EXPECT_EQ(p.front_matter.title, "Trip");
     EXPECT_TRUE(p.front_matter.tags.empty());  // a block list is not read as tags
     EXPECT_EQ(p.front_matter.extra,
-              (std::vector<Extra>{{"meta", "", {"  author: Ann", "  place:", "    city: Oslo"}},
-                                  {"aliases", "", {"- one", "- two"}},
-                                  {"tags", "", {"  - a", "  - b"}},
-                                  {"summary", ">-", {"  folded", "  text"}}}));
+              (std::vector<Extra>{{"meta", "", {"  author: Ann", "  place:", "    city: Oslo"}, "meta:"},
+                                  {"aliases", "", {"- one", "- two"}, "aliases:"},
+                                  {"tags", "", {"  - a", "  - b"}, "tags:"},
+                                  {"summary", ">-", {"  folded", "  text"}, "summary: >-"},
+                                  {"refs", "", {"  - x"}, "refs  :"}}));
     std::string saved = serialize_note(p.front_matter, p.body);
     EXPECT_EQ(saved,
               "---\ntitle: Trip\ncolor: default\n"
-              "meta: \n  author: Ann\n  place:\n    city: Oslo\n"
-              "aliases: \n- one\n- two\n"
-              "tags: \n  - a\n  - b\n"
+              "meta:\n  author: Ann\n  place:\n    city: Oslo\n"
+              "aliases:\n- one\n- two\n"
+              "tags:\n  - a\n  - b\n"
               "summary: >-\n  folded\n  text\n"
+              "refs  :\n  - x\n"
               "---\n\nBody\n");
     // Saving again changes nothing.
     ParsedNote again = parse_note_text(saved);
     EXPECT_EQ(again.front_matter, p.front_matter);
     EXPECT_EQ(serialize_note(again.front_matter, again.body), saved);
+
+    // Changing the recognised keys (a pin, a colour) leaves the foreign lines
+    // as they were, in their order.
+    again.front_matter.pinned = true;
+    again.front_matter.color = NoteColor::Coral;
+    std::string pinned = serialize_note(again.front_matter, again.body);
+    std::string expected = saved;
+    expected.replace(expected.find("color: default\n"), 15, "color: coral\npinned: true\n");
+    EXPECT_EQ(pinned, expected);
 }
 
 TEST(FrontMatterForeignLines, RecognisedKeyWithNestedValueIsNotInterpreted) {
@@ -150,6 +163,11 @@ TEST(FrontMatterForeignLines, RecognisedKeyWithNestedValueIsNotInterpreted) {
     EXPECT_EQ(display_title(p.front_matter, p.body, "n.md"), "Heading");
     EXPECT_EQ(serialize_note(p.front_matter, p.body),
               "---\ncolor: sage\ntitle: >-\n  Long\n  title\n---\n\n# Heading\n");
+    // A list item under a key that has a value of its own is not part of it:
+    // the key is still read and the item stays a raw line.
+    ParsedNote stray = parse_note_text("---\ntitle: Kept\n- stray\n---\nB");
+    EXPECT_EQ(stray.front_matter.title, "Kept");
+    EXPECT_EQ(stray.front_matter.extra, (std::vector<Extra>{{"", "- stray", {}, {}}}));
     // Setting new tags replaces a foreign block list instead of repeating the key.
     ParsedNote list = parse_note_text("---\ntags:\n  - a\n---\nB");
     list.front_matter.tags = {"new"};

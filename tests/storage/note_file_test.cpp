@@ -73,6 +73,26 @@ TEST(ReadNote, FieldsOfANote) {
     EXPECT_TRUE(n->front_matter.pinned);
     EXPECT_TRUE(n->modified.has_value());
     EXPECT_EQ(n->size, fs::file_size(ws / "Sub" / "Ünï.md"));
+
+    // Invalid bytes in the block or the body are replaced wherever they are.
+    struct Case {
+        std::string text;
+        std::string title;
+        std::string body;
+        std::string body_lower;
+    } cases[] = {
+        {"---\ntitle: A\xFF\n---\nBODY", "A\xEF\xBF\xBD", "BODY", "body"},
+        {"---\n# c\xC3\ntitle: Ok\n---\nΣ\xFFΣ", "Ok", "Σ\xEF\xBF\xBDΣ", "σ\xEF\xBF\xBDσ"},
+        {"---\ntitle: Ünï\n---\nSTRASSE ẞ", "Ünï", "STRASSE ẞ", "strasse ß"},
+    };
+    for (const auto& c : cases) {
+        write_file(ws / "case.md", c.text);
+        auto r = read_note(ws.path(), ws / "case.md");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->title, c.title) << c.text;
+        EXPECT_EQ(r->body, c.body) << c.text;
+        EXPECT_EQ(r->body_lower, c.body_lower) << c.text;
+    }
 }
 
 TEST(ReadNote, NonRegularFilesFailAtOnce) {
