@@ -65,8 +65,10 @@ void BM_TrEnglish(benchmark::State& state) {
 }
 BENCHMARK(BM_TrEnglish);
 
-void BM_PatchArabicFont(benchmark::State& state) {
-    auto bytes = read_font_file(ARABIC_FONT);
+// Done once per fallback font at start-up; DejaVu Sans (Arabic and Hebrew
+// on machines without Noto) has the largest character map of the usual ones.
+void BM_PatchFont(benchmark::State& state, const char* path) {
+    auto bytes = read_font_file(path);
     if (!bytes) {
         state.SkipWithError("font not installed");
         return;
@@ -74,7 +76,9 @@ void BM_PatchArabicFont(benchmark::State& state) {
     auto face = parse_face(*bytes, 0);
     for (auto _ : state) benchmark::DoNotOptimize(patch_cmap(*bytes, 0, PUA_PLANE15_START, face->glyph_count));
 }
-BENCHMARK(BM_PatchArabicFont)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PatchFont, NotoSansArabic, ARABIC_FONT)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PatchFont, DejaVuSans, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bw

@@ -81,17 +81,14 @@ std::uint32_t subtable_glyph(const Reader& r, std::uint64_t st, char32_t c) {
     }
     case 2: {
         if (c > 0xFFFF) return 0;
-        std::uint32_t high = c >> 8;
-        auto key = r.u16(st + 6 + 2 * high);
+        // A code below 256 is a single-byte code only when its byte is not
+        // the first byte of two-byte codes; a longer code needs a first byte
+        // that is one. Single-byte codes all go through subheader 0.
+        std::uint32_t high = c >> 8, byte = c & 0xFF;
+        auto key = r.u16(st + 6 + 2 * (high == 0 ? byte : high));
         if (!key) return 0;
-        std::uint32_t byte;
+        if ((high == 0) != (*key / 8 == 0)) return 0;
         std::uint64_t sub = st + 518 + (*key / 8) * 8ULL;
-        if (*key / 8 == 0) {
-            if (c > 0xFF) return 0;  // only single-byte codes use subheader 0
-            byte = c;
-        } else {
-            byte = c & 0xFF;
-        }
         auto first = r.u16(sub), count = r.u16(sub + 2), delta = r.u16(sub + 4), range = r.u16(sub + 6);
         if (!first || !count || !delta || !range) return 0;
         if (byte < *first || byte >= std::uint32_t{*first} + *count) return 0;
@@ -173,7 +170,9 @@ std::vector<std::uint64_t> unicode_subtables(const OpenTypeFace& face) {
         if (!format) continue;
         bool unicode = *platform == 0 || (*platform == 3 && *encoding == 1) ||
                        (*platform == 3 && *encoding == 10 && (*format == 12 || *format == 13));
-        if (unicode) out.push_back(st);
+        // Fonts often list one subtable under several encodings; reading it
+        // twice could never decide anything new.
+        if (unicode && std::find(out.begin(), out.end(), st) == out.end()) out.push_back(st);
     }
     return out;
 }
@@ -181,7 +180,9 @@ std::vector<std::uint64_t> unicode_subtables(const OpenTypeFace& face) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO named like a font would otherwise hang the open
+    // until some writer appears. Only regular files are read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     std::vector<std::uint8_t> bytes;
     struct stat st {};
@@ -290,11 +291,15 @@ std::uint32_t cmap_glyph(const OpenTypeFace& face, char32_t c) {
 
 bool face_has_glyph(const OpenTypeFace& face, char32_t c) { return cmap_glyph(face, c) != 0; }
 
-std::vector<CharMapping> unicode_mappings(const OpenTypeFace& face) {
+std::optional<std::vector<CharMapping>> unicode_mappings(const OpenTypeFace& face) {
     std::vector<CharMapping> out;
     Reader r{face.bytes};
     auto subtables = unicode_subtables(face);
     if (subtables.empty()) return out;
+    // Every code point may be tried against every subtable; a file with
+    // thousands of subtables that map nothing would take minutes, so the
+    // reading stops after a budget no real font comes near.
+    std::uint64_t budget = std::uint64_t{MAX_CMAP_LOOKUPS_PER_CODE_POINT} * 0x110000;
     // Only the wide formats can reach past the Basic Multilingual Plane.
     bool wide = false;
     for (std::uint64_t st : subtables) {
@@ -305,6 +310,7 @@ std::vector<CharMapping> unicode_mappings(const OpenTypeFace& face) {
     for (char32_t c = 0; c <= last; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
         for (std::uint64_t st : subtables) {
+            if (budget-- == 0) return std::nullopt;
             std::uint32_t g = subtable_glyph(r, st, c);
             if (g == 0) continue;
             if (g < face.glyph_count) out.push_back({c, g});

@@ -66,11 +66,14 @@ bool face_has_glyph(const OpenTypeFace& face, char32_t c);
 
 // Every code point the face maps (by the rule of cmap_glyph) with its glyph,
 // ascending, surrogates left out. Glyph ids at or above the glyph count are
-// left out too: they name no glyph.
+// left out too: they name no glyph. Nothing when reading the map would cost
+// more than MAX_CMAP_LOOKUPS_PER_CODE_POINT subtable lookups per code point
+// of Unicode on average (a hostile file with thousands of empty subtables).
 struct CharMapping {
     char32_t code_point;
     std::uint32_t glyph;
 };
-std::vector<CharMapping> unicode_mappings(const OpenTypeFace& face);
+inline constexpr std::uint32_t MAX_CMAP_LOOKUPS_PER_CODE_POINT = 16;
+std::optional<std::vector<CharMapping>> unicode_mappings(const OpenTypeFace& face);
 
 }  // namespace bw

@@ -125,9 +125,14 @@ std::optional<std::vector<std::uint8_t>> patch_cmap(FontBytes file, std::uint32_
     // Everything the face mapped stays mapped: FreeType and HarfBuzz both
     // prefer a (3,10) subtable over the others, so the new one must carry
     // the old mappings as well as the private-use block.
-    std::vector<CharMapping> original;
-    if (auto face = parse_face(file, face_index)) original = unicode_mappings(*face);
-    auto groups = union_groups(original, pua_base, glyph_count);
+    // A face whose map cannot be read (or not at a sane cost) is not
+    // patched: a copy mapping only the private-use block would lose its
+    // ordinary characters.
+    auto face = parse_face(file, face_index);
+    if (!face) return std::nullopt;
+    auto original = unicode_mappings(*face);
+    if (!original) return std::nullopt;
+    auto groups = union_groups(*original, pua_base, glyph_count);
 
     std::uint64_t padding = (4 - old_length % 4) % 4;
     std::uint64_t subtable_length = 16 + 12 * std::uint64_t{groups.size()};

@@ -62,7 +62,8 @@ std::optional<char32_t> allocate_pua_block(char32_t& cursor, std::uint32_t glyph
 // A copy of the font whose face `face_index` has a new character map: the
 // old encoding records and subtables, plus a (3,10) format-12 subtable that
 // maps everything the face mapped before and pua_base + g to glyph g for
-// every glyph. Nothing when the file's structure does not allow the patch.
+// every glyph. Nothing when the file's structure does not allow the patch or
+// the face's own mappings cannot be read.
 std::optional<std::vector<std::uint8_t>> patch_cmap(FontBytes file, std::uint32_t face_index, std::uint32_t pua_base,
                                                      std::uint32_t glyph_count);
 

@@ -97,6 +97,11 @@ std::optional<std::string> shape_segment(std::string_view segment, bool rtl, con
                        static_cast<int>(segment.size()));
     hb_buffer_guess_segment_properties(buffer.get());
     hb_buffer_set_direction(buffer.get(), rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    // HarfBuzz keeps a zero-width joiner or non-joiner as the space glyph
+    // with no advance; the GUI draws every glyph at its own advance, so that
+    // glyph would open a gap inside the word. It has done its work once the
+    // word is shaped.
+    hb_buffer_set_flags(buffer.get(), HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
     hb_shape(face.font, buffer.get(), nullptr, 0);
     unsigned count = 0;
     hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);

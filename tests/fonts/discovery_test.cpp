@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "font_fixtures.h"
 #include "fonts/candidates.h"
@@ -232,6 +233,21 @@ TEST_F(RealFonts, CoverageBySampleCharacter) {
               (FontFile{at("noto/NotoSansArabic-Regular.ttf"), 0}));
     EXPECT_FALSE(find_script_fallback_font(map, Script::Ethiopic));
     EXPECT_FALSE(find_script_fallback_font(map, Script::Latin));
+}
+
+TEST(FindFontCovering, UnreadableAndBrokenFilesAreSkipped) {
+    TempDir dir;
+    // A FIFO named like the first candidate must neither be read nor block.
+    fs::path fifo = dir.path() / "NotoSansArabic-Regular.ttf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    dir.write("NotoSansArabicUI-Regular.ttf", {0, 1, 0, 0, 0, 9});  // not a font
+    fs::create_directory(dir.path() / "NotoNaskhArabic-Regular.ttf");  // a folder, entered, holding nothing
+    dir.link("DejaVuSans.ttf", "truetype/dejavu/DejaVuSans.ttf");
+    std::vector<fs::path> dirs = {dir.path()};
+    auto map = scan_font_dirs(dirs);
+    EXPECT_EQ(map.count("notosansarabicregular"), 1u) << "indexed by name; read only when needed";
+    EXPECT_FALSE(read_font_file(fifo));
+    EXPECT_EQ(find_script_fallback_font(map, Script::Arabic), (FontFile{dir.path() / "DejaVuSans.ttf", 0}));
 }
 
 TEST_F(RealFonts, ChooseFontsMatrix) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "font_fixtures.h"
+#include "fonts/script_fonts.h"
 
 namespace bw {
 namespace {
@@ -47,6 +48,41 @@ std::vector<std::uint8_t> format10(std::uint32_t first, std::vector<std::uint16_
     return t;
 }
 
+// Format 2: subheader 0 covers the single bytes 'A' and 'B' (glyphs 5, 6),
+// but 'B' is the first byte of the two-byte codes 0x4240, 0x4241 (subheader
+// 1: glyph 7 + delta 100, and an empty entry), so it is no character itself.
+std::vector<std::uint8_t> format2() {
+    std::vector<std::uint8_t> t;
+    be16(t, 2);
+    be16(t, 542);
+    be16(t, 0);
+    for (std::uint32_t high = 0; high < 256; ++high) be16(t, high == 0x42 ? 8 : 0);
+    // Subheaders at 518 and 526; their range offsets (at 524 and 532) point
+    // into the glyph array at 534.
+    be16(t, 0x41), be16(t, 2), be16(t, 0), be16(t, 534 - 524);
+    be16(t, 0x40), be16(t, 2), be16(t, 100), be16(t, 538 - 532);
+    for (std::uint16_t g : {5, 6, 7, 0}) be16(t, g);
+    return t;
+}
+
+// Format 4 with one segment 'a'..'c' read through its glyph array (the
+// delta is added to non-zero entries), then the final segment.
+std::vector<std::uint8_t> format4_with_array() {
+    std::vector<std::uint8_t> t;
+    be16(t, 4);
+    be16(t, 16 + 16 + 6);
+    be16(t, 0);
+    be16(t, 4);  // two segments
+    be16(t, 0), be16(t, 0), be16(t, 0);
+    be16(t, 'c'), be16(t, 0xFFFF);  // end codes
+    be16(t, 0);
+    be16(t, 'a'), be16(t, 0xFFFF);  // start codes
+    be16(t, 3), be16(t, 1);         // deltas
+    be16(t, 4), be16(t, 0);         // range offsets: 4 bytes on, the array
+    for (std::uint16_t g : {20, 0, 22}) be16(t, g);
+    return t;
+}
+
 std::vector<std::uint8_t> format14() {
     std::vector<std::uint8_t> t;
     be16(t, 14);
@@ -67,6 +103,14 @@ TEST(CmapLookup, ReadsEachFormatAndOnlyUnicodeSubtables) {
         {"format 0 entry 0 is no glyph", {{0, 3, format0(0)}}, 'A', 0},
         {"format 4 delta", {{3, 1, format4({{0x41, 0x5A, 10}})}}, 'C', 0x43 + 10},
         {"format 4 outside segments", {{3, 1, format4({{0x41, 0x5A, 10}})}}, 'a', 0},
+        {"format 2 single byte", {{0, 3, format2()}}, 'A', 5},
+        {"format 2 first byte alone", {{0, 3, format2()}}, 'B', 0},
+        {"format 2 two bytes", {{0, 3, format2()}}, 0x4240, 107},
+        {"format 2 empty entry", {{0, 3, format2()}}, 0x4241, 0},
+        {"format 2 past the subheader's count", {{0, 3, format2()}}, 0x4242, 0},
+        {"format 2 second byte after a single byte", {{0, 3, format2()}}, 0x4140, 0},
+        {"format 4 glyph array", {{3, 1, format4_with_array()}}, 'c', 25},
+        {"format 4 glyph array zero entry", {{3, 1, format4_with_array()}}, 'b', 0},
         {"format 6", {{0, 3, format6(0x600, {0, 11, 12})}}, 0x602, 12},
         {"format 10", {{0, 4, format10(0x1F600, {5, 6})}}, 0x1F601, 6},
         {"format 12", {{3, 10, format12({{0x10000, 0x10010, 40}})}}, 0x10002, 42},
@@ -122,12 +166,30 @@ TEST(CmapLookup, UnicodeMappingsFollowTheLookupRule) {
     auto face = parse_face(bytes, 0);
     ASSERT_TRUE(face);
     auto map = unicode_mappings(*face);
+    ASSERT_TRUE(map);
     std::vector<std::pair<char32_t, std::uint32_t>> got;
-    for (auto m : map) got.emplace_back(m.code_point, m.glyph);
+    for (auto m : *map) got.emplace_back(m.code_point, m.glyph);
     // 'A' and 'B' from the first subtable, 'C' from the second; U+10001
     // would be glyph 496, past the glyph count, so it names no glyph.
     std::vector<std::pair<char32_t, std::uint32_t>> want = {{0x41, 0x42}, {0x42, 0x43}, {0x43, 92}, {0x10000, 495}};
     EXPECT_EQ(got, want);
+}
+
+TEST(CmapLookup, ManyEmptySubtablesStopTheFullReading) {
+    // Distinct subtables that each cover all of Unicode and map it to glyph
+    // 0: a full reading would try every code point against each of them.
+    std::vector<CmapRecord> records;
+    for (std::uint32_t i = 0; i < 2 * MAX_CMAP_LOOKUPS_PER_CODE_POINT + 2; ++i) {
+        records.push_back({0, 4, format12({{0, 0x10FFFF, 0}}, 13)});
+    }
+    records.push_back({3, 10, format12({{0x41, 0x41, 7}})});
+    auto bytes = font_with_cmap(records);
+    auto face = parse_face(bytes, 0);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(cmap_glyph(*face, 'A'), 7u) << "single lookups still work";
+    EXPECT_FALSE(unicode_mappings(*face));
+    // Without its mappings the face cannot be patched without losing them.
+    EXPECT_FALSE(patch_cmap(bytes, 0, 0xF0000, face->glyph_count));
 }
 
 TEST(ParseFace, NeedsAFaceWithHeadAndMaxp) {

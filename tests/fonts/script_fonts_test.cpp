@@ -121,7 +121,8 @@ TEST(PatchCmap, RoundTripThroughFreeTypeAndHarfBuzz) {
         ASSERT_TRUE(check);
         EXPECT_TRUE(face_has_glyph(*check, base + 1));
         auto mapped = unicode_mappings(*face);
-        for (const auto& m : mapped) {
+        ASSERT_TRUE(mapped);
+        for (const auto& m : *mapped) {
             ASSERT_EQ(cmap_glyph(*check, m.code_point), m.glyph) << std::hex << std::uint32_t{m.code_point};
         }
     }
@@ -249,6 +250,79 @@ TEST(BuildScriptFonts, GroupsScriptsByFontAndPatchesShapedOnes) {
     ASSERT_TRUE(ft.ok());
     EXPECT_EQ(ft.glyph(arabic_hebrew.pua_base + 7), 7u);
     EXPECT_NE(ft.glyph(U'ع'), 0u);
+}
+
+TEST(BuildScriptFonts, FailedCheckAndUnshapedScriptsInAGroup) {
+    // One glyph only: the private-use block would hold just its first code
+    // point, so the check of the patched face fails and the font is used
+    // unshaped; its block is still used up.
+    auto to_glyph = [](std::uint16_t c, std::uint16_t g) {
+        return std::array<std::uint16_t, 3>{c, c, static_cast<std::uint16_t>(g - c)};
+    };
+    auto one_glyph = sfnt({head_table(), maxp_table(1), cmap_table({{3, 1, format4({to_glyph(0x0995, 5)})}})});
+    // One file serving Thai and (by the key "ebrima") Ethiopic.
+    auto thai_ethiopic = sfnt({head_table(), maxp_table(10),
+                               cmap_table({{3, 1, format4({to_glyph(0x0E01, 1), to_glyph(0x1200, 2)})}})});
+    TempDir dir;
+    dir.write("NotoSansBengali-Regular.ttf", one_glyph);
+    dir.write("NotoSansThaiRegularEbrima.ttf", thai_ethiopic);
+    std::vector<fs::path> dirs = {dir.path()};
+    std::size_t faces_before = ShapeFacesReader().faces().size();
+
+    auto fonts = build_script_fonts(scan_font_dirs(dirs));
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(fonts[0].scripts, (std::vector<Script>{Script::Bengali}));
+    EXPECT_EQ(*fonts[0].bytes, one_glyph);
+    EXPECT_EQ(fonts[1].scripts, (std::vector<Script>{Script::Thai, Script::Ethiopic}));
+    EXPECT_NE(*fonts[1].bytes, thai_ethiopic) << "patched for Thai";
+
+    ShapeFacesReader reader;
+    ASSERT_EQ(reader.faces().size(), faces_before + 1);
+    const ShapeFace& thai = reader.faces().back();
+    EXPECT_EQ(thai.scripts, (std::vector<Script>{Script::Thai}));
+    EXPECT_EQ(thai.pua_base, 0xF0100u) << "the failed face's block stays used";
+    EXPECT_EQ(thai.glyph_count, 10u);
+    auto patched = parse_face(*fonts[1].bytes, 0);
+    ASSERT_TRUE(patched);
+    EXPECT_EQ(cmap_glyph(*patched, 0x1200), 2u) << "Ethiopic still drawn from the patched copy";
+    EXPECT_EQ(cmap_glyph(*patched, 0xF0109), 9u);
+}
+
+TEST(BuildScriptFonts, TwoFacesOfOneCollectionArePatchedApart) {
+    // "kohinoor" (face "Kohinoor Devanagari") and "kohinoorbangla" (face
+    // "Kohinoor Bangla") both match this one file, each in its own face.
+    auto face = [](std::u16string_view name, std::uint16_t c) {
+        return std::vector<Table>{head_table(), maxp_table(8),
+                                  cmap_table({{3, 1, format4({{c, c, static_cast<std::uint16_t>(3 - c)}})}}),
+                                  name_table({{3, 4, utf16be(name)}})};
+    };
+    auto ttc = collection({face(u"Kohinoor Devanagari", 0x0915), face(u"Kohinoor Bangla", 0x0995)});
+    TempDir dir;
+    fs::path path = dir.write("KohinoorBangla.ttc", ttc);
+    std::vector<fs::path> dirs = {dir.path()};
+    std::size_t faces_before = ShapeFacesReader().faces().size();
+
+    auto fonts = build_script_fonts(scan_font_dirs(dirs));
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(fonts[0].scripts, (std::vector<Script>{Script::Devanagari}));
+    EXPECT_EQ(fonts[1].scripts, (std::vector<Script>{Script::Bengali}));
+    EXPECT_EQ(fonts[0].path, path);
+    EXPECT_EQ(fonts[1].path, path);
+    EXPECT_EQ(fonts[0].face_index, 0u);
+    EXPECT_EQ(fonts[1].face_index, 1u);
+    ASSERT_EQ(ShapeFacesReader().faces().size(), faces_before + 2);
+
+    // Each copy maps the private-use block in its own face only.
+    for (std::uint32_t own : {0u, 1u}) {
+        SCOPED_TRACE(own);
+        const std::uint32_t base = own == 0 ? 0xF0000 : 0xF0100;
+        auto patched = parse_face(*fonts[own].bytes, own), other = parse_face(*fonts[own].bytes, 1 - own);
+        ASSERT_TRUE(patched && other);
+        EXPECT_EQ(cmap_glyph(*patched, base + 5), 5u);
+        EXPECT_FALSE(face_has_glyph(*other, 0xF0005));
+        EXPECT_FALSE(face_has_glyph(*other, 0xF0105));
+        EXPECT_EQ(cmap_glyph(*patched, own == 0 ? 0x0915 : 0x0995), 3u);
+    }
 }
 
 TEST(BuildScriptFonts, NothingInstalledGivesNothing) {

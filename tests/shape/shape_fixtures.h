@@ -37,7 +37,8 @@ inline TestFace make_test_face(std::string_view font, std::vector<Script> script
 }
 
 // HarfBuzz's glyphs for `text` on the unpatched font, in the given
-// direction, written as the face's private-use characters.
+// direction, written as the face's private-use characters. Zero-width
+// joiners and the like leave no glyph, as in the program's shaping.
 inline std::string reference_shaping(const TestFace& f, std::string_view text, bool rtl) {
     hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(f.original.data()),
                                      static_cast<unsigned>(f.original.size()), HB_MEMORY_MODE_READONLY, nullptr,
@@ -48,6 +49,7 @@ inline std::string reference_shaping(const TestFace& f, std::string_view text, b
     hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
     hb_buffer_guess_segment_properties(buffer);
     hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
     hb_shape(font, buffer, nullptr, 0);
     unsigned n = 0;
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &n);

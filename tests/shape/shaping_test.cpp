@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "shape_fixtures.h"
 
 namespace bw {
@@ -88,6 +90,37 @@ TEST(ShapeLineFallback, EveryParagraphOfALine) {
     for (auto [line, want] : cases) EXPECT_EQ(line_of(line, false), want) << code_points(line);
 }
 
+// Without faces, laying a text out only reorders it: every character but
+// the bidi controls comes out once (brackets possibly mirrored), whatever
+// mix of directions, paragraph separators and astral characters it holds.
+TEST(ShapeText, UnshapedLayoutLosesNoCharacter) {
+    const std::string_view pool[] = {"a", " ", "1", "(", ")", "«", "\n", "\r", "\u2029", "\u0085", "\x1C",
+                                     "ש", "\u05B8", "ع", "٣", "\u064B", "\u200D", "\u202B", "\u202C", "\u2067",
+                                     "😀", "क", "ก", "日"};
+    auto canonical = [](std::string_view text) {
+        std::u32string chars;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            char32_t c = text::decode_next(text, pos);
+            if (c == U')') c = U'(';
+            if (c == U'»') c = U'«';
+            bool control = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+                           (c >= 0x200B && c <= 0x200F) || c == 0x061C;
+            if (!control) chars.push_back(c);
+        }
+        std::sort(chars.begin(), chars.end());
+        return chars;
+    };
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        for (int n = next() % 16; n > 0; --n) text += pool[next() % std::size(pool)];
+        bool rtl = next() % 2;
+        EXPECT_EQ(canonical(shape_text(text, rtl)), canonical(text)) << code_points(text) << " rtl " << rtl;
+    }
+}
+
 TEST(ShapeText, LinesAndUnshapedText) {
     EXPECT_EQ(shape_text("abc\nשלום", false), "abc\nםולש");
     EXPECT_EQ(shape_text("שלום\n", false), "םולש\n");
@@ -164,6 +197,28 @@ TEST_F(RealFaces, MixedScriptsUseTheirOwnFaces) {
     // A zero-width joiner stays in its Devanagari segment.
     std::string joined = reference_shaping(face(Script::Devanagari), "क्\u200Dष", false);
     EXPECT_EQ(line_of("क्\u200Dष", false, *shape_faces_), joined);
+}
+
+// The GUI draws each glyph at its own advance, so a joiner must not come
+// out as a glyph (HarfBuzz would keep it as a space glyph of no width).
+TEST_F(RealFaces, JoinersLeaveNoGlyphOfTheirOwn) {
+    const std::pair<Script, std::string_view> cases[] = {
+        {Script::Arabic, "می\u200Cخواهم"},
+        {Script::Devanagari, "क्\u200Dष"},
+    };
+    for (auto [script, word] : cases) {
+        const ShapeFace& f = face(script).face;
+        hb_codepoint_t space = 0;
+        ASSERT_TRUE(hb_font_get_nominal_glyph(f.font, ' ', &space));
+        std::string shown = line_of(word, false, *shape_faces_);
+        ASSERT_FALSE(shown.empty());
+        std::size_t pos = 0;
+        while (pos < shown.size()) {
+            char32_t c = text::decode_next(shown, pos);
+            EXPECT_TRUE(f.owns(c)) << "shaped: " << code_points(shown);
+            EXPECT_NE(c, f.pua_base + space) << "the joiner drawn as a space: " << code_points(shown);
+        }
+    }
 }
 
 TEST_F(RealFaces, SegmentWithAMissingGlyphStaysUnshaped) {
