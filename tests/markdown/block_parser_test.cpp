@@ -202,7 +202,7 @@ TEST(BlockParser, Utf8CheckAgreesWithTheLossyDecoder) {
                           std::string("\xF4\x8F\xBF\xBF"),      // U+10FFFF
                           std::string("\xF4\x90\x80\x80"),      // past U+10FFFF
                           std::string("\xF5\x80\x80\x80"), std::string("abcdefgh\xE3\x81"),  // truncated at the end
-                          std::string("\x80abc"), std::string("a\xFFb"), std::string("\xE3\x81\x82\xE3\x81")}) {
+                          std::string("\x80" "abc"), std::string("a\xFF" "b"), std::string("\xE3\x81\x82\xE3\x81")}) {
         std::string storage;
         EXPECT_EQ(std::string(md::valid_utf8(s, storage)), text::decode_utf8_lossy(s)) << s;
     }

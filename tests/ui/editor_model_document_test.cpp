@@ -49,7 +49,9 @@ TEST(EditorDocument, LocatesPositionsAcrossParagraphs) {
         EXPECT_EQ(pos.para, c.para) << c.index;
         EXPECT_EQ(pos.offset, c.offset) << c.index;
         EXPECT_EQ(document_byte_of(doc, c.index), c.byte) << c.index;
-        if (c.index <= 10) EXPECT_EQ(document_char_of_byte(doc, c.byte), c.index);
+        if (c.index <= 10) {
+            EXPECT_EQ(document_char_of_byte(doc, c.byte), c.index);
+        }
     }
     EXPECT_EQ(document_char_of_byte(doc, 4), 3u) << "a byte inside 日 belongs to it";
 }
