@@ -1,6 +1,8 @@
 // encode_png of the 1024-pixel logo beside zlib's compress2 at level 1 over
 // the same filtered rows, with the time and size ratios printed at the end.
 #include <benchmark/benchmark.h>
+
+#include "support/time_recorder.h"
 #include <zlib.h>
 
 #include <cstdio>
@@ -69,18 +71,6 @@ void BM_ZlibCompress2Level1Logo1024(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibCompress2Level1Logo1024)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,13 +78,13 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     logo_pixels();
     filtered_rows();
-    RatioReporter reporter;
+    bw::bench::TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double ours = reporter.seconds["BM_EncodePngLogo1024"];
-    const double own_deflate = reporter.seconds["BM_OwnDeflateLogo1024"];
-    const double zlib = reporter.seconds["BM_ZlibCompress2Level1Logo1024"];
+    const double ours = reporter.seconds("BM_EncodePngLogo1024").value_or(0);
+    const double own_deflate = reporter.seconds("BM_OwnDeflateLogo1024").value_or(0);
+    const double zlib = reporter.seconds("BM_ZlibCompress2Level1Logo1024").value_or(0);
     const std::size_t png_stream = bw::zlib_compress_fixed(filtered_rows()).size();
     const std::size_t zlib_stream = zlib_level1(filtered_rows()).size();
     std::printf("filtered bytes: %zu\n", filtered_rows().size());

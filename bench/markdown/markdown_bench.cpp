@@ -2,6 +2,8 @@
 // (md_html, GitHub dialect) on the same bytes in the same run.
 #include <benchmark/benchmark.h>
 
+#include "support/time_recorder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -50,21 +52,6 @@ void md4c(benchmark::State& state) {
 }
 #endif
 
-// Prints as usual and keeps each benchmark's best time per iteration over
-// its repetitions (the least disturbed by other work on the machine).
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            auto [it, fresh] = seconds.try_emplace(run.run_name.function_name, run.GetAdjustedCPUTime());
-            if (!fresh) it->second = std::min(it->second, run.GetAdjustedCPUTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,13 +61,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("markdown/md4c_md_html", md4c)->Unit(benchmark::kMillisecond)->Repetitions(5);
 #endif
     benchmark::Initialize(&argc, argv);
-    Recorder recorder;
+    bw::bench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
-    auto ours = recorder.seconds.find("markdown/brindlewick_parse_html");
-    auto theirs = recorder.seconds.find("markdown/md4c_md_html");
-    if (ours != recorder.seconds.end() && theirs != recorder.seconds.end() && theirs->second > 0)
-        std::printf("markdown: brindlewick / md4c time ratio = %.2f (goal <= 2.00)\n", ours->second / theirs->second);
+    auto ours = recorder.seconds("markdown/brindlewick_parse_html");
+    auto theirs = recorder.seconds("markdown/md4c_md_html");
+    if (ours && theirs)
+        std::printf("markdown: brindlewick / md4c time ratio = %.2f (goal <= 2.00)\n", *ours / *theirs);
     else
         std::printf("markdown: md4c not measured, no ratio\n");
     return 0;

@@ -13,6 +13,7 @@
 
 #include "search/search.h"
 #include "storage/scan.h"
+#include "support/time_recorder.h"
 #include "workspace_generator.h"
 
 namespace {
@@ -64,18 +65,6 @@ void BM_Query(benchmark::State& state, const char* text) {
     state.counters["hits"] = static_cast<double>(hits);
 }
 
-class CapturingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> real_ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            std::string name = r.benchmark_name();
-            real_ms[name.substr(0, name.find("/min_time"))] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,17 +84,16 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
 
-    CapturingReporter reporter;
+    bw::bench::TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto base = reporter.real_ms.find("BM_MemmemBaseline");
-    if (base != reporter.real_ms.end() && base->second > 0) {
-        std::printf("\nbaseline memmem scan: %.2f ms\n", base->second);
+    if (auto base = reporter.seconds("BM_MemmemBaseline")) {
+        std::printf("\nbaseline memmem scan: %.2f ms\n", *base * 1e3);
         std::printf("%-20s %-18s %10s %8s   (goal: at most 3x)\n", "query", "text", "ms/query", "ratio");
         for (const Query& q : QUERIES) {
-            auto it = reporter.real_ms.find(std::string("BM_Query/") + q.label);
-            if (it == reporter.real_ms.end()) continue;
-            std::printf("%-20s %-18s %10.2f %7.2fx\n", q.label, q.text, it->second, it->second / base->second);
+            auto t = reporter.seconds(std::string("BM_Query/") + q.label);
+            if (!t) continue;
+            std::printf("%-20s %-18s %10.2f %7.2fx\n", q.label, q.text, *t * 1e3, *t / *base);
         }
     }
     g_notes.clear();

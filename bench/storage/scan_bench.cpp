@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "storage/scan.h"
+#include "support/time_recorder.h"
 #include "workspace_generator.h"
 
 namespace {
@@ -63,19 +64,6 @@ BENCHMARK(BM_OpenAndReadBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0)->
 BENCHMARK(BM_ScanWorkspace)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WorkspaceSignature)->Unit(benchmark::kMillisecond);
 
-class CapturingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> real_ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            // Keyed by the family name, without arguments such as "/min_time:2.000".
-            std::string name = r.benchmark_name();
-            real_ms[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // Heap bytes held by one scan result, divided by its notes.
 void report_memory() {
     std::size_t before = mallinfo2().uordblks;
@@ -97,12 +85,11 @@ int main(int argc, char** argv) {
     g_workspace = std::make_unique<bw::bench::TempWorkspace>();
     std::printf("%zu files, %.1f MB\n", g_workspace->workspace().files.size(),
                 static_cast<double>(g_workspace->workspace().total_bytes) / 1e6);
-    CapturingReporter reporter;
+    bw::bench::TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto base = reporter.real_ms.find("BM_OpenAndReadBaseline");
-    auto scan = reporter.real_ms.find("BM_ScanWorkspace");
-    if (base != reporter.real_ms.end() && scan != reporter.real_ms.end() && base->second > 0)
-        std::printf("scan / open-and-read baseline: %.2fx (goal: at most 1.5x)\n", scan->second / base->second);
+    auto base = reporter.seconds("BM_OpenAndReadBaseline");
+    auto scan = reporter.seconds("BM_ScanWorkspace");
+    if (base && scan) std::printf("scan / open-and-read baseline: %.2fx (goal: at most 1.5x)\n", *scan / *base);
     report_memory();
     g_workspace.reset();
     benchmark::Shutdown();

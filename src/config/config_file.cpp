@@ -11,6 +11,7 @@
 
 #include "config/config.h"
 #include "i18n/unicode.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace bw {
@@ -18,10 +19,6 @@ namespace bw {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string os_error(int err) {
-    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
 
 bool is_blank(std::string_view s) {
     std::size_t pos = 0;
@@ -158,29 +155,20 @@ std::expected<void, std::string> atomic_write_private(const fs::path& target, st
     ::unlink(tmp.c_str());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return std::unexpected(os_error(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return std::unexpected(os_error(err));
-        }
-        if (n == 0) {
-            ::close(fd);
-            return std::unexpected(std::string("failed to write whole buffer"));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR) continue;
-        int err = errno;
-        ::close(fd);
+    // Whatever fails, the temporary file goes and the old settings stay.
+    auto fail = [&](int err) -> std::expected<void, std::string> {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
         return std::unexpected(os_error(err));
+    };
+    if (auto w = write_all(fd, bytes); !w) return fail(w.error());
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return fail(errno);
     }
-    if (::close(fd) != 0 && errno != EINTR) return std::unexpected(os_error(errno));
-    if (::rename(tmp.c_str(), target.c_str()) != 0) return std::unexpected(os_error(errno));
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0 && errno != EINTR) return fail(errno);
+    if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
     // Make the rename itself durable.
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";

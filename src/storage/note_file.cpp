@@ -12,6 +12,7 @@
 #include "i18n/languages.h"
 #include "i18n/lookup.h"
 #include "i18n/unicode.h"
+#include "platform/file_io.h"
 #include "storage/fast_text.h"
 #include "storage/front_matter.h"
 #include "storage/note_read_detail.h"
@@ -20,7 +21,7 @@
 namespace bw {
 
 namespace fs = std::filesystem;
-using storage_detail::os_error;
+
 
 namespace {
 
@@ -53,20 +54,6 @@ fs::path temp_path_for(const fs::path& path) {
     std::string tmp_name = has_ext ? name : name + "." + std::string(NOTE_EXTENSION);
     tmp_name += ".tmp" + std::to_string(::getpid());
     return path.parent_path() / tmp_name;
-}
-
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(os_error(errno));
-        }
-        if (n == 0) return std::unexpected(std::string("failed to write whole buffer"));
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
 }
 
 // Renames without ever replacing an existing file. File systems without
@@ -103,7 +90,7 @@ std::expected<void, std::string> write_through_temp(const fs::path& path, std::s
         ::unlink(tmp.c_str());
         return std::unexpected(std::move(err));
     };
-    if (auto r = write_all(fd, bytes); !r) return fail(r.error());
+    if (auto r = write_all(fd, bytes); !r) return fail(os_error(r.error()));
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (::fchmod(fd, st.st_mode & 07777) != 0) return fail(os_error(errno));
@@ -177,7 +164,7 @@ std::expected<void, std::string> copy_file_contents(int src_dir, const char* nam
         }
         if (n == 0) break;
         if (auto w = write_all(out, std::string_view(buf.data(), static_cast<std::size_t>(n))); !w) {
-            result = w;
+            result = std::unexpected(os_error(w.error()));
             break;
         }
     }

@@ -1,4 +1,5 @@
 // The workspace walk, the folder tree and the change signature.
+#include "platform/file_io.h"
 #include "storage/scan.h"
 
 #include <cerrno>
@@ -24,7 +25,6 @@
 namespace bw {
 
 namespace fs = std::filesystem;
-using storage_detail::os_error;
 
 namespace {
 

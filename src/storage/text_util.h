@@ -51,8 +51,4 @@ inline std::string_view trim_end(std::string_view s) {
 
 inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
-inline std::string os_error(int err) {
-    return std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")";
-}
-
 }  // namespace bw::storage_detail

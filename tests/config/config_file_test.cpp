@@ -243,6 +243,17 @@ TEST_F(ConfigFile, FailedWriteLeavesTargetUntouched) {
     EXPECT_EQ(read_file(home.settings_file()), "{\"theme\": \"nord\"}");
 }
 
+TEST_F(ConfigFile, FailedRenameLeavesNoTemporaryFileBehind) {
+    // A non-empty folder where the settings file belongs: everything up to
+    // the rename succeeds, the rename itself fails.
+    fs::create_directories(home.settings_file() / "keep");
+    auto r = save_config(defaults_at("/ws"));
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("os error"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(home.settings_file() / "keep"));
+    EXPECT_FALSE(fs::exists(home.settings_dir() / "config.json.tmp"));
+}
+
 TEST_F(ConfigFile, UnloadableFileIsKeptAsideBeforeTheFirstSave) {
     const std::string typo = R"({"theme": "Keep-Light", "api_key": "sk-secret"})";
     write_file(home.settings_file(), typo);

@@ -71,7 +71,7 @@ TEST(MatchInstalledFont, LowestScoreThenKeyOrder) {
 }
 
 TEST(ScanFontDir, IndexRules) {
-    TempDir dir;
+    FontDir dir;
     fs::path root = dir.path() / "fonts";
     dir.link("fonts/NotoSansCJK-Regular.TTC", "truetype/dejavu/DejaVuSans.ttf");
     dir.link("fonts/font.ttf.bak", "truetype/dejavu/DejaVuSans.ttf");
@@ -100,7 +100,7 @@ TEST(ScanFontDir, IndexRules) {
 }
 
 TEST(ScanFontDirs, EarlierFolderWins) {
-    TempDir dir;
+    FontDir dir;
     dir.write("system/DejaVuSans.ttf", {});
     dir.write("home/DejaVu-Sans.ttf", {});
     dir.write("home/Other.ttf", {});
@@ -184,7 +184,7 @@ protected:
         map = scan_font_dirs(dirs);
     }
     fs::path at(std::string_view relative) const { return dir.path() / relative; }
-    TempDir dir;
+    FontDir dir;
     InstalledFonts map;
 };
 
@@ -210,7 +210,7 @@ TEST_F(RealFonts, FaceSelectionInsideACollection) {
 }
 
 TEST_F(RealFonts, CollectionWithoutTheFaceFallsToTheNextCandidate) {
-    TempDir only_wqy;
+    FontDir only_wqy;
     only_wqy.link("NotoSansCJK-Regular.ttc", "truetype/wqy/wqy-microhei.ttc");
     only_wqy.link("wqy-microhei.ttc", "truetype/wqy/wqy-microhei.ttc");
     std::vector<fs::path> dirs = {only_wqy.path()};
@@ -236,7 +236,7 @@ TEST_F(RealFonts, CoverageBySampleCharacter) {
 }
 
 TEST(FindFontCovering, UnreadableAndBrokenFilesAreSkipped) {
-    TempDir dir;
+    FontDir dir;
     // A FIFO named like the first candidate must neither be read nor block.
     fs::path fifo = dir.path() / "NotoSansArabic-Regular.ttf";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -282,7 +282,7 @@ TEST_F(RealFonts, ChooseFontsMatrix) {
 }
 
 TEST(ChooseFonts, FallsBackAcrossListsAndToJapanese) {
-    TempDir dir;
+    FontDir dir;
     dir.link("ipagp.ttf", "opentype/ipafont-gothic/ipagp.ttf");
     dir.link("DejaVuSans.ttf", "truetype/dejavu/DejaVuSans.ttf");
     std::vector<fs::path> dirs = {dir.path()};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fonts/opentype.h"
+#include "support/temp_dir.h"
 
 namespace bw::test {
 
@@ -27,43 +28,25 @@ inline std::vector<std::uint8_t> read_all(const fs::path& path) {
     return bytes.value_or(std::vector<std::uint8_t>{});
 }
 
-// A fresh folder under the temporary folder, removed with everything in it.
-class TempDir {
+// A temporary font folder: links to installed fonts and written files.
+class FontDir : public TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "bw-fonts-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
+    FontDir() : TempDir("bw-fonts") {}
 
     // A link at `relative` to an installed font (relative to /usr/share/fonts).
     fs::path link(const fs::path& relative, std::string_view font) {
         fs::path target = system_font(font);
         EXPECT_TRUE(fs::exists(target)) << "missing font (run scripts/setup.sh): " << target;
-        fs::path at = path_ / relative;
+        fs::path at = path() / relative;
         fs::create_directories(at.parent_path());
         fs::create_symlink(target, at);
         return at;
     }
     fs::path write(const fs::path& relative, const std::vector<std::uint8_t>& bytes) {
-        fs::path at = path_ / relative;
-        fs::create_directories(at.parent_path());
-        FILE* f = fopen(at.c_str(), "wb");
-        if (f) {
-            if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
-            fclose(f);
-        }
+        fs::path at = path() / relative;
+        write_file(at, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         return at;
     }
-
-private:
-    fs::path path_;
 };
 
 // Big-endian byte writers.

@@ -214,7 +214,7 @@ TEST(PatchCmap, RefusesStructuresThatDoNotAllowIt) {
 }
 
 TEST(BuildScriptFonts, GroupsScriptsByFontAndPatchesShapedOnes) {
-    TempDir dir;
+    FontDir dir;
     dir.link("DejaVuSans.ttf", "truetype/dejavu/DejaVuSans.ttf");
     dir.link("NotoSansEthiopic-Regular.ttf", "truetype/noto/NotoSansEthiopic-Regular.ttf");
     dir.link("NotoSansThai-Regular.ttf", "truetype/noto/NotoSansThai-Regular.ttf");
@@ -263,7 +263,7 @@ TEST(BuildScriptFonts, FailedCheckAndUnshapedScriptsInAGroup) {
     // One file serving Thai and (by the key "ebrima") Ethiopic.
     auto thai_ethiopic = sfnt({head_table(), maxp_table(10),
                                cmap_table({{3, 1, format4({to_glyph(0x0E01, 1), to_glyph(0x1200, 2)})}})});
-    TempDir dir;
+    FontDir dir;
     dir.write("NotoSansBengali-Regular.ttf", one_glyph);
     dir.write("NotoSansThaiRegularEbrima.ttf", thai_ethiopic);
     std::vector<fs::path> dirs = {dir.path()};
@@ -297,7 +297,7 @@ TEST(BuildScriptFonts, TwoFacesOfOneCollectionArePatchedApart) {
                                   name_table({{3, 4, utf16be(name)}})};
     };
     auto ttc = collection({face(u"Kohinoor Devanagari", 0x0915), face(u"Kohinoor Bangla", 0x0995)});
-    TempDir dir;
+    FontDir dir;
     fs::path path = dir.write("KohinoorBangla.ttc", ttc);
     std::vector<fs::path> dirs = {dir.path()};
     std::size_t faces_before = ShapeFacesReader().faces().size();

@@ -7,7 +7,7 @@
 #include "i18n/unicode.h"
 #include "storage/front_matter.h"
 #include "storage/note_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace bw {
 namespace {

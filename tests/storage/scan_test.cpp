@@ -10,7 +10,7 @@
 
 #include "storage/scan.h"
 #include "storage/scan_detail.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace bw {
 namespace {

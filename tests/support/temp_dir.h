@@ -1,5 +1,6 @@
 #pragma once
-// A fresh temporary folder per test and small file helpers.
+// A fresh temporary folder per test, removed with everything in it, and small
+// file helpers.
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -15,14 +16,16 @@ namespace bw::test {
 
 class TempDir {
 public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bw-storage-XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
+    explicit TempDir(std::string_view prefix = "bw-test") {
+        std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        if (mkdtemp(tmpl.data())) dir_ = tmpl;
     }
     ~TempDir() {
         std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
     }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return dir_; }
     std::filesystem::path operator/(const std::filesystem::path& rel) const { return dir_ / rel; }
 
