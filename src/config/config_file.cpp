@@ -20,13 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_blank(std::string_view s) {
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        if (!text::is_whitespace(text::decode_next(s, pos))) return false;
-    }
-    return true;
-}
+bool is_blank(std::string_view s) { return text::trim(s).empty(); }
 
 float clamp_float(float v, float low, float high) {
     if (v < low) return low;

@@ -8,22 +8,6 @@
 namespace bw {
 namespace {
 
-// Trims Unicode white space (a pasted tag may carry a no-break or
-// ideographic space), so "\u3000ja\u00A0" still reads as Japanese.
-std::string_view trim_white_space(std::string_view s) {
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        std::size_t next = begin;
-        if (!text::is_whitespace(text::decode_next(s, next))) break;
-        begin = next;
-    }
-    std::size_t end = begin;
-    for (std::size_t pos = begin; pos < s.size();) {
-        if (!text::is_whitespace(text::decode_next(s, pos))) end = pos;
-    }
-    return s.substr(begin, end - begin);
-}
-
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
@@ -75,7 +59,7 @@ std::optional<std::string> read_process_env(const char* name) {
 }
 
 std::optional<std::uint8_t> parse_language_tag(std::string_view tag) {
-    const std::string lower = ascii_lower(trim_white_space(tag));
+    const std::string lower = ascii_lower(text::trim(tag));
     if (lower == "c" || lower == "posix") return std::nullopt;
     const std::vector<std::string_view> pieces = split_tag(lower);
     if (pieces.empty()) return std::nullopt;

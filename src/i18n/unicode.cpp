@@ -200,7 +200,44 @@ bool is_numeric(char32_t c) {
     auto type = u_charType(static_cast<UChar32>(c));
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
-bool is_whitespace(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+
+std::size_t leading_whitespace_bytes(std::string_view s) {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        unsigned char b = static_cast<unsigned char>(s[pos]);
+        if (b < 0x80) {
+            if (!is_whitespace(b)) break;
+            ++pos;
+            continue;
+        }
+        std::size_t next = pos;
+        char32_t c = decode_next(s, next);
+        if (!is_whitespace(c)) break;
+        pos = next;
+    }
+    return pos;
+}
+
+std::size_t trailing_whitespace_bytes(std::string_view s) {
+    std::size_t end = s.size();
+    while (end > 0) {
+        unsigned char b = static_cast<unsigned char>(s[end - 1]);
+        if (b < 0x80) {
+            if (!is_whitespace(b)) break;
+            --end;
+            continue;
+        }
+        // Step back to the lead byte of the last character (at most 4 bytes).
+        std::size_t start = end - 1;
+        while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        std::size_t pos = start;
+        char32_t c = decode_next(s, pos);
+        if (pos != end || !is_whitespace(c)) break;
+        end = start;
+    }
+    return s.size() - end;
+}
+
 bool is_uppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
 bool is_lowercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
 bool is_control(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR; }

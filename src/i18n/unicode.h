@@ -41,10 +41,35 @@ std::string to_upper(std::string_view utf8);
 bool is_alphabetic(char32_t c);
 bool is_alphanumeric(char32_t c);
 bool is_numeric(char32_t c);
-bool is_whitespace(char32_t c);  // Unicode White_Space
 bool is_uppercase(char32_t c);
 bool is_lowercase(char32_t c);
 bool is_control(char32_t c);
+// Unicode White_Space, written out (the set is closed) so the hot paths of
+// the parsers need no property lookup.
+constexpr bool is_whitespace(char32_t c) {
+    if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// White space at the very start / end of UTF-8 text, in bytes.
+std::size_t leading_whitespace_bytes(std::string_view s);
+std::size_t trailing_whitespace_bytes(std::string_view s);
+
+// Trimming of Unicode white space. Both answer at once when the end they look
+// at is a visible ASCII character, the usual case: parsers trim every line.
+inline std::string_view trim_start(std::string_view s) {
+    if (!s.empty() && static_cast<unsigned char>(s.front()) > 0x20 && static_cast<unsigned char>(s.front()) < 0x80)
+        return s;
+    return s.substr(leading_whitespace_bytes(s));
+}
+inline std::string_view trim_end(std::string_view s) {
+    if (!s.empty() && static_cast<unsigned char>(s.back()) > 0x20 && static_cast<unsigned char>(s.back()) < 0x80)
+        return s;
+    return s.substr(0, s.size() - trailing_whitespace_bytes(s));
+}
+inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
 // Han, Hiragana, Katakana, Hangul and CJK punctuation: text that may break
 // between any two characters when wrapping.
 bool is_cjk(char32_t c);

@@ -4,43 +4,6 @@
 
 namespace bw::md {
 
-std::size_t leading_whitespace_bytes(std::string_view s) {
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        unsigned char b = static_cast<unsigned char>(s[pos]);
-        if (b < 0x80) {
-            if (!is_whitespace(b)) break;
-            ++pos;
-            continue;
-        }
-        std::size_t next = pos;
-        char32_t c = text::decode_next(s, next);
-        if (!is_whitespace(c)) break;
-        pos = next;
-    }
-    return pos;
-}
-
-std::size_t trailing_whitespace_bytes(std::string_view s) {
-    std::size_t end = s.size();
-    while (end > 0) {
-        unsigned char b = static_cast<unsigned char>(s[end - 1]);
-        if (b < 0x80) {
-            if (!is_whitespace(b)) break;
-            --end;
-            continue;
-        }
-        // Step back to the lead byte of the last character (at most 4 bytes).
-        std::size_t start = end - 1;
-        while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        std::size_t pos = start;
-        char32_t c = text::decode_next(s, pos);
-        if (pos != end || !is_whitespace(c)) break;
-        end = start;
-    }
-    return s.size() - end;
-}
-
 namespace {
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 

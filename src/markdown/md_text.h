@@ -1,10 +1,10 @@
 #pragma once
 // Small text helpers shared by the parser, the lexer and the HTML writer.
-// "Whitespace" is the Unicode White_Space set, written out so the hot paths
-// need no property lookup.
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "i18n/unicode.h"
 
 namespace bw {
 struct ParseWork;
@@ -12,29 +12,11 @@ struct ParseWork;
 
 namespace bw::md {
 
-constexpr bool is_whitespace(char32_t c) {
-    if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Whitespace at the very start / end of UTF-8 text, in bytes.
-std::size_t leading_whitespace_bytes(std::string_view s);
-std::size_t trailing_whitespace_bytes(std::string_view s);
-
-// Both answer at once when the end they look at is a visible ASCII
-// character, the usual case: every line is trimmed a few times per parse.
-inline std::string_view trim_start(std::string_view s) {
-    if (!s.empty() && static_cast<unsigned char>(s.front()) > 0x20 && static_cast<unsigned char>(s.front()) < 0x80)
-        return s;
-    return s.substr(leading_whitespace_bytes(s));
-}
-inline std::string_view trim_end(std::string_view s) {
-    if (!s.empty() && static_cast<unsigned char>(s.back()) > 0x20 && static_cast<unsigned char>(s.back()) < 0x80)
-        return s;
-    return s.substr(0, s.size() - trailing_whitespace_bytes(s));
-}
-inline std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+using text::is_whitespace;
+using text::leading_whitespace_bytes;
+using text::trim;
+using text::trim_end;
+using text::trim_start;
 
 inline std::u32string_view trim(std::u32string_view s) {
     std::size_t b = 0, e = s.size();

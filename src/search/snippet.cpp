@@ -32,24 +32,6 @@ std::string collapse_whitespace(std::string_view s) {
     return out;
 }
 
-std::string_view trim_unicode_whitespace(std::string_view s) {
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        std::size_t next = begin;
-        if (!text::is_whitespace(text::decode_next(s, next))) break;
-        begin = next;
-    }
-    std::size_t end = s.size();
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && is_continuation(s[start])) --start;
-        std::size_t probe = start;
-        if (!text::is_whitespace(text::decode_next(s, probe)) || probe != end) break;
-        end = start;
-    }
-    return s.substr(begin, end - begin);
-}
-
 // The same full root-locale lower-casing as text::to_lower, straight from
 // UTF-8 to UTF-8: this runs on every hit's snippet, on every keystroke.
 std::string lower_snippet(std::string_view s) {
@@ -97,7 +79,7 @@ std::string make_snippet(std::string_view body, std::size_t match) {
     std::string collapsed = collapse_whitespace(body.substr(start, end - start));
     std::string out;
     if (start != 0) out += ELLIPSIS;
-    out += trim_unicode_whitespace(collapsed);
+    out += text::trim(collapsed);
     if (cut) out += ELLIPSIS;
     return out;
 }

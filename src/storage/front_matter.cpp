@@ -6,13 +6,12 @@
 #include "i18n/languages.h"
 #include "i18n/lookup.h"
 #include "i18n/unicode.h"
-#include "storage/text_util.h"
 
 namespace bw {
 
-using storage_detail::trim;
-using storage_detail::trim_end;
-using storage_detail::trim_start;
+using text::trim;
+using text::trim_end;
+using text::trim_start;
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include "storage/fast_text.h"
 #include "storage/front_matter.h"
 #include "storage/note_read_detail.h"
-#include "storage/text_util.h"
 
 namespace bw {
 
@@ -119,7 +118,7 @@ std::string_view untitled() { return lookup_translation(ui_language_row(), "無�
 
 bool is_reserved_device_name(std::string_view stem) {
     std::string_view base = stem.substr(0, stem.find('.'));
-    base = storage_detail::trim_end(base);
+    base = text::trim_end(base);
     std::string upper(base);
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -360,7 +359,7 @@ std::expected<fs::path, std::string> create_note_file(const fs::path& folder, st
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return std::unexpected(os_error(ec.value()));
-    std::string name(storage_detail::trim(title));
+    std::string name(text::trim(title));
     if (name.empty()) name = std::string(lookup_translation(ui_language_row(), "無題のノート", "Untitled note"));
     fs::path path = unique_note_path(folder, name);
     FrontMatter fm;
@@ -408,10 +407,10 @@ std::string title_to_file_stem(std::string_view title) {
                 else text::append_utf8(mapped, c);
         }
     }
-    std::string_view s = storage_detail::trim(mapped);
+    std::string_view s = text::trim(mapped);
     while (!s.empty() && s.front() == '.') s.remove_prefix(1);
     while (!s.empty() && s.back() == '.') s.remove_suffix(1);
-    s = storage_detail::trim(s);
+    s = text::trim(s);
     std::string stem = s.empty() ? std::string(untitled()) : std::string(s);
     if (is_reserved_device_name(stem)) stem.insert(0, "_");
     if (text::char_count(stem) > STEM_MAX_CHARS) stem.resize(text::char_to_byte(stem, STEM_MAX_CHARS));

@@ -20,7 +20,6 @@
 #include "storage/note_read_detail.h"
 #include "storage/order.h"
 #include "storage/scan_detail.h"
-#include "storage/text_util.h"
 
 namespace bw {
 
@@ -42,7 +41,7 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 std::vector<std::string> trimmed_ignore_list(const std::vector<std::string>& ignore) {
     std::vector<std::string> out;
     for (const auto& entry : ignore) {
-        std::string_view t = storage_detail::trim(entry);
+        std::string_view t = text::trim(entry);
         if (!t.empty()) out.emplace_back(t);
     }
     return out;
