@@ -105,16 +105,34 @@ TEST_F(FontBankTest, IconsAndEveryScriptHaveRealGlyphsAtEveryTier) {
         EXPECT_NE(mono->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
 }
 
-TEST(FontBankInterface, JapaneseInterfaceTextsNeedNoMissFirst) {
+// A Japanese interface in a context of its own, with the Gothic pairing.
+class JapaneseInterface : public ::testing::Test {
+protected:
+    JapaneseInterface() : saved_(UI_LANGUAGE.load()), ui(options()) {
+        UI_LANGUAGE.store(JAPANESE_ROW);
+        apply_theme(ui.context(), Theme::KeepLight, 15.0f);
+        install_fonts(ui.context(), FontPairing::Gothic, Script::Japanese, test::test_fonts());
+    }
+    ~JapaneseInterface() override {
+        destroy_font_bank(ui.context());
+        UI_LANGUAGE.store(saved_);
+    }
+    static test::HarnessOptions options() {
+        test::HarnessOptions o;
+        o.own_atlas = true;
+        return o;
+    }
+
+private:
+    std::uint8_t saved_;
+
+protected:
+    test::UiHarness ui;
+};
+
+TEST_F(JapaneseInterface, InterfaceTextsNeedNoMissFirst) {
     // ImGui's own widgets can't report a character they lack, so a Japanese
     // interface holds the characters of the Japanese texts from the start.
-    const std::uint8_t saved = UI_LANGUAGE.load();
-    UI_LANGUAGE.store(JAPANESE_ROW);
-    test::HarnessOptions o;
-    o.own_atlas = true;
-    test::UiHarness ui(o);
-    apply_theme(ui.context(), Theme::KeepLight, 15.0f);
-    install_fonts(ui.context(), FontPairing::Gothic, Script::Japanese, test::test_fonts());
     ASSERT_TRUE(font_bank(ui.context()).update(0.0));
     for (TextStyle style : {TextStyle::Small, TextStyle::Body, TextStyle::Heading}) {
         ImFont* font = font_bank(ui.context()).text_style(style).font;
@@ -123,8 +141,6 @@ TEST(FontBankInterface, JapaneseInterfaceTextsNeedNoMissFirst) {
                 for (char32_t c : code_points(text))
                     EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
     }
-    destroy_font_bank(ui.context());
-    UI_LANGUAGE.store(saved);
 }
 
 TEST_F(FontBankTest, MissingCharacterDrawsAfterTheNextRebuild) {
@@ -219,19 +235,12 @@ TEST_F(FontBankTest, ContentScaleBakesEveryTierAtMorePixels) {
     EXPECT_NEAR(after.font->GetCharAdvance(U'あ') * after.size / after.font->FontSize, 30.0f, 1.0f);
 }
 
-TEST(FontBankAtlas, JapaneseNotesKeepTheAtlasSmallAndSteadyFramesNeverRebuild) {
+TEST_F(JapaneseInterface, NotesKeepTheAtlasSmallAndSteadyFramesNeverRebuild) {
     // A Japanese user: Japanese interface, a note of ordinary prose (about
     // 300 distinct characters) drawn in the body, heading and small styles
     // and at a size of its own, as a note view does every frame.
-    const std::uint8_t saved = UI_LANGUAGE.load();
-    UI_LANGUAGE.store(JAPANESE_ROW);
-    test::HarnessOptions o;
-    o.own_atlas = true;
-    test::UiHarness ui(o);
-    apply_theme(ui.context(), Theme::KeepLight, 15.0f);
     FontBank& bank = font_bank(ui.context());
     bank.set_rebuild_interval(0.5);
-    install_fonts(ui.context(), FontPairing::Gothic, Script::Japanese, test::test_fonts());
     const std::string note =
         "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所でニャーニャー泣いて"
         "いた事だけは記憶している。吾輩はここで始めて人間というものを見た。しかもあとで聞くとそれは書生という人間中で"
@@ -275,8 +284,6 @@ TEST(FontBankAtlas, JapaneseNotesKeepTheAtlasSmallAndSteadyFramesNeverRebuild) {
     RecordProperty("atlas_width", w);
     RecordProperty("atlas_height", h);
     EXPECT_LE(static_cast<long>(w) * h, 2048L * 2048L);
-    destroy_font_bank(ui.context());
-    UI_LANGUAGE.store(saved);
 }
 
 }  // namespace
