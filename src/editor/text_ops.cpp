@@ -83,7 +83,10 @@ EditResult toggle_wrap(std::string_view text, std::size_t start, std::size_t end
     const std::size_t n = s.size();
     const std::size_t o = open.size(), c = close.size();
     const CharsView v(s);
-    if (start >= o && end + c <= n && start <= end && v.substr(start - o, o) == open && v.substr(end, c) == close) {
+    // Written as end <= n - c so that a selection near the top of the size
+    // range cannot wrap around and pass the test.
+    if (start >= o && end <= n && c <= n - end && start <= end && v.substr(start - o, o) == open &&
+        v.substr(end, c) == close) {
         Chars out(v.substr(0, start - o));
         out.append(v.substr(start, end - start));
         out.append(v.substr(end + c));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 
 #include "i18n/languages.h"
 #include "marked.h"
@@ -56,11 +57,19 @@ TEST(TextOps, ToggleWrap) {
                   {"日本⟨語⟩😀", "日本**⟨語⟩**😀"},
                   {"😀**⟨語⟩**", "😀⟨語⟩"},
                   {"⟨**⟩", "**⟨**⟩**"},  // too short to hold both markers
+                  // Markers both outside and inside: the outer pair goes first.
+                  {"**⟨**a**⟩**", "⟨**a**⟩"},
               });
     run([](const test::Marked& m) { return toggle_wrap(m.text, m.start, m.end, "*", "*", "italic"); },
         {{"**⟨word⟩**", "*⟨word⟩*"}});
     // Positions beyond the text count as its end.
     EXPECT_EQ(show(toggle_wrap("ab", 9, 9, "**", "**", "bold")), "ab**⟨bold⟩**");
+    // Even at the top of the size range, where end + marker length wraps.
+    const std::size_t top = std::numeric_limits<std::size_t>::max();
+    for (std::size_t end : {top, top - 1}) {
+        EXPECT_EQ(show(toggle_wrap("**ab**", 2, end, "**", "**", "bold")), "****⟨ab**⟩**") << end;
+        EXPECT_EQ(show(toggle_wrap("x", end, end, "*", "*", "italic")), "x*⟨italic⟩*") << end;
+    }
 }
 
 TEST(TextOps, InsertLink) {
