@@ -101,6 +101,13 @@ TEST(BlockParser, Quotes) {
     std::string expected = "p('> x')";
     for (int i = 0; i < 16; ++i) expected = "quote{" + expected + "}";
     EXPECT_EQ(dump_blocks(parse_markdown(deep)), expected);
+
+    // At the limit a ">" line no longer interrupts a paragraph either.
+    std::string at_limit, inner = "p('a' / '> b')";
+    for (int i = 0; i < 16; ++i) at_limit += "> ";
+    at_limit += "a\n" + at_limit.substr(0, 32) + "> b";
+    for (int i = 0; i < 16; ++i) inner = "quote{" + inner + "}";
+    EXPECT_EQ(dump_blocks(parse_markdown(at_limit)), inner);
 }
 
 TEST(BlockParser, Tables) {
@@ -133,9 +140,26 @@ TEST(BlockParser, Lists) {
         {"number overflow reads 1", "1. a\n99999999999999999999. b", "list{O0#1:'a', O0#1:'b'}"},
         {"tab depth", "- a\n\t\t- x", "list{B0:'a', B2:'x'}"},
         {"eight and fourteen spaces", "- a\n        - b\n              - c", "list{B0:'a', B4:'b', B6:'c'}"},
+        // Indentation is measured in bytes: an ideographic space is three.
+        {"wide space indent counts bytes", "- a\n\u3000- b\n\u3000\u3000- c", "list{B0:'a', B1:'b', B3:'c'}"},
         {"star rule inside a list is an item", "- a\n* * *", "list{B0:'a', B0:'* *'}"},
         {"digits without marker end the list", "- a\n12x", "list{B0:'a'} ; p('12x')"},
         {"list interrupts a paragraph", "text\n- a", "p('text') ; list{B0:'a'}"},
+    });
+}
+
+// Every lexed text gets a budget of its own: a line that exhausts its budget
+// leaves the next line, item, continuation or cell fully lexed.
+TEST(BlockParser, EachTextHasItsOwnBudget) {
+    const std::string hostile(300, '[');  // spends far more than its budget
+    const std::string plain = "'" + hostile + "'";
+    run_cases({
+        {"paragraph lines", hostile + "\n*a*", "p(" + plain + " / em('a'))"},
+        {"heading then paragraph", "# " + hostile + "\n*a*", "h1(" + plain + ") ; p(em('a'))"},
+        {"list items", "- " + hostile + "\n- *a*", "list{B0:" + plain + ", B0:em('a')}"},
+        {"continuation line", "- " + hostile + "\n  *a*", "list{B0:" + plain.substr(0, plain.size() - 1) + " ', em('a')}"},
+        {"table cells", hostile + "|*a*\n-|-\n*b*|" + hostile,
+         "table{" + plain + "|em('a') ; LL ; em('b')|" + plain + "}"},
     });
 }
 

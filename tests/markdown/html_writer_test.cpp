@@ -124,6 +124,10 @@ TEST(HtmlWriter, Inline) {
              {"[site](https://a.b?x=1&y=\"2\")",
               "<a href=\"https://a.b?x=1&amp;y=&quot;2&quot;\" class=\"ext\" rel=\"noopener noreferrer\">site</a>"},
              {"[](https://a.b)", "<a href=\"https://a.b\" class=\"bare\" rel=\"noopener noreferrer\">https://a.b</a>"},
+             // A label that is the address itself is bare; the address inside it is a nested anchor.
+             {"[https://a.b](https://a.b)",
+              "<a href=\"https://a.b\" class=\"bare\" rel=\"noopener noreferrer\">"
+              "<a href=\"https://a.b\" class=\"bare\" rel=\"noopener noreferrer\">https://a.b</a></a>"},
              // In-page links are not external: class "bare", so print shows no "(#setup)".
              {"[Setup](#setup)", "<a href=\"#setup\" class=\"bare\" rel=\"noopener noreferrer\">Setup</a>"},
              {"[x](# a)", "x (# a)"},

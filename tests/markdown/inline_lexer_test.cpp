@@ -28,11 +28,25 @@ struct Case {
     std::string expected;
 };
 
+// ASCII-only texts are lexed over their bytes, any other over decoded
+// characters; each case runs again with " é" appended (no delimiter in it, and
+// a bare address ends at the space) so both paths must give the same spans.
 void run_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         auto spans = lex_inline_text(c.input);
         EXPECT_EQ(dump_spans(spans), c.expected) << c.input;
         expect_well_formed(spans, c.input);
+
+        if (c.input.ends_with('\\')) continue;  // the backslash would escape the space
+        const std::string suffixed = c.input + " é";
+        std::string expected = c.expected;
+        if (!spans.empty() && spans.back().kind == SpanKind::Text)
+            expected.insert(expected.size() - 1, " é");
+        else
+            expected += (expected.empty() ? "' é'" : ", ' é'");
+        auto wide = lex_inline_text(suffixed);
+        EXPECT_EQ(dump_spans(wide), expected) << suffixed;
+        expect_well_formed(wide, suffixed);
     }
 }
 
