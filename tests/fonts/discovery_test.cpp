@@ -209,6 +209,41 @@ TEST_F(RealFonts, FaceSelectionInsideACollection) {
     }
 }
 
+// Face names inside a collection: an exact name anywhere beats a name that
+// only starts with the wanted one, even in an earlier face.
+TEST(MatchInstalledFont, FaceSelectionPrefersAnExactNameOverAnEarlierPrefix) {
+    auto named = [](std::u16string_view name) {
+        return std::vector<Table>{head_table(), maxp_table(4), name_table({{3, 4, utf16be(name)}})};
+    };
+    FontDir dir;
+    dir.write("FooSans.ttc", collection({named(u"Foo Sans Mono"), named(u"Foo Sans")}));
+    dir.write("BarSans.OTC", collection({named(u"Bar Sans"), named(u"Bar Sans Bold")}));
+    dir.write("Single.ttc", sfnt({head_table(), maxp_table(4), name_table({{3, 1, utf16be(u"Single One")}})}));
+    std::vector<fs::path> dirs = {dir.path()};
+    const auto map = scan_font_dirs(dirs);
+    struct Case {
+        FontCandidate candidate;
+        std::optional<std::uint32_t> face;
+    };
+    const Case cases[] = {
+        {{"foosans", "Foo Sans"}, 1},            // face 0 only starts with it
+        {{"foosans", "Foo-Sans Mono"}, 0},       // names compare normalized
+        {{"foosans", "Foo Sans M"}, 0},          // second pass: a prefix
+        {{"foosans", "Foo Serif"}, std::nullopt},
+        {{"barsans", "Bar Sans Bold"}, 1},       // ".OTC" is a collection too
+        {{"single", "Single One"}, 0},           // a ".ttc" without "ttcf" is one face
+        {{"single", "Other"}, std::nullopt},     // whose names must still match
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.candidate.face_name);
+        auto font = match_installed_font(map, c.candidate);
+        ASSERT_EQ(font.has_value(), c.face.has_value());
+        if (font) {
+            EXPECT_EQ(font->face_index, *c.face);
+        }
+    }
+}
+
 TEST_F(RealFonts, CollectionWithoutTheFaceFallsToTheNextCandidate) {
     FontDir only_wqy;
     only_wqy.link("NotoSansCJK-Regular.ttc", "truetype/wqy/wqy-microhei.ttc");

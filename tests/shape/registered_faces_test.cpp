@@ -56,6 +56,17 @@ TEST_F(Registered, RightToLeftGlyphsAreRecognisedAfterShaping) {
     EXPECT_TRUE(has_rtl_glyphs(arabic));
     EXPECT_FALSE(has_rtl_glyphs(hindi));
     EXPECT_FALSE(has_rtl_glyphs("\U0010FFFD"));
+    // The Arabic face's block holds exactly its glyphs.
+    const ShapeFace& face = arabic_->face;
+    auto one = [](char32_t c) {
+        std::string s;
+        text::append_utf8(s, c);
+        return s;
+    };
+    EXPECT_TRUE(has_rtl_glyphs(one(face.pua_base)));
+    EXPECT_TRUE(has_rtl_glyphs(one(face.pua_base + face.glyph_count - 1)));
+    EXPECT_FALSE(has_rtl_glyphs(one(face.pua_base + face.glyph_count)));
+    EXPECT_FALSE(has_rtl_glyphs(one(devanagari_->face.pua_base + 1)));
     EXPECT_TRUE(has_shape_faces());
     EXPECT_TRUE(shape_faces_serve(Script::Arabic));
     EXPECT_FALSE(shape_faces_serve(Script::Hebrew));

@@ -68,6 +68,9 @@ TEST(ShapeLineFallback, VisualOrder) {
         {"abc שלום def", false, "abc םולש def"},
         {"abc שלום", true, "םולש abc"},  // interface text: the line is right to left
         {"abc def", true, "abc def"},
+        // Arabic digits alone make an interface line right to left.
+        {"abc ١٢", true, "١٢ abc"},
+        {"abc ١٢", false, "abc ١٢"},
         // Points stay after their base letter.
         {"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", false, "\u05DD\u05D5\u05B9\u05DC\u05E9\u05B8\u05C1"},
         // A character outside the BMP keeps its place (UTF-16 offsets).
