@@ -31,6 +31,9 @@ std::array<Slot, LANGUAGE_COUNT>& catalog_slots() {
 CatalogMap parse_catalog(std::string_view text) {
     g_parse_count.fetch_add(1, std::memory_order_relaxed);
     CatalogMap map;
+    // The JSON reader takes a NUL byte for the end of the input, so anything
+    // after one would pass unread; no valid JSON text holds a raw NUL.
+    if (text.find('\0') != std::string_view::npos) return {};
     auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object()) return {};
     for (auto it = doc.begin(); it != doc.end(); ++it) {

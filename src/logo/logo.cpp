@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
+#include <new>
 
 namespace bw {
 
@@ -213,7 +216,11 @@ std::vector<std::uint8_t> render_logo_in_bands(std::uint32_t size, std::uint32_t
     const std::int64_t n = std::max<std::int64_t>(size, 16);
     const std::int64_t W = 3 * n;
     const std::int64_t band = std::clamp<std::int64_t>(band_rows, 1, n);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 4, 0);
+    // Past about 2^30 pixels a side the byte count no longer fits: fail as
+    // for any picture too large for memory rather than wrap to a small buffer.
+    const std::uint64_t pixels = static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
+    if (pixels > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) / 4) throw std::bad_alloc();
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(pixels) * 4, 0);
     const float w = static_cast<float>(W);
     const float c = 0.5f * w;
     const float R = 0.325f * w;

@@ -13,13 +13,16 @@
 using namespace bw;
 
 TEST(ParseCatalog, AcceptsOnlyAnObjectOfStrings) {
+    using namespace std::string_view_literals;
     struct Case {
-        const char* text;
+        std::string_view text;
         std::size_t entries;
     } cases[] = {
         {R"({"Save": "Sauver", "Open": "Ouvrir"})", 2},
         {" \n{\"Save\": \"Sauver\"}\n\t ", 1},
         {R"({"Save": "Sauver"}x)", 0},  // trailing character
+        {"{\"Save\": \"Sauver\"}\0x"sv, 0},  // trailing characters behind a NUL byte
+        {"{\"Save\": \"Sauver\"}\0"sv, 0},
         {R"({"Save": 3})", 0},           // not a string
         {R"(["Save"])", 0},
         {R"({"Save": "Sauver")", 0},
@@ -116,9 +119,10 @@ TEST(CatalogKeyCheck, ReportsEveryDifferenceFromTheCode) {
         )cpp"))
         code_keys.insert(pair.en);
 
+    using namespace std::string_view_literals;
     struct Case {
         const char* name;
-        const char* catalog;
+        std::string_view catalog;
         bool parses;
         std::vector<std::string> missing = {}, extra = {}, placeholders = {};
     } cases[] = {
@@ -134,6 +138,7 @@ TEST(CatalogKeyCheck, ReportsEveryDifferenceFromTheCode) {
          R"({"Save": "{{Sauver}}", "Loaded {count} notes": "{count} {{notes}}", "Save failed: {e}": "{e}"})", true},
         {"not an object of strings", R"({"Save": 1})", false},
         {"trailing text", R"({"Save": "Sauver"} x)", false},
+        {"trailing text behind a NUL byte", "{\"Save\": \"Sauver\"}\0 x"sv, false},
     };
     for (const auto& c : cases) {
         auto check = bw::test::check_catalog_keys(code_keys, c.catalog);

@@ -272,6 +272,8 @@ std::set<std::string> scan_english_keys(const std::filesystem::path& root) {
 
 CatalogCheck check_catalog_keys(const std::set<std::string>& code_keys, std::string_view catalog_json) {
     CatalogCheck check;
+    // As the program's reader: a NUL byte would hide what follows it.
+    if (catalog_json.find('\0') != std::string_view::npos) return check;
     auto doc = nlohmann::json::parse(catalog_json, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object()) return check;
     std::set<std::string> catalog_keys;

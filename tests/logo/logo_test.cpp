@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 using namespace bw;
@@ -55,6 +56,11 @@ TEST(RenderLogo, SizeIsAtLeastSixteenAndTheOutputDeterministic) {
     EXPECT_EQ(render_logo(1), sixteen);
     EXPECT_EQ(render_logo(17).size(), 17u * 17u * 4u);
     EXPECT_EQ(render_logo(100), render_logo(100));
+}
+
+TEST(RenderLogo, SizeTooLargeToCountFailsAsMemoryExhaustion) {
+    // 2^32 - 1 pixels a side: the byte count overflows 64 bits.
+    EXPECT_THROW(render_logo(0xFFFFFFFFu), std::bad_alloc);
 }
 
 TEST(RenderLogo, DrawingStaysInsideItsDiscWithAnOpaqueSphere) {
