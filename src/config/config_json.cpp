@@ -284,6 +284,10 @@ std::optional<Config> parse_config(std::string_view text) {
     bool too_deep = false;
     int skip_level = 0;  // > 0: inside the skipped value of a key at this depth
     bool in_print = false;
+    // In the array form `print` is an element, not a key; any object element
+    // is treated like it, which is harmless: the only other object elements
+    // are single-key enumerations, whose value must be null anyway.
+    bool doc_is_array = false;
     std::vector<std::set<std::string>> keys_at_depth(KEPT_DEPTH);
     auto container_start = [&](int depth) {
         if (skip_level > 0 && depth >= skip_level) return false;
@@ -299,7 +303,9 @@ std::optional<Config> parse_config(std::string_view text) {
                 if (!container_start(depth)) return false;
                 keys_at_depth[static_cast<std::size_t>(depth)].clear();
                 return true;
-            case json::parse_event_t::array_start: return container_start(depth);
+            case json::parse_event_t::array_start:
+                if (depth == 0) doc_is_array = true;
+                return container_start(depth);
             case json::parse_event_t::key: {
                 if (skip_level > 0 && depth > skip_level) return false;
                 skip_level = 0;
@@ -309,7 +315,7 @@ std::optional<Config> parse_config(std::string_view text) {
                 if (depth == 1) {
                     in_print = k == "print";
                     if (std::find(CONFIG_KEYS.begin(), CONFIG_KEYS.end(), k) == CONFIG_KEYS.end()) skip_level = 1;
-                } else if (depth == 2 && in_print &&
+                } else if (depth == 2 && (in_print || doc_is_array) &&
                            std::find(PRINT_KEYS.begin(), PRINT_KEYS.end(), k) == PRINT_KEYS.end()) {
                     skip_level = 2;
                 }

@@ -32,11 +32,29 @@ struct LineGroup {
     std::vector<std::string> continuation;
 };
 
+// Whether nested lines below this key line belong to it. The colour and the
+// stamps are written from their fields on every save (and a recognised key
+// with a plain value is read into its field), so lines kept under such a key
+// would be dropped with it: below them an indented line stays a line of its
+// own. Without this, an indented line written after the block's own keys
+// would be taken by "color:" or "updated:" at the next read and lost at the
+// save after it.
+bool takes_nested_lines(std::string_view key_line) {
+    std::size_t colon = key_line.find(':');
+    if (colon == std::string_view::npos) return true;
+    std::string_view key = trim(key_line.substr(0, colon));
+    std::string_view value = trim(key_line.substr(colon + 1));
+    if (key == "color" || key == "created" || key == "updated") return false;
+    if (key == "title" || key == "pinned" || key == "tags")
+        return value.empty() || value.front() == '|' || value.front() == '>';
+    return true;
+}
+
 // A line that belongs to the group above it in YAML: indented, or an item of
 // a block list written at the key's own indentation under a "key:" line with
 // no value of its own.
 bool is_continuation(std::string_view line, const LineGroup& above) {
-    if (line.empty()) return false;
+    if (line.empty() || !takes_nested_lines(above.line)) return false;
     if (line[0] == ' ' || line[0] == '\t') return true;
     bool list_item = line == "-" || line.starts_with("- ");
     return list_item && (above.line.ends_with(':') || !above.continuation.empty());

@@ -142,6 +142,14 @@ TEST_F(ConfigRecord, ArrayFormEqualsObjectForm) {
     EXPECT_EQ(a->theme, Theme::Nord);
     ASSERT_TRUE(a->export_dir);
     EXPECT_EQ(*a->export_dir, "/out");
+    // Keys that `print` does not have are skipped, whatever they hold, in the
+    // array form as well.
+    std::string skipping = arr;
+    skipping.replace(skipping.find(R"({"paper": "B5"})"), 15,
+                     R"({"paper": "B5", "margins": {"top": [[1]], "top": 2}})");
+    auto s = parse_config(skipping);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(*s, *o);
     // A short array leaves the remaining fields at their defaults.
     auto short_arr = parse_config(R"(["/ws", "auto", [], true, "paper"])");
     ASSERT_TRUE(short_arr);

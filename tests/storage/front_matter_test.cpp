@@ -92,6 +92,7 @@ TEST(FrontMatterWrite, QuotingRoundTrips) {
         {"2024-05-01 09:30:00", "2024-05-01 09:30:00"},
         {"it's", "it's"},
         {"'quoted'", "\"'quoted'\""},
+        {"two\nlines", "\"two\nlines\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(quote_value(c.value), c.written) << c.value;
@@ -172,6 +173,34 @@ TEST(FrontMatterForeignLines, RecognisedKeyWithNestedValueIsNotInterpreted) {
     ParsedNote list = parse_note_text("---\ntags:\n  - a\n---\nB");
     list.front_matter.tags = {"new"};
     EXPECT_EQ(serialize_note(list.front_matter, list.body), "---\ncolor: default\ntags: [new]\n---\n\nB\n");
+}
+
+TEST(FrontMatterForeignLines, IndentedLinesSurviveRepeatedSaves) {
+    // Every save stamps "updated" and writes the colour from its field; an
+    // indented line must not end up under those keys and vanish with them.
+    struct Case {
+        std::string_view text;
+        std::string_view saved;
+    } cases[] = {
+        {"---\n  title: Trip\n  color: coral\n---\nBody\n",
+         "---\ntitle: Trip\ncolor: coral\nupdated: 2025-01-01 00:00:00\n---\n\nBody\n"},
+        {"---\n  folded\ntitle: X\n---\nB",
+         "---\ntitle: X\ncolor: default\nupdated: 2025-01-01 00:00:00\n  folded\n---\n\nB\n"},
+        {"---\nupdated:\n  - 2024-01-01\n---\nB",
+         "---\ncolor: default\nupdated: 2025-01-01 00:00:00\n  - 2024-01-01\n---\n\nB\n"},
+        {"---\ncolor: coral\n  x: 1\n---\nB", "---\ncolor: coral\nupdated: 2025-01-01 00:00:00\nx: 1\n---\n\nB\n"},
+    };
+    auto save = [](std::string_view text) {
+        ParsedNote p = parse_note_text(text);
+        p.front_matter.updated = "2025-01-01 00:00:00";
+        return serialize_note(p.front_matter, p.body);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        std::string first = save(c.text);
+        EXPECT_EQ(first, c.saved);
+        EXPECT_EQ(save(first), first);
+    }
 }
 
 TEST(FrontMatterWrite, LineBreaksInValuesCannotCloseTheBlock) {
