@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "editor_model_fixtures.h"
 #include "ui/widgets/editor_core.h"
@@ -257,6 +259,98 @@ TEST(EditorCore, LongNoteWrapsOnlyWhatIsNeeded) {
     core_caret_place(c.core);
     EXPECT_EQ(c.core.layout.paragraphs_wrapped, 2u) << "once before and once after the edit";
     EXPECT_EQ(layout_total_lines(c.core.layout), 14000u * 4 + 1);
+}
+
+// Removing a character can join the invalid bytes around it into one
+// character ("\xE3" + "X" + "\x81\x82" becomes "あ"); undo and redo must
+// still put back exactly the bytes that were there.
+TEST(EditorCore, UndoRestoresTextWhoseInvalidBytesJoined) {
+    struct Case {
+        const char* what;
+        std::string note;
+        std::size_t caret;
+        void (*act)(Core&);
+        std::string after;
+    };
+    const Case cases[] = {
+        {"Backspace", "\xE3X\x81\x82", 2, [](Core& c) { core_backspace(c.core); }, "\xE3\x81\x82"},
+        {"Delete", "\xE3X\x81\x82", 1, [](Core& c) { core_delete(c.core); }, "\xE3\x81\x82"},
+        {"two Backspaces in one step", "\xE3XY\x81\x82", 3,
+         [](Core& c) {
+             core_backspace(c.core);
+             core_backspace(c.core);
+         },
+         "\xE3\x81\x82"},
+        {"Delete again after the bytes joined", "\xE3X\x81\x82Y", 1,
+         [](Core& c) {
+             core_delete(c.core);
+             core_delete(c.core);
+         },
+         "\xE3\x81\x82"},
+        {"cut of a selection", "a\xF0Z\x9F\x91\x8D", 2,
+         [](Core& c) {
+             core_set_selection(c.core, 2, 3);
+             core_delete_selection(c.core);
+         },
+         "a\xF0\x9F\x91\x8D"},
+        {"outside replacement", "\xE3X\x81\x82", 0, [](Core& c) { core_replace_all(c.core, "\xE3\x81\x82"); },
+         "\xE3\x81\x82"},
+    };
+    for (const Case& k : cases) {
+        Core c(k.note);
+        core_set_selection(c.core, k.caret, k.caret);
+        k.act(c);
+        ASSERT_EQ(c.text(), k.after) << k.what;
+        while (core_undo(c.core)) {
+        }
+        EXPECT_EQ(c.text(), k.note) << k.what;
+        while (core_redo(c.core)) {
+        }
+        EXPECT_EQ(c.text(), k.after) << k.what;
+        while (core_undo(c.core)) {
+        }
+        EXPECT_EQ(c.text(), k.note) << k.what;
+    }
+}
+
+// Random edits of a note full of NUL bytes, stray and broken sequences and
+// CR LF line ends: undoing every step gives back every earlier text, byte
+// for byte, and redoing them gives the last one.
+TEST(EditorCore, RandomEditsUndoAndRedoExactly) {
+    const std::string_view pieces[] = {"",     "a",    "\n",       "\r\n",   std::string_view("\0", 1), "\xE3",
+                                       "\x81", "\xFF", "\x81\x82", "日本", "👍🏽",                     "e\xCC\x81"};
+    std::mt19937 rng(777);
+    Core c(std::string("start\xE3\x81\nof \0 text\r\n\x82", 20), 7);
+    std::vector<std::string> texts{c.text()};
+    for (int step = 0; step < 900; ++step) {
+        std::size_t n = core_chars(c.core);
+        std::size_t before = c.core.history.undo.size();
+        history_break(c.core.history);
+        core_set_selection(c.core, rng() % (n + 1), rng() % (n + 1));
+        switch (rng() % 5) {
+            case 0: core_backspace(c.core); break;
+            case 1: core_delete(c.core); break;
+            case 2: {
+                std::string s = c.text();
+                std::size_t at = rng() % (s.size() + 1);
+                core_replace_all(c.core, s.erase(at, std::min<std::size_t>(rng() % 3, s.size() - at)));
+                break;
+            }
+            default: {
+                core_insert(c.core, pieces[rng() % std::size(pieces)], EditKind::Typing);
+            }
+        }
+        core_caret_place(c.core);  // lays out the caret's paragraph
+        if (c.core.history.undo.size() > before) texts.push_back(c.text());
+    }
+    for (std::size_t i = texts.size() - 1; i > 0; --i) {
+        ASSERT_EQ(c.text(), texts[i]) << "undo " << texts.size() - 1 - i;
+        ASSERT_TRUE(core_undo(c.core));
+    }
+    EXPECT_EQ(c.text(), texts[0]);
+    while (core_redo(c.core)) {
+    }
+    EXPECT_EQ(c.text(), texts.back());
 }
 
 }  // namespace

@@ -28,16 +28,21 @@ struct TextEditorWidget : ::testing::Test {
     std::vector<EditorKeyCommand> commands;
     bool with_search = false;  // another text field, drawn after the editor
     char search[64] = "";
+    bool with_buttons = false;  // a button drawn before the editor and one after it
+    int before_presses = 0;
+    int after_presses = 0;
 
     void SetUp() override {
         ui.set_ui([this] {
             ImGui::SetNextWindowPos({0, 0});
             ImGui::SetNextWindowSize({900, 800});
             ImGui::Begin("Main", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
+            if (with_buttons && ImGui::Button("Before")) ++before_presses;
             last = text_editor("##bw-editor", editor, size, options);
             if (last.changed) ++changed_frames;
             if (last.command != EditorKeyCommand::None) commands.push_back(last.command);
             if (with_search) ImGui::InputText("Search", search, sizeof search);
+            if (with_buttons && ImGui::Button("After")) ++after_presses;
             ImGui::End();
         });
         ui.frame();
@@ -173,6 +178,9 @@ TEST_F(TextEditorWidget, UndoCoalescesTypingAndBelongsToOneNote) {
     activate();
     ui.press(ImGuiMod_Ctrl | ImGuiKey_Z);
     EXPECT_EQ(text(), "another note") << "undo never brings the previous note's text into this one";
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Y);
+    EXPECT_EQ(text(), "another note") << "nor does redo";
+    EXPECT_EQ(last.selection, (Sel{0, 0}));
 }
 
 TEST_F(TextEditorWidget, MouseClickDragDoubleClickAndShiftClick) {
@@ -311,6 +319,17 @@ TEST_F(TextEditorWidget, ReadOnlyAllowsSelectingAndCopyingOnly) {
     EXPECT_EQ(text(), "fixed");
     EXPECT_TRUE(commands.empty());
     EXPECT_STREQ(ImGui::GetClipboardText(), "fixed");
+    // Nor paste, Delete, Tab or undoing a change made from outside.
+    text_editor_replace(editor, "fixed!");
+    ui.frame();
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_End);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_V);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Z);
+    ui.press(ImGuiKey_Home);
+    ui.press(ImGuiKey_Delete);
+    ui.press(ImGuiKey_Tab);
+    EXPECT_EQ(text(), "fixed!");
+    EXPECT_TRUE(commands.empty());
 }
 
 TEST_F(TextEditorWidget, PlaceholderWhileEmpty) {
@@ -432,6 +451,157 @@ TEST_F(TextEditorWidget, PageDownMovesAPageAndTheWheelScrolls) {
     ASSERT_TRUE(ui.wheel("##bw-editor", -5.0f));
     ui.frame();
     EXPECT_FALSE(ui.saw_text("row 0"));
+}
+
+// While the field has the keyboard the rest of the window still takes the
+// pointer: buttons drawn before and after it, and its own scroll bar (which
+// gives the keyboard back when released). A click on empty space ends the
+// editing, so later keys no longer land in the note.
+TEST_F(TextEditorWidget, OtherWidgetsTakeClicksWhileTheFieldHasTheKeyboard) {
+    with_buttons = true;
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "row " + std::to_string(i) + "\n";
+    load(many);
+    for (const char* button : {"Before", "After"}) {
+        ui.click_at(at(0, "ro"));
+        ASSERT_TRUE(last.active) << button;
+        ASSERT_TRUE(ui.click(button));
+        EXPECT_FALSE(last.active) << button;
+    }
+    EXPECT_EQ(before_presses, 1);
+    EXPECT_EQ(after_presses, 1);
+
+    ui.click_at(at(0, "ro"));
+    ImGuiWindow* field = ImGui::GetCurrentContext()->ActiveIdWindow;
+    ASSERT_NE(field, nullptr);
+    ImRect bar = ImGui::GetWindowScrollbarRect(field, ImGuiAxis_Y);
+    ImVec2 grab(bar.GetCenter().x, bar.Min.y + 5);
+    ui.drag_from_to(grab, ImVec2(grab.x, grab.y + 120));
+    ui.frame();
+    EXPECT_FALSE(ui.saw_text("row 0")) << "the scroll bar moved the view";
+    EXPECT_TRUE(last.active) << "the caret is still in the field";
+    ui.type_text("!");
+    EXPECT_EQ(text(), "ro!w 0\n" + many.substr(6));
+
+    ui.click_at({700, 700});  // empty space of the window
+    EXPECT_FALSE(last.active);
+    ui.type_text("?");
+    ui.press(ImGuiKey_Backspace);
+    EXPECT_EQ(text(), "ro!w 0\n" + many.substr(6));
+}
+
+// An empty note takes every key and click without harm, and Page Up/Down on
+// a short note end at its start and its end.
+TEST_F(TextEditorWidget, EmptyNoteAndPageKeysAtTheEnds) {
+    load("");
+    activate();
+    const ImGuiKeyChord keys[] = {ImGuiKey_PageUp,     ImGuiKey_PageDown,
+                                  ImGuiKey_UpArrow,    ImGuiKey_DownArrow,
+                                  ImGuiKey_LeftArrow,  ImGuiKey_RightArrow,
+                                  ImGuiKey_Home,       ImGuiKey_End,
+                                  ImGuiKey_Backspace,  ImGuiKey_Delete,
+                                  ImGuiMod_Ctrl | ImGuiKey_LeftArrow, ImGuiMod_Ctrl | ImGuiKey_RightArrow,
+                                  ImGuiMod_Shift | ImGuiKey_End, ImGuiMod_Ctrl | ImGuiKey_A,
+                                  ImGuiMod_Ctrl | ImGuiKey_X, ImGuiMod_Ctrl | ImGuiKey_C,
+                                  ImGuiMod_Ctrl | ImGuiKey_Z, ImGuiMod_Ctrl | ImGuiKey_Y};
+    for (ImGuiKeyChord key : keys) {
+        ui.press(key);
+        EXPECT_EQ(last.selection, (Sel{0, 0})) << key;
+    }
+    ui.double_click_at(at(0, ""));
+    ui.drag_from_to(at(0, ""), at(3, "", 50));
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(last.selection, (Sel{0, 0}));
+    EXPECT_EQ(changed_frames, 0);
+
+    load("one\ntwo\nthree");
+    activate();
+    ui.press(ImGuiKey_PageUp);
+    EXPECT_EQ(last.selection, (Sel{0, 0}));
+    ui.press(ImGuiKey_PageDown);
+    ui.press(ImGuiKey_PageDown);
+    EXPECT_EQ(last.selection, (Sel{13, 13}));
+    ui.press(ImGuiMod_Shift | ImGuiKey_PageUp);
+    ui.press(ImGuiMod_Shift | ImGuiKey_PageUp);
+    EXPECT_EQ(last.selection, (Sel{0, 13}));
+}
+
+TEST_F(TextEditorWidget, DraggingPastTheTopScrollsAndExtends) {
+    std::string many;
+    for (int i = 0; i < 200; ++i) many += "line " + std::to_string(i) + "\n";
+    load(many);
+    const std::size_t target = many.find("line 100\n");
+    text_editor_set_selection(editor, target, target);
+    activate();
+    ASSERT_TRUE(ui.saw_text("line 100"));
+    auto rect = ui.item_rect("##bw-editor");
+    ASSERT_TRUE(rect);
+    ImVec2 start = at(5, "li");
+    ui.mouse_move(start);
+    ui.mouse_down();
+    ui.mouse_move(ImVec2(start.x, rect->min.y - 40));
+    ui.frames(400);
+    ui.mouse_up();
+    EXPECT_EQ(last.selection.first, 0u);
+    EXPECT_GT(last.selection.second, many.find("line 80\n")) << "anchored where the drag began";
+    EXPECT_TRUE(ui.saw_text("line 0"));
+}
+
+// A selection over several wrapped lines survives a width change, extends
+// from its caret, and copies and deletes exactly its characters.
+TEST_F(TextEditorWidget, SelectionOverWrappedLinesSurvivesAWidthChange) {
+    const std::string para =
+        "alpha beta gamma delta 日本語の文章 epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho sigma tau";
+    load(para);
+    activate();
+    size.x = 220;
+    ui.frame();
+    ui.press(ImGuiMod_Shift | ImGuiKey_DownArrow);
+    ui.press(ImGuiMod_Shift | ImGuiKey_DownArrow);
+    ui.press(ImGuiMod_Shift | ImGuiKey_End);
+    const Sel sel = last.selection;
+    ASSERT_EQ(sel.first, 0u);
+    ASSERT_GT(sel.second, 40u) << "three visual lines";
+    size.x = 160;
+    ui.frames(2);
+    EXPECT_EQ(last.selection, sel);
+    ui.press(ImGuiMod_Shift | ImGuiKey_RightArrow);
+    EXPECT_EQ(last.selection, (Sel{0, sel.second + 1}));
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_C);
+    const std::u32string chars = text::to_u32(para);
+    EXPECT_EQ(ImGui::GetClipboardText(), text::to_utf8(chars.substr(0, sel.second + 1)));
+    ui.press(ImGuiKey_Delete);
+    EXPECT_EQ(text(), text::to_utf8(chars.substr(sel.second + 1)));
+}
+
+// A double-click selects the run of one kind around the pointer: a word, a
+// run of punctuation, or one script's run in Japanese text.
+TEST_F(TextEditorWidget, DoubleClickSelectsPunctuationAndCjkRuns) {
+    load("日本語のテキスト、hello!!! world");
+    struct Case {
+        const char* before;  // text left of the click
+        Sel selected;
+    };
+    const Case cases[] = {
+        {"日", {0, 3}},  {"日本語のテ", {4, 8}}, {"日本語のテキスト", {8, 9}},
+        {"日本語のテキスト、hello!", {14, 17}}, {"日本語のテキスト、hello!!! wor", {18, 23}},
+    };
+    for (const Case& k : cases) {
+        ui.double_click_at(at(0, k.before));
+        EXPECT_EQ(last.selection, k.selected) << k.before;
+    }
+}
+
+// Pasted text that is not valid UTF-8 comes in as U+FFFD; the caret counts
+// the characters inserted.
+TEST_F(TextEditorWidget, PastedInvalidBytesBecomeReplacementCharacters) {
+    load("ab");
+    activate();
+    ImGui::SetClipboardText("x\xFF\xC3y");
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_End);
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_V);
+    EXPECT_EQ(text(), "abx\xEF\xBF\xBD\xEF\xBF\xBDy");
+    EXPECT_EQ(last.selection, (Sel{6, 6}));
 }
 
 }  // namespace

@@ -19,23 +19,20 @@ bool try_merge(EditStep& last, const EditStep& step) {
         case EditKind::Typing:
             // Typing continues the step up to the end of a word: "hello world"
             // undoes as "world", then "hello ".
-            if (!step.removed.empty() || last.at + last.inserted_chars != step.at) return false;
+            if (!step.removed.empty() || last.at + last.inserted.size() != step.at) return false;
             if (ends_with_space(last.inserted) && !starts_with_space(step.inserted)) return false;
             last.inserted += step.inserted;
-            last.inserted_chars += step.inserted_chars;
             last.after = step.after;
             return true;
         case EditKind::Backspace:
-            if (!step.inserted.empty() || step.at + step.removed_chars != last.at) return false;
+            if (!step.inserted.empty() || step.at + step.removed.size() != last.at) return false;
             last.removed = step.removed + last.removed;
-            last.removed_chars += step.removed_chars;
             last.at = step.at;
             last.after = step.after;
             return true;
         case EditKind::Delete:
             if (!step.inserted.empty() || step.at != last.at) return false;
             last.removed += step.removed;
-            last.removed_chars += step.removed_chars;
             last.after = step.after;
             return true;
         case EditKind::Other:

@@ -17,12 +17,13 @@ struct CaretRange {
 };
 
 struct EditStep {
-    std::size_t at = 0;          // character index of the replaced range
+    // Byte offset of the replaced range. Not a character index: deleting a
+    // character can join invalid bytes around it into one character, and
+    // undo must then still put the text back between exactly those bytes.
+    std::size_t at = 0;
     std::string removed;         // text that was there
     std::string inserted;        // text put in its place
-    std::size_t removed_chars = 0;
-    std::size_t inserted_chars = 0;
-    CaretRange before;
+    CaretRange before;           // character indices, of the text before the step
     CaretRange after;
     EditKind kind = EditKind::Other;
 };

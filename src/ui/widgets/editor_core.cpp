@@ -41,8 +41,9 @@ std::size_t clamp_to_content(const EditorDocument& doc, const VisualLine& vl, st
     return vl.last ? std::min(offset, content_chars(doc, vl.para)) : offset;
 }
 
+// Replaces bytes [from, to): undo and redo address their text by bytes.
 void apply(EditorCore& core, std::size_t from, std::size_t to, std::string_view text) {
-    DocumentChange change = document_replace(core.doc, from, to, text);
+    DocumentChange change = document_replace_bytes(core.doc, from, to, text);
     layout_apply_change(core.layout, core.doc, change);
     core.changed = true;
 }
@@ -56,14 +57,13 @@ void edit(EditorCore& core, std::size_t from, std::size_t to, std::string_view t
     if (from == to && text.empty()) return;
     EditStep step;
     step.kind = kind;
-    step.at = from;
-    step.removed = document_slice(core.doc, from, to);
-    step.removed_chars = to - from;
+    step.at = document_byte_of(core.doc, from);
+    const std::size_t to_byte = document_byte_of(core.doc, to);
+    step.removed = core.doc.bytes.substr(step.at, to_byte - step.at);
     step.inserted.assign(text);
-    step.inserted_chars = count_chars(text);
     step.before = {core.anchor, core.caret};
-    apply(core, from, to, text);
-    std::size_t after = snap_to_content(core.doc, std::min(from + step.inserted_chars, core_chars(core)));
+    apply(core, step.at, to_byte, text);
+    std::size_t after = snap_to_content(core.doc, std::min(from + count_chars(text), core_chars(core)));
     core.anchor = core.caret = after;
     core.at_line_end = false;
     core.preferred_x = -1;
@@ -231,7 +231,7 @@ void core_delete(EditorCore& core) {
 bool core_undo(EditorCore& core) {
     const EditStep* step = history_undo(core.history);
     if (!step) return false;
-    apply(core, step->at, step->at + step->inserted_chars, step->removed);
+    apply(core, step->at, step->at + step->inserted.size(), step->removed);
     core.anchor = step->before.anchor;
     core.caret = step->before.caret;
     core.at_line_end = false;
@@ -242,7 +242,7 @@ bool core_undo(EditorCore& core) {
 bool core_redo(EditorCore& core) {
     const EditStep* step = history_redo(core.history);
     if (!step) return false;
-    apply(core, step->at, step->at + step->removed_chars, step->inserted);
+    apply(core, step->at, step->at + step->removed.size(), step->inserted);
     core.anchor = step->after.anchor;
     core.caret = step->after.caret;
     core.at_line_end = false;

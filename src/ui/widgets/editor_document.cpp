@@ -128,12 +128,17 @@ std::string document_slice(const EditorDocument& doc, std::size_t from, std::siz
 
 DocumentChange document_replace(EditorDocument& doc, std::size_t from, std::size_t to, std::string_view text) {
     if (to < from) std::swap(from, to);
-    TextPos p0 = document_locate(doc, from);
-    TextPos p1 = document_locate(doc, to);
-    std::size_t region_start = paragraph_byte_start(doc, p0.para);
-    std::size_t region_end = paragraph_byte_start(doc, p1.para) + doc.para_bytes[p1.para];
-    std::size_t b0 = region_start + byte_offset_of_char(paragraph_text(doc, p0.para), p0.offset);
-    std::size_t b1 = paragraph_byte_start(doc, p1.para) + byte_offset_of_char(paragraph_text(doc, p1.para), p1.offset);
+    return document_replace_bytes(doc, document_byte_of(doc, from), document_byte_of(doc, to), text);
+}
+
+DocumentChange document_replace_bytes(EditorDocument& doc, std::size_t b0, std::size_t b1, std::string_view text) {
+    if (b1 < b0) std::swap(b0, b1);
+    b0 = std::min(b0, doc.bytes.size());
+    b1 = std::min(b1, doc.bytes.size());
+    const std::size_t first = prefix_sums_find(doc.byte_sums, static_cast<std::int64_t>(b0));
+    const std::size_t last = prefix_sums_find(doc.byte_sums, static_cast<std::int64_t>(b1));
+    std::size_t region_start = paragraph_byte_start(doc, first);
+    std::size_t region_end = paragraph_byte_start(doc, last) + doc.para_bytes[last];
 
     doc.bytes.replace(b0, b1 - b0, text);
     region_end = region_end - (b1 - b0) + text.size();
@@ -142,7 +147,7 @@ DocumentChange document_replace(EditorDocument& doc, std::size_t from, std::size
     std::vector<std::uint32_t> new_chars;
     split_paragraphs(std::string_view(doc.bytes).substr(region_start, region_end - region_start), new_bytes, new_chars);
 
-    DocumentChange change{p0.para, p1.para - p0.para + 1, new_bytes.size()};
+    DocumentChange change{first, last - first + 1, new_bytes.size()};
     if (change.removed == change.inserted) {
         for (std::size_t i = 0; i < change.inserted; ++i) {
             std::size_t p = change.first + i;

@@ -58,5 +58,9 @@ std::string document_slice(const EditorDocument& doc, std::size_t from, std::siz
 
 // Replaces characters [from, to) (clamped, swapped when reversed) by text.
 DocumentChange document_replace(EditorDocument& doc, std::size_t from, std::size_t to, std::string_view text);
+// The same by byte offsets. Removing a character can join the invalid bytes
+// around it into one character, so only byte offsets taken before an edit
+// still address the same text after it (what undo and redo need).
+DocumentChange document_replace_bytes(EditorDocument& doc, std::size_t from, std::size_t to, std::string_view text);
 
 }  // namespace bw

@@ -181,9 +181,21 @@ TextEditorResult text_editor(const char* str_id, TextEditorState& st, ImVec2 siz
     const bool hovered = ImGui::ItemHoverable(f.inner, id, ImGuiItemFlags_None);
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
 
-    // Activation: a click, a focus request from the caller, or keyboard navigation.
+    // A press anywhere else gives the keyboard up, as ImGui's own text fields
+    // do; the field's own scroll bar only lends it out while held.
     const bool clicked = hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-    if ((clicked || st.focus_requested || g.NavActivateId == id) && g.ActiveId != id) {
+    if (g.ActiveId == id && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !hovered) ImGui::ClearActiveID();
+    const ImGuiID scrollbar_id = ImGui::GetWindowScrollbarID(window, ImGuiAxis_Y);
+    bool scrollbar_released = false;
+    if (g.ActiveId == scrollbar_id && scrollbar_id != 0) {
+        if (st.was_active) st.scrollbar_held = true;
+    } else if (st.scrollbar_held) {
+        st.scrollbar_held = false;
+        scrollbar_released = g.ActiveId == 0;
+    }
+
+    // Activation: a click, a focus request from the caller, or keyboard navigation.
+    if ((clicked || st.focus_requested || g.NavActivateId == id || scrollbar_released) && g.ActiveId != id) {
         ImGui::SetActiveID(id, window);
         ImGui::SetFocusID(id, window);
         ImGui::FocusWindow(window);
@@ -191,10 +203,14 @@ TextEditorResult text_editor(const char* str_id, TextEditorState& st, ImVec2 siz
     }
     st.focus_requested = false;
     const bool active = g.ActiveId == id;
+    st.was_active = active || st.scrollbar_held;
     const bool editable = !opt.read_only;
     const std::size_t page_lines = std::max(1.0f, std::floor(f.inner.GetHeight() / line_h) - 1);
 
     if (active) {
+        // Holding the keyboard must not keep the pointer from the rest of the
+        // window (toolbar, sidebar, the scroll bar); a held button still does.
+        g.ActiveIdAllowOverlap = !io.MouseDown[ImGuiMouseButton_Left];
         // Marks a text field as being edited: the input queue then keeps key
         // presses and typed characters in their order across frames (typing
         // "ab" then Backspace in one frame would otherwise delete first), and

@@ -13,7 +13,9 @@
 // The widget owns its text. Changes made from outside while it is active go
 // through text_editor_replace (kept in the undo history; nothing typed is
 // lost) and text_editor_set_selection. Enter, Tab and Shift+Tab are reported,
-// never acted on; Escape never changes the text.
+// never acted on; Escape never changes the text. While it has the keyboard
+// the rest of the window still takes the pointer, and a click elsewhere ends
+// the editing.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -68,6 +70,8 @@ struct TextEditorState {
     bool scroll_to_caret = false;
     bool dragging = false;
     bool initialized = false;
+    bool was_active = false;      // had the keyboard last frame
+    bool scrollbar_held = false;  // its scroll bar took the keyboard; give it back on release
 };
 
 // A different note (or the first): the text, an empty undo history, the
