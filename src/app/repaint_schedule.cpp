@@ -2,11 +2,28 @@
 
 namespace bw {
 
+namespace {
+
+// The deadline whose frame may instead come at the next deadline with the
+// least delay. Never the first one (the loop's next wake-up stays on time)
+// and never the last one (nothing after it would serve it).
+std::set<RepaintSchedule::Clock::time_point>::iterator closest_before_next(
+    std::set<RepaintSchedule::Clock::time_point>& deadlines) {
+    auto last = std::prev(deadlines.end());
+    auto best = std::next(deadlines.begin());
+    for (auto it = best; it != last; ++it)
+        if (*std::next(it) - *it < *std::next(best) - *best) best = it;
+    return best;
+}
+
+}  // namespace
+
 bool RepaintSchedule::request_at(Clock::time_point when) {
     std::lock_guard lock(mutex_);
     bool earlier = deadlines_.empty() || when < *deadlines_.begin();
     deadlines_.insert(when);
-    if (deadlines_.size() > MAX_PENDING) deadlines_.erase(std::prev(deadlines_.end()));
+    static_assert(MAX_PENDING >= 2, "merging keeps the first and the last request");
+    if (deadlines_.size() > MAX_PENDING) deadlines_.erase(closest_before_next(deadlines_));
     return earlier;
 }
 

@@ -29,8 +29,11 @@ public:
     // event, zero = draw again at once.
     std::optional<Clock::duration> wait_time(Clock::time_point now) const;
 
-    // Pending requests beyond this many drop the latest ones: frames come at
-    // least that often anyway while so many are asked for.
+    // Beyond this many pending requests two of them are merged: of those
+    // between the earliest and the latest, the one closest before the next is
+    // dropped and served by the next one's frame, a little late but never
+    // lost. (Dropping the latest instead would lose an autosave wake-up under
+    // a flood of immediate requests.)
     static constexpr std::size_t MAX_PENDING = 256;
 
 private:

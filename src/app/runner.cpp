@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "imgui.h"
@@ -50,34 +51,55 @@ void wake_loop() {
 // a close request, because nothing in GLFW may be called from a handler.
 
 constexpr int CLOSE_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
-int g_signal_pipe[2] = {-1, -1};
+// The pipe's write end while handlers are installed, else -1. Lock-free
+// atomics are safe to use in a handler.
+std::atomic<int> g_signal_fd{-1};
+// Handlers between reading g_signal_fd and finishing their write: the pipe is
+// closed only when none is, so a late handler never writes into an unrelated
+// file that reused the descriptor number.
+std::atomic<int> g_handlers_running{0};
 
 extern "C" void on_close_signal(int) {
     int saved = errno;
-    char byte = 1;
-    ssize_t ignored = write(g_signal_pipe[1], &byte, 1);
-    (void)ignored;
+    g_handlers_running.fetch_add(1);
+    if (int fd = g_signal_fd.load(); fd >= 0) {
+        char byte = 1;
+        ssize_t ignored = write(fd, &byte, 1);
+        (void)ignored;
+    }
+    g_handlers_running.fetch_sub(1);
     errno = saved;
 }
 
 struct SignalWatch {
     struct sigaction previous[std::size(CLOSE_SIGNALS)] = {};
     std::thread watcher;
+    int pipe_fds[2] = {-1, -1};
     bool installed = false;
 
+    // Without a pipe or a watcher thread the loop runs without signal
+    // handling: the signals keep their previous effect.
     void install() {
-        if (pipe2(g_signal_pipe, O_CLOEXEC) != 0) return;
-        fcntl(g_signal_pipe[1], F_SETFL, O_NONBLOCK);
-        watcher = std::thread([] {
-            for (;;) {
-                char byte = 0;
-                ssize_t n = read(g_signal_pipe[0], &byte, 1);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0 || byte == 0) return;
-                shared().close_requested = true;
-                wake_loop();
-            }
-        });
+        if (pipe2(pipe_fds, O_CLOEXEC) != 0) return;
+        // A full pipe already holds a close request: the handler must not block.
+        fcntl(pipe_fds[1], F_SETFL, O_NONBLOCK);
+        try {
+            watcher = std::thread([read_fd = pipe_fds[0]] {
+                for (;;) {
+                    char byte = 0;
+                    ssize_t n = read(read_fd, &byte, 1);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) return;  // end of file: remove() closed the write end
+                    shared().close_requested = true;
+                    wake_loop();
+                }
+            });
+        } catch (const std::system_error&) {
+            close(pipe_fds[0]);
+            close(pipe_fds[1]);
+            return;
+        }
+        g_signal_fd = pipe_fds[1];
         struct sigaction action = {};
         action.sa_handler = on_close_signal;
         sigemptyset(&action.sa_mask);
@@ -89,13 +111,16 @@ struct SignalWatch {
     void remove() {
         if (!installed) return;
         for (std::size_t i = 0; i < std::size(CLOSE_SIGNALS); ++i) sigaction(CLOSE_SIGNALS[i], &previous[i], nullptr);
-        char stop = 0;
-        while (write(g_signal_pipe[1], &stop, 1) < 0 && errno == EINTR) {
-        }
+        g_signal_fd = -1;
+        // A handler that read the descriptor before it was cleared finishes
+        // one non-blocking write.
+        while (g_handlers_running.load() != 0) std::this_thread::yield();
+        // Closing the write end ends the watcher after it has read what is
+        // left, however full the pipe is.
+        close(pipe_fds[1]);
         watcher.join();
-        close(g_signal_pipe[0]);
-        close(g_signal_pipe[1]);
-        g_signal_pipe[0] = g_signal_pipe[1] = -1;
+        close(pipe_fds[0]);
+        pipe_fds[0] = pipe_fds[1] = -1;
         installed = false;
     }
 };

@@ -116,11 +116,18 @@ private:
         return {state_->senders == 0 ? RecvStatus::Closed : RecvStatus::Empty, std::nullopt};
     }
 
+    // The dropped values are destroyed after the lock is released: one may
+    // hold a sender of this very channel (a task that posts follow-up tasks),
+    // whose destructor takes the lock again.
     void release() {
         if (!state_) return;
-        std::lock_guard lock(state_->mutex);
-        state_->receiver_alive = false;
-        state_->queue.clear();
+        std::deque<T> dropped;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->receiver_alive = false;
+            dropped.swap(state_->queue);
+        }
+        state_.reset();
     }
 
     std::shared_ptr<detail::ChannelState<T>> state_;

@@ -74,6 +74,36 @@ TEST(RepaintSchedule, LaterRequestOutlivesAnEarlierOneServedFirst) {
     EXPECT_EQ(s.wait_time(t0 + milliseconds(1200)), std::nullopt);
 }
 
+// A worker that asks for a repaint with every message it sends can pile up
+// far more immediate requests than the schedule keeps between two frames.
+// The pending autosave wake-up must survive that, and so must the latest
+// request of a long series: a merged request is served late, never dropped.
+TEST(RepaintSchedule, RequestsBeyondTheLimitAreMergedNotLost) {
+    struct Case {
+        const char* name;
+        int later_ms;             // asked for first
+        int flood;                // then this many requests …
+        Clock::duration spacing;  // … at t0, t0 + spacing, t0 + 2 spacing, …
+        int frame_ms;             // a frame served everything due by then
+        int wait_ms;              // and the loop may then sleep this long
+    };
+    constexpr int LOTS = 3 * int(RepaintSchedule::MAX_PENDING);
+    const Case cases[] = {
+        {"immediate flood before an autosave", 1200, LOTS, std::chrono::nanoseconds(1), 1, 1199},
+        {"spaced series past the limit", 5000, LOTS, milliseconds(1), LOTS, 5000 - LOTS},
+        {"last of a long series", 100, LOTS, milliseconds(1), LOTS - 2, 1},
+        {"first of a long series stays on time", 1200, LOTS, milliseconds(1), -1, 1},
+    };
+    const Clock::time_point t0 = Clock::now();
+    for (const Case& c : cases) {
+        RepaintSchedule s;
+        s.request_at(t0 + milliseconds(c.later_ms));
+        for (int i = 0; i < c.flood; ++i) s.request_at(t0 + i * c.spacing);
+        s.start_frame(t0 + milliseconds(c.frame_ms));
+        EXPECT_EQ(s.wait_time(t0 + milliseconds(c.frame_ms)), milliseconds(c.wait_ms)) << c.name;
+    }
+}
+
 TEST(RepaintSchedule, RequestsFromManyThreadsKeepTheEarliest) {
     const Clock::time_point t0 = Clock::now();
     RepaintSchedule s;

@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <GLFW/glfw3.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -154,6 +157,85 @@ TEST(WindowRunner, CloseSignalsEndTheLoopThroughTheExitCallback) {
         sigaction(sig, nullptr, &after);
         EXPECT_EQ(after.sa_handler, before.sa_handler) << strsignal(sig) << ": handler not restored";
     }
+}
+
+// Logging out sends SIGHUP and SIGTERM close together, and another may come
+// while the exit callback saves: the callback still runs once, and a stale
+// close request does not shut the next window.
+TEST(WindowRunner, RepeatedCloseSignalsRunTheExitCallbackOnce) {
+    int frames = 0, exits = 0;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        // raise() runs the handler before it returns, so no signal can still
+        // be pending when the runner restores the previous handlers.
+        if (++frames == 2) {
+            raise(SIGHUP);
+            raise(SIGTERM);
+        }
+    };
+    cb.on_exit = [&] {
+        ++exits;
+        raise(SIGINT);
+    };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(exits, 1);
+
+    int next_frames = 0, next_exits = 0;
+    RunnerCallbacks next;
+    next.frame = [&] {
+        if (++next_frames == 3) request_close();
+    };
+    next.on_exit = [&] { ++next_exits; };
+    result = run_window(WindowOptions{}, std::move(next));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(next_frames, 3);
+    EXPECT_EQ(next_exits, 1);
+}
+
+// Workers keep asking for frames while the window closes and after it has
+// gone; none of those requests may reach GLFW once it is shut down.
+TEST(WindowRunner, RepaintRequestsRacingShutdownNeverReachAStoppedGlfw) {
+    static std::atomic<int> glfw_not_initialised{0};
+    glfw_not_initialised = 0;
+    GLFWerrorfun previous = glfwSetErrorCallback([](int code, const char*) {
+        if (code == GLFW_NOT_INITIALIZED) ++glfw_not_initialised;
+    });
+    std::atomic<bool> run_over{false};
+    std::atomic<int> requests_during_run{0};
+    constexpr int REQUESTS_AFTER = 2000;
+    std::vector<std::thread> workers;
+    int frames = 0;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        if (++frames == 1) {
+            for (int w = 0; w < 2; ++w)
+                workers.emplace_back([&, w] {
+                    for (int after = 0, i = 0; after < REQUESTS_AFTER; ++i) {
+                        bool over = run_over.load();
+                        // Each of worker 1's requests is due before all earlier
+                        // ones, so each one tries to wake the loop.
+                        if (w == 0)
+                            request_repaint();
+                        else
+                            request_repaint_after(-std::chrono::seconds(i));
+                        if (over)
+                            ++after;
+                        else
+                            ++requests_during_run;
+                    }
+                });
+        }
+        // Close once the workers' requests are arriving in numbers.
+        if (requests_during_run.load() > 500) request_close();
+    };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    run_over = true;
+    for (auto& w : workers) w.join();
+    glfwSetErrorCallback(previous);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(glfw_not_initialised.load(), 0);
 }
 
 #ifdef BW_HAVE_X11

@@ -352,13 +352,16 @@ void UiHarness::settle_double_click() {
     if (since < limit) advance(limit + 0.05f);
 }
 
+bool UiHarness::found_or_report(std::string_view label) const {
+    if (find_item(label)) return true;
+    std::fprintf(stderr, "ui_harness: no item \"%.*s\" in the last frame; items:\n%s", int(label.size()),
+                 label.data(), describe_items().c_str());
+    return false;
+}
+
 bool UiHarness::press_item(std::string_view label, ImGuiMouseButton button) {
     auto item = find_item(label);
-    if (!item) {
-        std::fprintf(stderr, "ui_harness: no item \"%.*s\" in the last frame; items:\n%s", int(label.size()),
-                     label.data(), describe_items().c_str());
-        return false;
-    }
+    if (!item) return found_or_report(label);
     move_onto(*item, label);
     mouse_down(button);
     return true;
@@ -398,7 +401,10 @@ void UiHarness::click_at(ImVec2 pos, ImGuiMouseButton button) {
     mouse_up(button);
 }
 
+// The label is looked up before any frame runs, so a miss leaves the UI
+// exactly as it was (settling a double-click would run a frame).
 bool UiHarness::click(std::string_view label, ImGuiMouseButton button) {
+    if (!found_or_report(label)) return false;
     settle_double_click();
     if (!press_item(label, button)) return false;
     mouse_up(button);
@@ -415,6 +421,7 @@ void UiHarness::double_click_at(ImVec2 pos) {
 }
 
 bool UiHarness::double_click(std::string_view label) {
+    if (!found_or_report(label)) return false;
     settle_double_click();
     if (!press_item(label, ImGuiMouseButton_Left)) return false;
     mouse_up(0);

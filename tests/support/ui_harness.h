@@ -153,6 +153,7 @@ public:
 private:
     void run_frame(float dt);
     void settle_double_click();
+    bool found_or_report(std::string_view label) const;  // prints the last frame's labels on a miss
     bool press_item(std::string_view label, ImGuiMouseButton button);
     void move_onto(const ItemRecord& item, std::string_view label);
 

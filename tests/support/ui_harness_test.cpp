@@ -105,6 +105,16 @@ TEST(UiHarness, MissingLabelRunsNoFrames) {
     EXPECT_FALSE(ui.click("Nope"));
     EXPECT_FALSE(ui.item_rect("Nope"));
     EXPECT_EQ(ui.frame_count(), frames);
+
+    // Also right after a click, when the next click would first let the
+    // double-click time pass.
+    ASSERT_TRUE(ui.click("Save"));
+    frames = ui.frame_count();
+    EXPECT_FALSE(ui.click("Nope"));
+    EXPECT_FALSE(ui.double_click("Nope"));
+    EXPECT_FALSE(ui.type_into("Nope", "x"));
+    EXPECT_FALSE(ui.replace_text("Nope", "x"));
+    EXPECT_EQ(ui.frame_count(), frames);
 }
 
 TEST(UiHarness, ItemRectIsTheWidgetsScreenRect) {
