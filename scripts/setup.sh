@@ -10,7 +10,8 @@ packages=(
   libglfw3-dev libfreetype-dev libharfbuzz-dev libicu-dev libgl-dev
   libcurl4-openssl-dev nlohmann-json3-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmd4c-dev libmd4c-html0-dev
-  libgl1-mesa-dri xvfb xauth file libx11-dev
+  libgl1-mesa-dri xvfb xauth file libx11-dev xdotool
+  chromium poppler-utils cups-daemon cups-client
   fonts-dejavu-core fonts-symbola fonts-hack
   fonts-noto-core fonts-noto-cjk fonts-wqy-microhei fonts-ipafont-gothic
 )
