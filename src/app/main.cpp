@@ -1,36 +1,55 @@
-// BrindleWick's entry: opens the main window. Until the application's screens
-// exist, the window shows an empty host area.
+// BrindleWick's entry: the command line's one-shot commands, or the window.
+#include <csignal>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
-#include "app/runner.h"
-#include "imgui.h"
+#include "app/app_window.h"
+#include "app/command_line.h"
+#include "config/config.h"
+#include "i18n/languages.h"
+#include "i18n/ui_language.h"
 
 namespace {
 
-// One full-window host window that later holds the panels.
-void draw_shell() {
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->WorkPos);
-    ImGui::SetNextWindowSize(viewport->WorkSize);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0xF4, 0xF4, 0xF2, 0xFF));
-    constexpr ImGuiWindowFlags HOST_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-    ImGui::Begin("###bw-host", nullptr, HOST_FLAGS);
-    ImGui::End();
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar(2);
+// Everything the command line prints comes in the settings' language (or the
+// detected one); the fonts are not installed for it.
+void set_interface_language() {
+    const bw::Config config = bw::load_config();
+    bw::UI_LANGUAGE.store(config.language.mode == bw::LanguageMode::Fixed ? config.language.row
+                                                                          : bw::detect_ui_language());
+}
+
+// False when the text could not be written whole (a closed pipe).
+bool write_all(std::FILE* stream, std::string_view text) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size()) return false;
+    return std::fflush(stream) == 0;
 }
 
 }  // namespace
 
-int main() {
-    bw::RunnerCallbacks callbacks;
-    callbacks.frame = draw_shell;
-    auto result = bw::run_window(bw::WindowOptions{}, std::move(callbacks));
-    if (!result) {
-        std::fprintf(stderr, "Error: %s\n", result.error().c_str());
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    set_interface_language();
+
+    std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    auto parsed = bw::parse_command_line(arguments);
+    if (!parsed) {
+        write_all(stderr, bw::invalid_argument_message());
+        return bw::INVALID_ARGUMENT_STATUS;
+    }
+    for (const std::string& option : parsed->unknown) write_all(stderr, bw::unknown_option_message(option));
+
+    if (parsed->command) {
+        bw::CommandOutput output = bw::run_one_shot(*parsed->command);
+        const bool out_ok = write_all(stdout, output.out);
+        write_all(stderr, output.err);
+        if (output.status != 0) return output.status;
+        return out_ok ? 0 : 1;
+    }
+
+    if (auto result = bw::run_app_window(std::move(parsed->args)); !result) {
+        write_all(stderr, "Error: " + result.error() + "\n");
         return 1;
     }
     return 0;

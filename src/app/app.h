@@ -1,0 +1,175 @@
+#pragma once
+// The App: the one record holding the whole state of the running program.
+// The window runner owns it; it is touched only on the GUI thread, by the
+// frame update, the dispatcher, the drawing code and the exit hook.
+//
+//   bw::StartupArgs args;  args.query = "tag:work";
+//   std::unique_ptr<bw::App> app = bw::make_app(args, bw::gui_app_seams(ctx));
+//   bw::set_status_str(*app, tr("保存しました", "✔ Saved"));
+//   …frames…
+//   bw::app_exit_hook(*app);   // writes a dirty note, then the settings
+//
+// Tests build an App without a window: make_app(args, AppSeams{}) skips the
+// fonts, the theme and the logo texture, and AppSeams::clock lets them move
+// time by hand. The settings file is the one config_file_path() names, so a
+// test points XDG_CONFIG_HOME (or HOME) at a temporary folder.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/action.h"
+#include "app/dialog.h"
+#include "config/config.h"
+#include "fonts/font_setup.h"
+#include "llm/ai_types.h"
+#include "platform/channel.h"
+#include "print/print_types.h"
+#include "search/search.h"
+#include "storage/note.h"
+#include "storage/scan.h"
+#include "theme/palette.h"
+
+namespace bw {
+
+// Every monotonic time of the App (last edit, status, change check) comes
+// from App::now(), i.e. from this one clock.
+using AppClock = std::chrono::steady_clock;
+using Instant = AppClock::time_point;
+using NowFn = std::function<Instant()>;
+
+// A toast lives this long after it was set.
+inline constexpr std::chrono::milliseconds STATUS_DURATION{3000};
+// A dirty note is saved once this much time has passed since the last edit.
+inline constexpr std::chrono::milliseconds AUTOSAVE_DELAY{1200};
+// Outside changes of the workspace are looked for at most this often.
+inline constexpr std::chrono::seconds CHANGE_CHECK_INTERVAL{4};
+
+inline constexpr std::string_view VERSION = "1.0.0";
+
+// What the command line asked for; consumed by make_app.
+struct StartupArgs {
+    std::string query;                              // -s/--search; empty when none
+    std::optional<std::string> start_file;          // the Markdown file named last
+    std::optional<std::string> workspace_override;  // -w/--workspace, made absolute by main
+    bool operator==(const StartupArgs&) const = default;
+};
+
+// The one transient message of the window.
+struct StatusMessage {
+    std::string text;  // as shown, in the interface language
+    Instant set_at;
+};
+
+// A GPU texture as the GUI draws it (ImTextureID); null when none was made.
+using GuiTexture = void*;
+
+// The GUI work of building the App. Empty members are skipped, which is what
+// headless tests do; gui_app_seams(ctx) fills them for the real window.
+struct AppSeams {
+    NowFn clock;  // empty: AppClock::now
+    // Makes the settings' interface language current and installs its fonts;
+    // returns what was found and the no-font warning. Empty: the language is
+    // chosen the same way, with no font installed (scripts other than Latin,
+    // Cyrillic and Greek then fall back to English).
+    std::function<std::pair<FontSetup, std::optional<std::string>>(const Config&)> apply_language;
+    std::function<void(Theme theme, float font_size)> apply_theme;
+    // Uploads a square RGBA image (straight alpha, rows top-down).
+    std::function<GuiTexture(const std::vector<std::uint8_t>& rgba, std::uint32_t size)> make_texture;
+};
+
+struct App {
+    // A blank App: default settings, no notes, nothing open, every job idle,
+    // a new printer-settings channel. make_app fills it from the settings and
+    // the workspace.
+    explicit App(NowFn clock = {});
+
+    Instant now() const { return clock ? clock() : AppClock::now(); }
+
+    NowFn clock;
+
+    // Settings and workspace.
+    Config config;
+    FolderNode tree;
+    std::vector<Note> notes;  // note order
+    std::uint64_t unreadable = 0;
+    bool truncated = false;
+    WorkspaceSignature signature;
+    Instant last_change_check;
+
+    // Search.
+    std::string query;
+    std::vector<SearchTerm> terms;
+    std::vector<std::string> highlight_terms;
+    std::vector<SearchHit> results;
+
+    std::vector<Action> actions;  // drained at the end of each frame
+
+    FontSetup font_setup;
+
+    // Sidebar.
+    std::optional<std::string> selected_folder;  // none: all notes
+    std::set<std::string> expanded_folders;
+
+    // The open note. editor_text, last_edit and dirty mean something only
+    // while current_note is set, and are replaced with it.
+    std::optional<Note> current_note;
+    std::string editor_text;
+    Instant last_edit;
+    bool dirty = false;
+    // Raised whenever editor_text is replaced from outside the editor widget
+    // (a note opened, a command applied), so the widget reloads its copy.
+    std::uint64_t editor_generation = 0;
+    std::pair<std::size_t, std::size_t> selection{0, 0};  // characters
+    std::optional<std::pair<std::size_t, std::size_t>> pending_selection;
+    bool focus_editor = false;                 // the editor takes the keyboard next frame
+    std::string editor_id = "###bw-note-editor";  // the editor's fixed widget id
+    std::optional<std::filesystem::path> last_opened_path;  // kept after the note closes
+
+    std::optional<StatusMessage> status;
+    Dialog dialog;
+    std::string language_search;  // the settings window's language filter; never saved
+    bool note_view_shown = false;
+    bool focus_search = false;
+    Pane pane = Pane::Split;
+
+    // Appearance.
+    Palette palette;
+    bool reapply_theme = false;
+    bool rebuild_fonts = false;
+    GuiTexture logo_texture = nullptr;
+
+    // Background jobs.
+    PrinterListState printers;
+    Sender<std::string> printer_action_tx;  // cloned into each printer-settings job
+    Receiver<std::string> printer_action_rx;
+    AssistantState assistant;
+    ExportDialogState export_dialog;
+
+private:
+    App(NowFn clock, std::pair<Sender<std::string>, Receiver<std::string>> printer_channel);
+};
+
+// Builds the App in start-up order: settings (with the -w override), the
+// interface language and fonts, the theme, the logo texture, the workspace
+// scan, the start-up search, the start note, and the getting-started note in
+// an empty workspace. Never fails.
+std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams);
+
+// The exit hook: writes the open note when dirty, then the settings. Errors
+// are dropped: nothing can be shown any more.
+void app_exit_hook(App& app);
+
+// The toast: replaces the status with `text`, set now.
+void set_status(App& app, std::string text);
+void set_status_str(App& app, std::string_view text);
+
+}  // namespace bw

@@ -1,0 +1,87 @@
+#include <system_error>
+
+#include "app/app.h"
+#include "app/getting_started.h"
+#include "app/note_lifecycle.h"
+#include "fonts/install/apply_ui_language.h"
+#include "logo/logo.h"
+#include "storage/note_file.h"
+
+namespace bw {
+
+namespace {
+
+constexpr std::uint32_t LOGO_TEXTURE_SIZE = 128;
+
+std::pair<FontSetup, std::optional<std::string>> apply_language(const AppSeams& seams, const Config& config) {
+    if (seams.apply_language) return seams.apply_language(config);
+    return apply_ui_language(config, [](FontPairing, Script) { return FontSetup{}; }, read_process_env);
+}
+
+void queue_start_note(App& app, const StartupArgs& args) {
+    if (args.start_file) {
+        std::error_code ec;
+        std::filesystem::path canonical = std::filesystem::canonical(*args.start_file, ec);
+        app.actions.push_back(act::OpenPath{ec ? std::filesystem::path(*args.start_file) : canonical, OpenMode::Editor});
+        return;
+    }
+    if (!app.config.last_open) return;
+    for (std::size_t i = 0; i < app.notes.size(); ++i) {
+        if (app.notes[i].rel_path == *app.config.last_open) {
+            app.actions.push_back(act::OpenNote{i});
+            return;
+        }
+    }
+}
+
+void write_getting_started(App& app) {
+    std::error_code ec;
+    (void)std::filesystem::status(app.config.workspace, ec);
+    if (ec) return;  // a workspace that doesn't exist gets no note
+    if (!create_note_file(app.config.workspace, getting_started_title(), getting_started_body())) return;
+    reload_workspace(app);
+    for (std::size_t i = 0; i < app.notes.size(); ++i) {
+        if (app.notes[i].title.find("BrindleWick") != std::string::npos) {
+            app.actions.push_back(act::OpenNote{i});
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
+    auto app = std::make_unique<App>(seams.clock);
+    app->config = load_config();
+    if (args.workspace_override) app->config.workspace = *args.workspace_override;
+
+    auto [font_setup, font_warning] = apply_language(seams, app->config);
+    app->font_setup = std::move(font_setup);
+    if (seams.apply_theme) seams.apply_theme(app->config.theme, app->config.font_size);
+    if (seams.make_texture) app->logo_texture = seams.make_texture(render_logo(LOGO_TEXTURE_SIZE), LOGO_TEXTURE_SIZE);
+
+    WorkspaceScan scan = scan_workspace(app->config.workspace, app->config.ignore_dirs);
+    app->tree = std::move(scan.root);
+    app->notes = std::move(scan.notes);
+    app->unreadable = scan.unreadable;
+    app->truncated = scan.truncated;
+    app->signature = workspace_signature(app->config.workspace, app->config.ignore_dirs);
+
+    app->palette = theme_palette(app->config.theme);
+    app->pane = app->config.pane;
+    app->last_change_check = app->now();
+    app->query = args.query;
+    if (!app->query.empty()) rerun_search(*app);
+
+    queue_start_note(*app, args);
+    if (app->notes.empty()) write_getting_started(*app);
+    if (font_warning) set_status(*app, std::move(*font_warning));
+    return app;
+}
+
+void app_exit_hook(App& app) {
+    save_open_note(app);
+    (void)save_config(app.config);
+}
+
+}  // namespace bw

@@ -1,0 +1,162 @@
+#include "app/note_lifecycle.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "config/config.h"
+#include "search/search.h"
+#include "shape/display_text.h"
+#include "storage/note_file.h"
+#include "storage/order.h"
+#include "storage/scan.h"
+
+namespace bw {
+
+namespace {
+
+void report_save_failure(App& app, const std::string& error) {
+    set_status(app, tr_fmt("保存に失敗しました: {e}", "Save failed: {e}", {{"e", error}}));
+}
+
+void refresh_signature(App& app) {
+    app.signature = workspace_signature(app.config.workspace, app.config.ignore_dirs);
+}
+
+}  // namespace
+
+void rerun_search(App& app) {
+    SearchResults r = run_search(app.query, app.notes);
+    app.terms = std::move(r.terms);
+    app.highlight_terms = std::move(r.highlight_terms);
+    app.results = std::move(r.hits);
+}
+
+std::optional<std::size_t> find_note_index(const App& app, const std::filesystem::path& path) {
+    for (std::size_t i = 0; i < app.notes.size(); ++i)
+        if (app.notes[i].path == path) return i;
+    return std::nullopt;
+}
+
+bool save_open_note(App& app) {
+    if (!app.current_note || !app.dirty) return false;
+    Note& note = *app.current_note;
+    if (auto writable = check_note_writable(note); !writable) {
+        // Its changes can never be written: keeping it dirty would retry
+        // every frame and lock the user in this note. Show the file as it is.
+        report_save_failure(app, writable.error());
+        app.editor_text = note.body;
+        ++app.editor_generation;
+        app.dirty = false;
+        return false;
+    }
+    if (auto written = write_note(note, std::string(app.editor_text)); !written) {
+        report_save_failure(app, written.error());
+        return false;
+    }
+    app.dirty = false;
+    if (auto i = find_note_index(app, note.path)) app.notes[*i] = note;
+    else app.notes.push_back(note);
+    sort_notes(app.notes);
+    refresh_signature(app);
+    rerun_search(app);
+    return true;
+}
+
+bool save_before_leaving(App& app) {
+    if (!app.current_note || !app.dirty) return true;
+    save_open_note(app);
+    return !app.dirty;
+}
+
+bool open_note(App& app, Note note, std::optional<Pane> pane) {
+    if (!save_before_leaving(app)) return false;
+    app.config.last_open = note.rel_path;
+    (void)save_config(app.config);  // a settings write failure doesn't stop the opening
+    app.last_opened_path = note.path;
+    app.editor_text = note.body;
+    ++app.editor_generation;
+    app.last_edit = app.now();
+    app.current_note = std::move(note);
+    app.dirty = false;
+    app.note_view_shown = true;
+    if (pane) app.pane = *pane;
+    app.selection = {0, 0};
+    return true;
+}
+
+bool create_note(App& app, const std::filesystem::path& folder, std::string_view title,
+                 std::optional<std::string_view> body) {
+    // Opening the new note would replace the open one: make sure it is saved
+    // before a file is made that could then not be shown.
+    if (!save_before_leaving(app)) return false;
+    auto created = create_note_file(folder, title, body);
+    if (!created) {
+        set_status(app, tr_fmt("作成に失敗しました: {e}", "Couldn't create: {e}", {{"e", created.error()}}));
+        return false;
+    }
+    reload_workspace(app);
+    bool opened = true;
+    if (auto i = find_note_index(app, *created)) {
+        opened = open_note(app, app.notes[*i], Pane::Split);
+        if (opened) app.focus_editor = true;
+    }
+    set_status_str(app, tr("ノートを作成しました", "Note created"));
+    return opened;
+}
+
+void reload_workspace(App& app) {
+    WorkspaceScan scan = scan_workspace(app.config.workspace, app.config.ignore_dirs);
+    app.tree = std::move(scan.root);
+    app.notes = std::move(scan.notes);
+    app.unreadable = scan.unreadable;
+    app.truncated = scan.truncated;
+    refresh_signature(app);
+    app.last_change_check = app.now();
+    rerun_search(app);
+}
+
+void set_color_on_disk(App& app, const std::filesystem::path& path, NoteColor color) {
+    auto i = find_note_index(app, path);
+    if (!i) return;
+    Note copy = app.notes[*i];
+    copy.front_matter.color = color;
+    std::string body = copy.body;
+    if (auto written = write_note(copy, body); !written) {
+        report_save_failure(app, written.error());
+        return;
+    }
+    app.notes[*i] = std::move(copy);
+    refresh_signature(app);
+}
+
+void toggle_pin_on_disk(App& app, const std::filesystem::path& path) {
+    auto i = find_note_index(app, path);
+    if (!i) return;
+    Note copy = app.notes[*i];
+    copy.front_matter.pinned = !copy.front_matter.pinned;
+    std::string body = copy.body;
+    if (auto written = write_note(copy, body); !written) {
+        report_save_failure(app, written.error());
+        return;
+    }
+    app.notes[*i] = std::move(copy);
+    sort_notes(app.notes);
+    rerun_search(app);
+}
+
+std::vector<std::size_t> folder_note_indices(const App& app) {
+    std::vector<std::size_t> out;
+    const bool all = !app.selected_folder || app.selected_folder->empty();
+    const std::string prefix = all ? std::string() : *app.selected_folder + "/";
+    for (std::size_t i = 0; i < app.notes.size(); ++i)
+        if (all || app.notes[i].rel_path.starts_with(prefix)) out.push_back(i);
+    return out;
+}
+
+std::filesystem::path current_folder(const App& app) {
+    if (app.selected_folder && !app.selected_folder->empty()) return app.config.workspace / *app.selected_folder;
+    return app.config.workspace;
+}
+
+}  // namespace bw

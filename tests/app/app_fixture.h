@@ -1,0 +1,90 @@
+#pragma once
+// An App over a temporary workspace, with its settings in a temporary
+// XDG_CONFIG_HOME and a clock the test moves by hand.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app.h"
+#include "config/config.h"
+#include "fonts/install/apply_ui_language.h"
+#include "i18n/languages.h"
+#include "support/temp_dir.h"
+
+namespace bw::test {
+
+class AppFixture {
+public:
+    AppFixture() : dir_("bw-app") {
+        if (const char* x = std::getenv("XDG_CONFIG_HOME")) old_xdg_ = x;
+        if (const char* l = std::getenv("BRINDLE_WICK_LANG")) old_lang_ = l;
+        setenv("XDG_CONFIG_HOME", (dir_.path() / "config").c_str(), 1);
+        setenv("BRINDLE_WICK_LANG", "en", 1);
+        std::filesystem::create_directories(workspace());
+        UI_LANGUAGE.store(ENGLISH_ROW);
+    }
+    ~AppFixture() {
+        if (old_xdg_) setenv("XDG_CONFIG_HOME", old_xdg_->c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        if (old_lang_) setenv("BRINDLE_WICK_LANG", old_lang_->c_str(), 1);
+        else unsetenv("BRINDLE_WICK_LANG");
+        UI_LANGUAGE.store(ENGLISH_ROW);
+    }
+
+    std::filesystem::path workspace() const { return dir_.path() / "ws"; }
+    std::filesystem::path path(const std::string& rel) const { return dir_.path() / rel; }
+    std::filesystem::path settings_file() const { return dir_.path() / "config" / "brindlewick" / "config.json"; }
+
+    // Writes a settings file naming the workspace, with changes made by `edit`.
+    template <class F>
+    void write_settings(F edit) {
+        Config c = default_config();
+        c.workspace = workspace();
+        edit(c);
+        ASSERT_TRUE(save_config(c).has_value());
+    }
+    void write_settings() {
+        write_settings([](Config&) {});
+    }
+
+    // A clock standing still until advance() moves it.
+    Instant now() const { return now_; }
+    void advance(std::chrono::milliseconds d) { now_ += d; }
+
+    AppSeams seams(bool fonts_cover_every_script = true) {
+        AppSeams s;
+        s.clock = [this] { return now_; };
+        if (fonts_cover_every_script) {
+            s.apply_language = [](const Config& config) {
+                return apply_ui_language(
+                    config,
+                    [](FontPairing, Script) {
+                        FontSetup setup;
+                        for (const Language& l : LANGUAGES) setup.covered_scripts.push_back(l.script);
+                        return setup;
+                    },
+                    read_process_env);
+            };
+        }
+        return s;
+    }
+
+    std::unique_ptr<App> make(const StartupArgs& args = {}, bool fonts_cover_every_script = true) {
+        return make_app(args, seams(fonts_cover_every_script));
+    }
+
+private:
+    TempDir dir_;
+    std::optional<std::string> old_xdg_, old_lang_;
+    Instant now_ = Instant(std::chrono::hours(1000));
+};
+
+// A note file with a title in its front matter.
+inline void write_note_file(const std::filesystem::path& path, const std::string& title, const std::string& body) {
+    write_file(path, "---\ntitle: " + title + "\n---\n" + body);
+}
+
+}  // namespace bw::test

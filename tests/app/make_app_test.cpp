@@ -1,0 +1,167 @@
+// Building the App from the settings, the command line and the workspace.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "app/app.h"
+#include "app/getting_started.h"
+#include "app/note_lifecycle.h"
+#include "app_fixture.h"
+#include "i18n/languages.h"
+
+namespace bw {
+namespace {
+
+using test::AppFixture;
+using test::write_note_file;
+
+TEST(MakeApp, EmptyWorkspaceGetsTheGettingStartedNoteQueuedOpen) {
+    AppFixture f;
+    f.write_settings();
+    auto app = f.make();
+    ASSERT_EQ(app->notes.size(), 1u);
+    EXPECT_EQ(app->notes[0].title, "Getting started with BrindleWick");
+    EXPECT_EQ(app->notes[0].path, f.workspace() / "Getting started with BrindleWick.md");
+    EXPECT_NE(app->notes[0].body.find("## 8."), std::string::npos);
+    ASSERT_EQ(app->actions.size(), 1u);
+    EXPECT_EQ(app->actions[0], Action(act::OpenNote{0}));
+    EXPECT_FALSE(app->status.has_value());
+    EXPECT_EQ(app->signature, workspace_signature(f.workspace(), {}));
+}
+
+// Japanese gets the Japanese document; any other language the English one
+// under that language's title (here without a catalog: the English title).
+TEST(MakeApp, GettingStartedFollowsTheInterfaceLanguage) {
+    struct Case {
+        const char* lang;
+        const char* title;
+        const char* heading;
+    };
+    for (const Case& c : {Case{"ja", "BrindleWick の使い方", "# BrindleWick の使い方\n"},
+                          Case{"de", "Getting started with BrindleWick", "# Getting started with BrindleWick\n"}}) {
+        AppFixture f;
+        setenv("BRINDLE_WICK_LANG", c.lang, 1);
+        f.write_settings();
+        auto app = f.make();
+        ASSERT_EQ(app->notes.size(), 1u) << c.lang;
+        EXPECT_EQ(app->notes[0].title, c.title);
+        EXPECT_TRUE(app->notes[0].body.starts_with(c.heading)) << app->notes[0].body.substr(0, 60);
+    }
+}
+
+TEST(MakeApp, BothDocumentsHaveEightSectionsAndTwoTaskItems) {
+    for (const auto& [code, text] : getting_started_documents()) {
+        for (int n = 1; n <= 8; ++n)
+            EXPECT_NE(text.find("## " + std::to_string(n) + ". "), std::string_view::npos) << code << " §" << n;
+        EXPECT_NE(text.find("- [ ] "), std::string_view::npos) << code;
+        EXPECT_NE(text.find("- [x] "), std::string_view::npos) << code;
+        EXPECT_NE(text.find(".trash/"), std::string_view::npos) << code;
+        EXPECT_NE(text.find("⌘"), std::string_view::npos) << code;
+    }
+}
+
+TEST(MakeApp, MissingWorkspaceGetsNoNoteAndTheOverrideIsStoredAtExit) {
+    AppFixture f;
+    f.write_settings();
+    StartupArgs args;
+    args.workspace_override = f.path("nowhere").string();
+    auto app = f.make(args);
+    EXPECT_TRUE(app->notes.empty());
+    EXPECT_TRUE(app->actions.empty());
+    EXPECT_FALSE(std::filesystem::exists(f.path("nowhere")));
+    app_exit_hook(*app);
+    EXPECT_EQ(load_config().workspace, f.path("nowhere"));
+}
+
+TEST(MakeApp, LastOpenQueuesTheMatchingNoteOrNothing) {
+    for (const char* last_open : {"b.md", "gone.md"}) {
+        AppFixture f;
+        write_note_file(f.workspace() / "a.md", "A", "a\n");
+        write_note_file(f.workspace() / "b.md", "B", "b\n");
+        f.write_settings([&](Config& c) { c.last_open = last_open; });
+        auto app = f.make();
+        ASSERT_EQ(app->notes.size(), 2u);
+        if (std::string(last_open) == "b.md") {
+            ASSERT_EQ(app->actions.size(), 1u);
+            auto* open = std::get_if<act::OpenNote>(&app->actions[0]);
+            ASSERT_NE(open, nullptr);
+            EXPECT_EQ(app->notes[open->index].rel_path, "b.md");
+        } else {
+            EXPECT_TRUE(app->actions.empty());
+        }
+    }
+}
+
+// The start file comes first (made canonical when it exists, as typed when
+// not), and an empty workspace still gets its note queued after it.
+TEST(MakeApp, StartFileIsQueuedBeforeTheGettingStartedNote) {
+    AppFixture f;
+    f.write_settings();
+    test::write_file(f.path("outside/x.md"), "x\n");
+    std::filesystem::create_directories(f.path("outside/link-target"));
+    std::filesystem::create_symlink(f.path("outside"), f.path("via-link"));
+
+    StartupArgs args;
+    args.start_file = f.path("via-link/x.md").string();
+    auto app = f.make(args);
+    ASSERT_EQ(app->actions.size(), 2u);
+    EXPECT_EQ(app->actions[0], Action(act::OpenPath{std::filesystem::canonical(f.path("outside/x.md")), OpenMode::Editor}));
+    EXPECT_TRUE(std::holds_alternative<act::OpenNote>(app->actions[1]));
+
+    args.start_file = "no/such/file.md";
+    auto app2 = f.make(args);
+    ASSERT_FALSE(app2->actions.empty());
+    EXPECT_EQ(app2->actions[0], Action(act::OpenPath{"no/such/file.md", OpenMode::Editor}));
+}
+
+TEST(MakeApp, StartUpQueryIsSearchedAndSettingsAreApplied) {
+    AppFixture f;
+    write_note_file(f.workspace() / "a.md", "Alpha", "needle here\n");
+    write_note_file(f.workspace() / "b.md", "Beta", "nothing\n");
+    f.write_settings([](Config& c) {
+        c.theme = Theme::Nord;
+        c.pane = Pane::Preview;
+    });
+    StartupArgs args;
+    args.query = "needle";
+    auto app = f.make(args);
+    EXPECT_EQ(app->query, "needle");
+    ASSERT_EQ(app->results.size(), 1u);
+    EXPECT_EQ(app->notes[app->results[0].note].title, "Alpha");
+    EXPECT_EQ(app->highlight_terms, std::vector<std::string>{"needle"});
+    EXPECT_EQ(app->pane, Pane::Preview);
+    EXPECT_EQ(app->palette.background, theme_palette(Theme::Nord).background);
+    EXPECT_EQ(app->palette.dark, theme_palette(Theme::Nord).dark);
+    EXPECT_EQ(app->last_change_check, f.now());
+    EXPECT_EQ(app->assistant.action_id, "organize");
+    EXPECT_TRUE(std::holds_alternative<dlg::None>(app->dialog));
+}
+
+TEST(MakeApp, MissingFontForTheLanguageShowsTheWarningAsTheToast) {
+    AppFixture f;
+    setenv("BRINDLE_WICK_LANG", "ja", 1);
+    f.write_settings();
+    auto app = f.make({}, /*fonts_cover_every_script=*/false);
+    ASSERT_TRUE(app->status.has_value());
+    EXPECT_NE(app->status->text.find("No font for Japanese"), std::string::npos) << app->status->text;
+    EXPECT_EQ(app->status->set_at, f.now());
+    EXPECT_EQ(ui_language_row(), ENGLISH_ROW);
+}
+
+TEST(AppExitHook, WritesTheDirtyNoteAndTheSettings) {
+    AppFixture f;
+    write_note_file(f.workspace() / "a.md", "A", "old\n");
+    f.write_settings();
+    auto app = f.make();
+    ASSERT_TRUE(open_note(*app, app->notes[0], std::nullopt));
+    app->editor_text = "new text\n";
+    app->dirty = true;
+    app->config.sidebar_width = 333;
+    std::filesystem::remove(f.settings_file());
+    app_exit_hook(*app);
+    EXPECT_NE(test::read_file(f.workspace() / "a.md").find("new text"), std::string::npos);
+    EXPECT_EQ(load_config().sidebar_width, 333);
+}
+
+}  // namespace
+}  // namespace bw
