@@ -241,6 +241,7 @@ std::expected<CliOutcome, std::string> run_cli(SpawnOptions command, std::string
         if (status) break;
         std::this_thread::sleep_for(timings.wait_poll);
     }
+    if (timings.after_reap) timings.after_reap();
     child.reaped_changed.notify_all();
     join_all();
 

@@ -60,10 +60,12 @@ std::expected<std::filesystem::path, std::string> create_run_dir(const SystemVie
 SpawnOptions cli_command(const std::filesystem::path& program, const std::filesystem::path& run_dir,
                          const SystemView& sys = SystemView::current());
 
-// Timings of run_cli; tests keep the defaults.
+// Timings of run_cli, and a test seam called right after the child was
+// reaped (before the watchdog hears of it).
 struct CliTimings {
     std::chrono::milliseconds watchdog_period{100};
     std::chrono::milliseconds wait_poll{30};
+    std::function<void()> after_reap;
 };
 
 // Runs the command to its end. The error is the start-failure text or
