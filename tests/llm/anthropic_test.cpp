@@ -86,6 +86,17 @@ TEST(AnthropicRequest, ExactBodyAndHeaders) {
     EXPECT_FALSE(req.header("user-agent"));
 }
 
+TEST(AnthropicRequest, ALargeBodyGoesOutWithoutExpectContinue) {
+    FakeHttpServer server;
+    server.script({Piece::bytes(test::sse_head()), Piece::bytes(NORMAL_STREAM)});
+    AiRequest r = request_for();
+    r.user_prompt = std::string(2 << 20, 'n');
+    EXPECT_EQ(run(server, r), NORMAL_EVENTS);
+    auto req = server.request(0);
+    EXPECT_FALSE(req.header("expect"));
+    EXPECT_EQ(req.body, anthropic_request_body(r));
+}
+
 TEST(AnthropicRequest, OlderModelsGetNeitherEffortNorThinking) {
     struct Case {
         const char* model;
