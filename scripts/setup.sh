@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   g++ cmake make pkg-config ca-certificates xz-utils dpkg-dev
   libglfw3-dev libfreetype-dev libharfbuzz-dev libicu-dev libgl-dev
-  libcurl4-openssl-dev nlohmann-json3-dev zlib1g-dev libpng-dev
+  libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmd4c-dev libmd4c-html0-dev
   libgl1-mesa-dri xvfb xauth file libx11-dev xdotool
   chromium poppler-utils cups-daemon cups-client

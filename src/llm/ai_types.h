@@ -53,6 +53,10 @@ struct AiEvent {
     bool operator==(const AiEvent&) const = default;
 };
 
+// A run's cancel flag: raised (never lowered) by the GUI thread, read by the
+// worker between lines and by the command-line watchdog.
+using CancelFlag = std::atomic<bool>;
+
 // Where a run reports: its channel, and a way to ask the GUI for a frame
 // (callable from any thread; may be empty in tests).
 struct EventSink {

@@ -160,6 +160,25 @@ bool signal_process_group(pid_t pgid, int sig) {
     return ::kill(-pgid, sig) == 0;
 }
 
+bool signal_process(pid_t pid, int sig) {
+    if (pid <= 1) return false;
+    return ::kill(pid, sig) == 0;
+}
+
+std::expected<std::size_t, int> read_some(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return std::unexpected(errno);
+    }
+}
+
+std::vector<std::string> current_environment() {
+    std::vector<std::string> out;
+    for (char** e = environ; e && *e; ++e) out.emplace_back(*e);
+    return out;
+}
+
 std::expected<std::string, int> read_to_end(int fd) {
     std::string out;
     char buf[16384];

@@ -96,8 +96,19 @@ ExitStatus wait_child(pid_t pid);
 // reap the id may belong to someone else.
 bool signal_process_group(pid_t pgid, int sig);
 
+// Sends `sig` to one process. The same caution: only for a child not yet
+// reaped.
+bool signal_process(pid_t pid, int sig);
+
 // Reads until end of file (retrying interrupted reads). The error is the errno.
 std::expected<std::string, int> read_to_end(int fd);
+
+// One read of at most `size` bytes (retrying interrupted reads); 0 means end
+// of file. The error is the errno.
+std::expected<std::size_t, int> read_some(int fd, char* buffer, std::size_t size);
+
+// Our own environment as "NAME=value" entries, to pass on with changes.
+std::vector<std::string> current_environment();
 
 // Makes a write to a closed pipe an EPIPE error instead of killing the
 // program. Idempotent; spawn_process calls it.

@@ -1,0 +1,104 @@
+#include "llm/openai/openai_client.h"
+
+#include "i18n/languages.h"
+#include "i18n/lookup.h"
+#include "llm/http_stream.h"
+#include "llm/worker/ai_job.h"
+#include "shape/display_text.h"
+
+namespace bw {
+
+using json = nlohmann::json;
+
+std::string openai_responses_url(std::string_view base_url) {
+    while (base_url.ends_with('/')) base_url.remove_suffix(1);
+    return std::string(base_url) + "/responses";
+}
+
+std::string openai_request_body(const AiRequest& r) {
+    json reasoning = {{"effort", r.effort}};
+    if (r.show_thinking) reasoning["summary"] = "auto";
+    json body = {
+        {"input", r.user_prompt},
+        {"instructions", r.system_prompt},
+        {"max_output_tokens", r.max_tokens},
+        {"model", r.model},
+        {"reasoning", reasoning},
+        {"store", false},
+        {"stream", true},
+    };
+    return compact_json(body);
+}
+
+namespace {
+
+std::string api_error(std::string_view msg) {
+    return tr_fmt("API エラー: {msg}", "API error: {msg}", {{"msg", std::string(msg)}});
+}
+
+AiEvent usage_of(const json& ev) {
+    return AiEvent::usage(token_count(ev, {"response", "usage", "input_tokens"}),
+                          token_count(ev, {"response", "usage", "output_tokens"}));
+}
+
+}  // namespace
+
+void stream_openai(const AiRequest& request, EventSink& sink, const CancelFlag& cancel, const HttpSettings& http) {
+    HttpPost post;
+    post.url = openai_responses_url(request.base_url);
+    post.headers = {"content-type: application/json", "authorization: Bearer " + request.api_key,
+                    "accept: text/event-stream"};
+    post.body = openai_request_body(request);
+
+    bool got_text = false;
+    bool finished = false;
+    auto finish = [&](AiEvent e) {
+        send_ai_event(sink, std::move(e));
+        finished = true;
+        return false;
+    };
+
+    auto on_event = [&](const json& ev) {
+        const std::string* type = string_at(ev, {"type"});
+        if (!type) return true;
+        if (*type == "response.output_text.delta") {
+            if (const std::string* d = string_at(ev, {"delta"}); d && !d->empty()) {
+                send_ai_event(sink, AiEvent::text_delta(*d));
+                got_text = true;
+            }
+        } else if (*type == "response.reasoning_summary_text.delta") {
+            if (const std::string* d = string_at(ev, {"delta"})) send_ai_event(sink, AiEvent::thinking_delta(*d));
+        } else if (*type == "response.completed") {
+            send_ai_event(sink, usage_of(ev));
+            return finish(AiEvent::done("completed"));
+        } else if (*type == "response.incomplete") {
+            send_ai_event(sink, usage_of(ev));
+            const std::string* r = string_at(ev, {"response", "incomplete_details", "reason"});
+            std::string reason = r ? *r : "incomplete";
+            if (reason == "max_output_tokens" && got_text) {
+                // Unshaped, in the interface language: it may be saved into a note.
+                send_ai_event(sink, AiEvent::text_delta(std::string(lookup_translation(
+                                        ui_language_row(),
+                                        "\n\n<!-- ⚠ 出力が上限トークンに達して途中で切れています。設定で上限を上げてください。 -->\n",
+                                        "\n\n<!-- ⚠ Output hit the token limit and was cut off. Raise the limit in Settings. -->\n"))));
+                return finish(AiEvent::done(reason));
+            }
+            return finish(AiEvent::error(
+                tr_fmt("応答が途中で終わりました（{reason}）", "The response ended early ({reason})", {{"reason", reason}})));
+        } else if (*type == "response.failed") {
+            const std::string* m = string_at(ev, {"response", "error", "message"});
+            if (!m) m = string_at(ev, {"error", "message"});
+            return finish(AiEvent::error(api_error(m ? *m : "response.failed")));
+        } else if (*type == "error") {
+            const std::string* m = string_at(ev, {"message"});
+            if (!m) m = string_at(ev, {"error", "message"});
+            return finish(AiEvent::error(api_error(m ? *m : "error")));
+        }
+        return true;
+    };
+
+    SseEnd end = stream_sse(post, http, cancel, sink, on_event);
+    if (end == SseEnd::BodyEnded && !finished) send_ai_event(sink, AiEvent::done("stream_closed"));
+}
+
+}  // namespace bw
