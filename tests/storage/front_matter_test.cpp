@@ -181,7 +181,7 @@ TEST(FrontMatterForeignLines, RecognisedKeyWithNestedValueIsNotInterpreted) {
     // the key is still read and the item stays a raw line.
     ParsedNote stray = parse_note_text("---\ntitle: Kept\n- stray\n---\nB");
     EXPECT_EQ(stray.front_matter.title, "Kept");
-    EXPECT_EQ(stray.front_matter.extra, (std::vector<Extra>{{"", "- stray", {}, {}, FrontMatterAnchor::Title}}));
+    EXPECT_EQ(stray.front_matter.extra, (std::vector<Extra>{{"", "- stray", {}, "- stray", FrontMatterAnchor::Title}}));
     // Setting new tags replaces a foreign block list instead of repeating the key.
     ParsedNote list = parse_note_text("---\ntags:\n  - a\n---\nB");
     list.front_matter.tags = {"new"};
