@@ -79,13 +79,15 @@ FrontMatterExtra kept_line(LineGroup& group) {
 }
 
 // Whether the group, written back as a kept line, starts like a nested line
-// (and so would be taken by a key line written above it that takes them).
+// (and so would be taken by a key line written above it that takes them). A
+// plain "key: value" line is written unindented and stays a line of its own.
 bool written_as_nested(const LineGroup& group) {
     std::size_t colon = group.line.find(':');
-    if (!group.continuation.empty() || colon == std::string_view::npos) return is_indented(group.line) || is_list_item(group.line);
-    std::string_view key = trim(group.line.substr(0, colon));
-    if (key.empty()) return is_indented(group.line) || is_list_item(group.line);
-    return key.starts_with("- ");  // written as "key: value"
+    if (group.continuation.empty() && colon != std::string_view::npos) {
+        std::string_view key = trim(group.line.substr(0, colon));
+        if (!key.empty()) return key.starts_with("- ");
+    }
+    return is_indented(group.line) || is_list_item(group.line);
 }
 
 // Reads one plain key line into its field, or keeps it. Returns the anchor of
