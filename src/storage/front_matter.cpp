@@ -50,24 +50,53 @@ bool takes_nested_lines(std::string_view key_line) {
     return true;
 }
 
+bool is_indented(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+bool is_list_item(std::string_view line) { return line == "-" || line.starts_with("- "); }
+
 // A line that belongs to the group above it in YAML: indented, or an item of
 // a block list written at the key's own indentation under a "key:" line with
 // no value of its own.
 bool is_continuation(std::string_view line, const LineGroup& above) {
     if (line.empty() || !takes_nested_lines(above.line)) return false;
-    if (line[0] == ' ' || line[0] == '\t') return true;
-    bool list_item = line == "-" || line.starts_with("- ");
-    return list_item && (above.line.ends_with(':') || !above.continuation.empty());
+    if (is_indented(line)) return true;
+    return is_list_item(line) && (above.line.ends_with(':') || !above.continuation.empty());
 }
 
-void apply_line(FrontMatter& fm, std::string_view line) {
+// The group as a kept line: nested lines keep their key line verbatim; a line
+// without a key (no colon, or nothing before it) is kept whole, so that ": ---"
+// or ": title: x" is written back as itself and cannot close the block or
+// become a title.
+FrontMatterExtra kept_line(LineGroup& group) {
+    std::string_view line = group.line;
     std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) {
-        fm.extra.push_back({"", std::string(line), {}, {}});
-        return;
+    std::string_view key = colon == std::string_view::npos ? std::string_view{} : trim(line.substr(0, colon));
+    if (!group.continuation.empty()) {
+        std::string_view value = key.empty() ? line : trim(line.substr(colon + 1));
+        return {std::string(key), std::string(value), std::move(group.continuation), std::string(line)};
     }
-    std::string_view key = trim(line.substr(0, colon));
-    std::string_view value = trim(line.substr(colon + 1));
+    if (key.empty()) return {"", std::string(line), {}, {}};
+    return {std::string(key), std::string(trim(line.substr(colon + 1))), {}, {}};
+}
+
+// Whether the group, written back as a kept line, starts like a nested line
+// (and so would be taken by a key line written above it that takes them). A
+// plain "key: value" line is written unindented and stays a line of its own.
+bool written_as_nested(const LineGroup& group) {
+    std::size_t colon = group.line.find(':');
+    if (group.continuation.empty() && colon != std::string_view::npos) {
+        std::string_view key = trim(group.line.substr(0, colon));
+        if (!key.empty()) return key.starts_with("- ");
+    }
+    return is_indented(group.line) || is_list_item(group.line);
+}
+
+// Reads one plain key line into its field, or keeps it. Returns the anchor of
+// a line the program reads into a field, else None.
+FrontMatterAnchor apply_line(FrontMatter& fm, LineGroup& group) {
+    std::string_view line = group.line;
+    std::size_t colon = line.find(':');
+    std::string_view key = colon == std::string_view::npos ? std::string_view{} : trim(line.substr(0, colon));
+    std::string_view value = colon == std::string_view::npos ? std::string_view{} : trim(line.substr(colon + 1));
     auto set_optional = [&](std::optional<std::string>& field) {
         std::string v = unquote_value(value);
         if (v.empty()) field.reset();
@@ -75,37 +104,70 @@ void apply_line(FrontMatter& fm, std::string_view line) {
     };
     if (key == "title") {
         set_optional(fm.title);
-    } else if (key == "created") {
+        return FrontMatterAnchor::Title;
+    }
+    if (key == "created") {
         set_optional(fm.created);
-    } else if (key == "updated") {
+        return FrontMatterAnchor::Created;
+    }
+    if (key == "updated") {
         set_optional(fm.updated);
-    } else if (key == "pinned") {
+        return FrontMatterAnchor::Updated;
+    }
+    if (key == "pinned") {
         std::string v = unquote_value(value);
         fm.pinned = v == "1" || v == "yes" || v == "true";
-    } else if (key == "color") {
+        return FrontMatterAnchor::Pinned;
+    }
+    if (key == "color") {
         std::string v = ascii_lower(trim(unquote_value(value)));
         fm.color = note_color_from_name(v).value_or(NoteColor::Default);
-    } else if (key == "tags") {
-        fm.tags = split_tags(value);
-    } else {
-        fm.extra.push_back({std::string(key), std::string(value), {}, {}});
+        return FrontMatterAnchor::Color;
     }
+    if (key == "tags") {
+        fm.tags = split_tags(value);
+        return FrontMatterAnchor::Tags;
+    }
+    fm.extra.push_back(kept_line(group));
+    return FrontMatterAnchor::None;
 }
 
-// A key line followed by nested lines is not understood: it is kept whole,
-// verbatim, and none of its value is interpreted.
-void apply_group(FrontMatter& fm, LineGroup& group) {
-    if (group.continuation.empty()) {
-        apply_line(fm, group.line);
-        return;
+// Applies one group and returns what a following nested-looking line stands
+// under. A key line followed by nested lines is not understood: it is kept
+// whole, verbatim. Under "title", "pinned" or "tags" it still replaces what an
+// earlier line of the same key gave (a value the program cannot read leaves
+// the field empty), as any later line of a key does.
+FrontMatterAnchor apply_group(FrontMatter& fm, LineGroup& group, FrontMatterAnchor under) {
+    if (under != FrontMatterAnchor::None && written_as_nested(group)) {
+        // Written exactly as read: the next save may find it nested under
+        // the anchored line above it, and must then write the same text.
+        std::string line(group.line);
+        fm.extra.push_back(kept_line(group));
+        fm.extra.back().line = std::move(line);
+        fm.extra.back().anchor = under;
+        return under;
     }
-    std::size_t colon = group.line.find(':');
-    if (colon == std::string_view::npos) {
-        fm.extra.push_back({"", std::string(group.line), std::move(group.continuation), std::string(group.line)});
-    } else {
-        fm.extra.push_back({std::string(trim(group.line.substr(0, colon))),
-                            std::string(trim(group.line.substr(colon + 1))), std::move(group.continuation),
-                            std::string(group.line)});
+    if (group.continuation.empty()) return apply_line(fm, group);
+    FrontMatterExtra kept = kept_line(group);
+    if (kept.key == "title") fm.title.reset();
+    else if (kept.key == "pinned") fm.pinned = false;
+    else if (kept.key == "tags") fm.tags.clear();
+    fm.extra.push_back(std::move(kept));
+    return FrontMatterAnchor::None;
+}
+
+bool field_has_value(const FrontMatter& fm, std::string_view key) {
+    return (key == "title" && fm.title) || (key == "pinned" && fm.pinned) || (key == "tags" && !fm.tags.empty()) ||
+           (key == "created" && fm.created) || (key == "updated" && fm.updated) || key == "color";
+}
+
+// A nested value of "title", "pinned" or "tags" that a later line of the same
+// key replaced.
+void mark_overridden(FrontMatter& fm) {
+    for (auto& e : fm.extra) {
+        if (e.anchor != FrontMatterAnchor::None || e.continuation.empty()) continue;
+        if ((e.key == "title" || e.key == "pinned" || e.key == "tags") && field_has_value(fm, e.key))
+            e.overridden = true;
     }
 }
 
@@ -170,7 +232,9 @@ FrontMatter parse_front_matter(std::string_view full, std::size_t& body_start) {
         }
         groups.push_back({line, {}});
     }
-    for (auto& g : groups) apply_group(fm, g);
+    FrontMatterAnchor under = FrontMatterAnchor::Open;
+    for (auto& g : groups) under = apply_group(fm, g, under);
+    mark_overridden(fm);
     fm.present = true;
 
     while (after < text.size() && text[after] == '\n') ++after;
@@ -251,19 +315,65 @@ std::vector<std::string> split_tags(std::string_view value) {
     return tags;
 }
 
+namespace {
+
+void write_kept(std::string& out, const FrontMatterExtra& e) {
+    if (!e.line.empty()) {
+        out += e.line;
+    } else {
+        if (!e.key.empty()) {
+            out += e.key;
+            out += ": ";
+        }
+        out += e.value;
+    }
+    out += '\n';
+    for (const auto& line : e.continuation) {
+        out += line;
+        out += '\n';
+    }
+}
+
+void write_anchored(std::string& out, const FrontMatter& fm, FrontMatterAnchor anchor) {
+    for (const auto& e : fm.extra)
+        if (e.anchor == anchor) write_kept(out, e);
+}
+
+// Nested values a later line of `key` replaced, written above that line. Once
+// the field has no value they go back among the other kept lines, where they
+// leave it empty at the next read as they do now.
+void write_overridden(std::string& out, const FrontMatter& fm, std::string_view key) {
+    if (!field_has_value(fm, key)) return;
+    for (const auto& e : fm.extra)
+        if (e.anchor == FrontMatterAnchor::None && e.overridden && e.key == key) write_kept(out, e);
+}
+
+void write_scalar(std::string& out, std::string_view key, const std::optional<std::string>& value) {
+    if (!value) return;
+    out += key;
+    out += ": ";
+    out += quote_value(single_line(*value));
+    out += '\n';
+}
+
+}  // namespace
+
 std::string serialize_note(const FrontMatter& fm, std::string_view body) {
     std::string out;
     out.reserve(body.size() + 256);
     out += "---\n";
-    if (fm.title) {
-        out += "title: ";
-        out += quote_value(single_line(*fm.title));
-        out += '\n';
-    }
+    write_anchored(out, fm, FrontMatterAnchor::Open);
+    write_overridden(out, fm, "title");
+    write_scalar(out, "title", fm.title);
+    write_anchored(out, fm, FrontMatterAnchor::Title);
     out += "color: ";
     out += note_color_name(fm.color);
     out += '\n';
+    write_anchored(out, fm, FrontMatterAnchor::Color);
+    write_overridden(out, fm, "pinned");
     if (fm.pinned) out += "pinned: true\n";
+    write_anchored(out, fm, FrontMatterAnchor::Pinned);
+    write_overridden(out, fm, "tags");
     if (!fm.tags.empty()) {
         out += "tags: [";
         for (std::size_t i = 0; i < fm.tags.size(); ++i) {
@@ -272,38 +382,18 @@ std::string serialize_note(const FrontMatter& fm, std::string_view body) {
         }
         out += "]\n";
     }
-    if (fm.created) {
-        out += "created: ";
-        out += quote_value(single_line(*fm.created));
-        out += '\n';
-    }
-    if (fm.updated) {
-        out += "updated: ";
-        out += quote_value(single_line(*fm.updated));
-        out += '\n';
-    }
+    write_anchored(out, fm, FrontMatterAnchor::Tags);
+    write_scalar(out, "created", fm.created);
+    write_anchored(out, fm, FrontMatterAnchor::Created);
+    write_scalar(out, "updated", fm.updated);
+    write_anchored(out, fm, FrontMatterAnchor::Updated);
     for (const auto& e : fm.extra) {
-        // A nested value kept under a key that is now written from its field
-        // (for instance a block list of tags replaced by new tags) is dropped:
-        // writing both would repeat the key.
-        const std::string& k = e.key;
-        if ((k == "title" && fm.title) || k == "color" || (k == "pinned" && fm.pinned) ||
-            (k == "tags" && !fm.tags.empty()) || (k == "created" && fm.created) || (k == "updated" && fm.updated))
-            continue;
-        if (!e.continuation.empty() && !e.line.empty()) {
-            out += e.line;
-        } else {
-            if (!k.empty()) {
-                out += k;
-                out += ": ";
-            }
-            out += e.value;
-        }
-        out += '\n';
-        for (const auto& line : e.continuation) {
-            out += line;
-            out += '\n';
-        }
+        // A kept line under a key that is written from its field is written
+        // above (when a later line replaced it) or dropped (a nested value,
+        // for instance a block list of tags, the user replaced): writing it
+        // here would repeat the key and undo the field.
+        if (e.anchor != FrontMatterAnchor::None || field_has_value(fm, e.key)) continue;
+        write_kept(out, e);
     }
     out += "---\n\n";
     out += body;

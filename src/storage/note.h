@@ -23,17 +23,32 @@ std::string_view note_color_name(NoteColor color);
 // Exact stored name (lower case) → colour; nullopt for any other text.
 std::optional<NoteColor> note_color_from_name(std::string_view name);
 
+// The line of the block a kept line stood right under, when that line is the
+// opening delimiter or a key the program reads into a field.
+enum class FrontMatterAnchor : uint8_t { None, Open, Title, Color, Pinned, Tags, Created, Updated };
+
 // One front-matter line the program does not interpret, kept so that a save
 // writes it back. An empty key marks a raw line whose `value` is the whole
-// line. `continuation` holds the indented or "- " list lines that followed the
-// key line in the file, verbatim: nested YAML written by other tools stays
-// under its key instead of being flattened. `line` is then the key line
-// exactly as read, written back unchanged above them.
+// line (": x" included, so it is written back as it was). `continuation` holds
+// the indented or "- " list lines that followed the key line in the file,
+// verbatim: nested YAML written by other tools stays under its key instead of
+// being flattened. `line` is then the key line exactly as read, written back
+// unchanged above them (and so is the line of an anchored one, below).
 struct FrontMatterExtra {
     std::string key;
     std::string value;
     std::vector<std::string> continuation;
     std::string line;
+    // Set for an indented or list line that stood right under a field's key
+    // line (or the opening delimiter). Written among the other kept lines it
+    // would read as nested under whichever key came before it, so it is written
+    // right after that field's line instead, and never read as a field itself.
+    FrontMatterAnchor anchor = FrontMatterAnchor::None;
+    // A "title", "pinned" or "tags" key with nested lines whose value a later
+    // line of the same key replaced: written just above that key's line so the
+    // later value still wins. A nested value not marked so is dropped once the
+    // field is given a value (the user replaced it).
+    bool overridden = false;
     bool operator==(const FrontMatterExtra&) const = default;
 };
 

@@ -2,9 +2,22 @@
 // key, values with line breaks, titles and relative keys.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <tuple>
+
+#include "i18n/unicode.h"
 #include "storage/front_matter.h"
 
 namespace bw {
+
+// Readable failures for the kept lines.
+void PrintTo(const FrontMatterExtra& e, std::ostream* os) {
+    *os << "{key \"" << e.key << "\", value \"" << e.value << "\", line \"" << e.line << "\", "
+        << e.continuation.size() << " nested, anchor " << static_cast<int>(e.anchor)
+        << (e.overridden ? ", overridden}" : "}");
+}
+
 namespace {
 
 using Extra = FrontMatterExtra;
@@ -52,7 +65,7 @@ TEST(FrontMatterParse, RecognisedKeys) {
     EXPECT_EQ(fm("created: '2024-05-01 09:30:00'").created, "2024-05-01 09:30:00");
     FrontMatter other = fm("Title: X\n: x\n# comment\n\nraw line\nkey:  v  ");
     EXPECT_FALSE(other.title);
-    EXPECT_EQ(other.extra, (std::vector<Extra>{{"Title", "X", {}, {}}, {"", "x", {}, {}}, {"", "raw line", {}, {}}, {"key", "v", {}, {}}}));
+    EXPECT_EQ(other.extra, (std::vector<Extra>{{"Title", "X", {}, {}}, {"", ": x", {}, {}}, {"", "raw line", {}, {}}, {"key", "v", {}, {}}}));
 }
 
 TEST(FrontMatterWrite, FixedOrderAndOneEmptyLine) {
@@ -168,7 +181,7 @@ TEST(FrontMatterForeignLines, RecognisedKeyWithNestedValueIsNotInterpreted) {
     // the key is still read and the item stays a raw line.
     ParsedNote stray = parse_note_text("---\ntitle: Kept\n- stray\n---\nB");
     EXPECT_EQ(stray.front_matter.title, "Kept");
-    EXPECT_EQ(stray.front_matter.extra, (std::vector<Extra>{{"", "- stray", {}, {}}}));
+    EXPECT_EQ(stray.front_matter.extra, (std::vector<Extra>{{"", "- stray", {}, "- stray", FrontMatterAnchor::Title}}));
     // Setting new tags replaces a foreign block list instead of repeating the key.
     ParsedNote list = parse_note_text("---\ntags:\n  - a\n---\nB");
     list.front_matter.tags = {"new"};
@@ -185,7 +198,7 @@ TEST(FrontMatterForeignLines, IndentedLinesSurviveRepeatedSaves) {
         {"---\n  title: Trip\n  color: coral\n---\nBody\n",
          "---\ntitle: Trip\ncolor: coral\nupdated: 2025-01-01 00:00:00\n---\n\nBody\n"},
         {"---\n  folded\ntitle: X\n---\nB",
-         "---\ntitle: X\ncolor: default\nupdated: 2025-01-01 00:00:00\n  folded\n---\n\nB\n"},
+         "---\n  folded\ntitle: X\ncolor: default\nupdated: 2025-01-01 00:00:00\n---\n\nB\n"},
         {"---\nupdated:\n  - 2024-01-01\n---\nB",
          "---\ncolor: default\nupdated: 2025-01-01 00:00:00\n  - 2024-01-01\n---\n\nB\n"},
         {"---\ncolor: coral\n  x: 1\n---\nB", "---\ncolor: coral\nupdated: 2025-01-01 00:00:00\nx: 1\n---\n\nB\n"},
@@ -200,6 +213,154 @@ TEST(FrontMatterForeignLines, IndentedLinesSurviveRepeatedSaves) {
         std::string first = save(c.text);
         EXPECT_EQ(first, c.saved);
         EXPECT_EQ(save(first), first);
+    }
+}
+
+// Saving a note the user did not change loses no kept line, changes no value
+// and gives the same text when saved again.
+TEST(FrontMatterForeignLines, RepeatedAndEmptyKeysSurviveSaves) {
+    using Tags = std::vector<std::string>;
+    struct Case {
+        std::string_view block;  // between the delimiters
+        std::string_view saved;  // the block written back
+        std::optional<std::string> title;
+        Tags tags;
+        bool pinned;
+    } cases[] = {
+        // A later line of a key replaces the earlier one; a nested value the
+        // program cannot read leaves the field empty and is kept verbatim.
+        {"tags: [a]\ntags:\n  - x", "color: default\ntags:\n  - x", {}, {}, false},
+        {"tags:\n  - x\ntags: [a]", "color: default\ntags:\n  - x\ntags: [a]", {}, {"a"}, false},
+        {"tags:\n- x\ntags: [a]\ncolor: sage", "color: sage\ntags:\n- x\ntags: [a]", {}, {"a"}, false},
+        {"tags:\n  - a\ntags:\n  - b", "color: default\ntags:\n  - a\ntags:\n  - b", {}, {}, false},
+        {"tags: [a]\ntags: [b]", "color: default\ntags: [b]", {}, {"b"}, false},
+        {"tags: [a]\ntags:", "color: default", {}, {}, false},
+        {"title: A\ntitle: |\n  text", "color: default\ntitle: |\n  text", {}, {}, false},
+        {"title: |\n  text\ntitle: A", "title: |\n  text\ntitle: A\ncolor: default", "A", {}, false},
+        {"title: A\ntitle: B", "title: B\ncolor: default", "B", {}, false},
+        {"pinned: true\npinned:\n  - x", "color: default\npinned:\n  - x", {}, {}, false},
+        {"pinned:\n  - x\npinned: true", "color: default\npinned:\n  - x\npinned: true", {}, {}, true},
+        {"pinned: yes\npinned: no", "color: default", {}, {}, false},
+        {"color: coral\ncolor: sage\ncreated: 1\ncreated: 2\nupdated: 1\nupdated:", "color: sage\ncreated: 2", {}, {},
+         false},
+        // A line with nothing before its colon is written back as it was: it
+        // cannot close the block, become a comment or a title, or vanish.
+        {": ---\nauthor: me", "color: default\n: ---\nauthor: me", {}, {}, false},
+        {": ...", "color: default\n: ...", {}, {}, false},
+        {":", "color: default\n:", {}, {}, false},
+        {":   ", "color: default\n:", {}, {}, false},
+        {": # x", "color: default\n: # x", {}, {}, false},
+        {": a:b", "color: default\n: a:b", {}, {}, false},
+        {": k: v", "color: default\n: k: v", {}, {}, false},
+        {": title: Evil", "color: default\n: title: Evil", {}, {}, false},
+        {"  : x\ntitle: T", "  : x\ntitle: T\ncolor: default", "T", {}, false},
+        // An indented or list line under a field's line stays under it, where
+        // no kept key line above can take it as its own nested line.
+        {"foo:\ncolor: red\n  - x", "color: default\n  - x\nfoo: ", {}, {}, false},
+        {"foo:\ntitle: T\n- x\n- y", "title: T\n- x\n- y\ncolor: default\nfoo: ", "T", {}, false},
+        {"  lead\nupdated: u\n  - u\nbar: 1\n- b", "  lead\ncolor: default\nupdated: u\n  - u\nbar: 1\n- b", {}, {},
+         false},
+        {"tags: [a]\n  tags:\n  - x\nfoo:", "color: default\ntags: [a]\n  tags:\n  - x\nfoo: ", {}, {"a"}, false},
+        {"foo:\npinned: true\n- a: 1", "color: default\npinned: true\n- a: 1\nfoo: ", {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.block));
+        ParsedNote p = parse_note_text("---\n" + std::string(c.block) + "\n---\nB\n");
+        EXPECT_EQ(p.front_matter.title, c.title);
+        EXPECT_EQ(p.front_matter.tags, c.tags);
+        EXPECT_EQ(p.front_matter.pinned, c.pinned);
+        std::string first = serialize_note(p.front_matter, p.body);
+        EXPECT_EQ(first, "---\n" + std::string(c.saved) + "\n---\n\nB\n");
+        ParsedNote again = parse_note_text(first);
+        EXPECT_EQ(again.body, "B\n");
+        EXPECT_EQ(again.front_matter.title, c.title);
+        EXPECT_EQ(again.front_matter.tags, c.tags);
+        EXPECT_EQ(again.front_matter.pinned, c.pinned);
+        EXPECT_EQ(serialize_note(again.front_matter, again.body), first);
+    }
+    // New values from the user still replace a nested value nothing replaced,
+    // and keep one a later line replaced above their own line.
+    ParsedNote replaced = parse_note_text("---\ntags:\n  - x\ntags: [a]\ntitle: |\n  t\n---\nB");
+    replaced.front_matter.tags = {"new"};
+    replaced.front_matter.title = "New";
+    EXPECT_EQ(serialize_note(replaced.front_matter, replaced.body),
+              "---\ntitle: New\ncolor: default\ntags:\n  - x\ntags: [new]\n---\n\nB\n");
+}
+
+// Random blocks built from lines other tools write, repeated and empty keys
+// among them: a save keeps every kept line, the second save equals the first,
+// the values read back are the same and nothing leaks into the body.
+TEST(FrontMatterForeignLines, RandomBlocksRoundTrip) {
+    static constexpr std::string_view LINES[] = {
+        "title: A", "title: B", "title:", "title: |", "title: >-", "title: \"\"", "Title: X",
+        "color: coral", "color: sage", "color:", "color: red",
+        "pinned: true", "pinned: no", "pinned:",
+        "tags: [a, b]", "tags: c", "tags:", "tags: []",
+        "created: 2024-01-01 00:00:00", "created:", "updated: u", "updated:",
+        "foo:", "foo: v", "bar: a:", "baz: |",
+        "  - x", "  y", "  k: v", "    deep", "- item", "-", "\t- tab", "- a: 1",
+        "  title: Nested", "  tags:", "  color: fog", "  pinned: true", "  : z",
+        ": ---", ": ...", ":", ": # x", ": a:b", ": k: v", ": title: Evil", ": x",
+        "raw", "raw: ", "# comment", "  # nested comment", "", "   ",
+    };
+    static constexpr std::string_view FIELD_KEYS[] = {"title", "color", "pinned", "tags", "created", "updated"};
+    auto kept = [](std::string_view line) -> std::optional<std::pair<std::string, std::string>> {
+        line = text::trim_end(line);
+        std::string_view t = text::trim(line);
+        if (t.empty() || t.front() == '#') return std::nullopt;
+        std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) return std::pair{std::string(line), std::string(line)};
+        std::string key(text::trim(line.substr(0, colon)));
+        for (std::string_view k : FIELD_KEYS)
+            if (key == k) return std::nullopt;
+        if (key.empty()) return std::pair{std::string(line), std::string(line)};
+        // A key line may be written in its plain "key: value" form.
+        std::string plain(text::trim_end(key + ": " + std::string(text::trim(line.substr(colon + 1)))));
+        return std::pair{std::string(line), plain};
+    };
+    auto fields = [](const FrontMatter& fm) {
+        return std::tuple{fm.title, fm.color, fm.pinned, fm.tags, fm.created, fm.updated, fm.present};
+    };
+    std::mt19937 rng(12);
+    for (int round = 0; round < 20000; ++round) {
+        std::string block;
+        std::vector<std::pair<std::string, std::string>> wanted;
+        int count = static_cast<int>(rng() % 10);
+        for (int i = 0; i < count; ++i) {
+            std::string_view line = LINES[rng() % std::size(LINES)];
+            block += line;
+            block += '\n';
+            if (auto k = kept(line)) wanted.push_back(*k);
+        }
+        const bool stamp = rng() % 2;
+        auto save = [&](std::string_view text, ParsedNote& parsed) {
+            parsed = parse_note_text(text);
+            if (stamp) parsed.front_matter.updated = "2025-01-01 00:00:00";
+            return serialize_note(parsed.front_matter, parsed.body);
+        };
+        const std::string note = "---\n" + block + "---\n# Body\n";
+        ParsedNote p1, p2;
+        std::string first = save(note, p1);
+        std::string second = save(first, p2);
+        bool ok = first == second && p1.body == "# Body\n" && p2.body == "# Body\n" &&
+                  fields(p1.front_matter) == fields(p2.front_matter);
+        // Every kept line is in the written block, as it was or in its plain form.
+        std::map<std::string, int> written;
+        std::size_t pos = 4;
+        for (std::size_t lf; ok && (lf = first.find('\n', pos)) != std::string::npos; pos = lf + 1) {
+            std::string line = first.substr(pos, lf - pos);
+            if (line == "---") break;
+            ++written[std::string(text::trim_end(line))];
+        }
+        for (const auto& [line, plain] : wanted) {
+            if (written[line] > 0) --written[line];
+            else if (written[plain] > 0) --written[plain];
+            else ok = false;
+        }
+        if (!ok) {
+            ADD_FAILURE() << "block:\n" << block << "first save:\n" << first << "second save:\n" << second;
+            break;
+        }
     }
 }
 
