@@ -151,6 +151,17 @@ private:
     }
 
     void put(std::uint32_t run, std::uint32_t begin, std::uint32_t end, float width) {
+        // Words of one run one space apart make one fragment (fewer draw
+        // calls); right-to-left lines keep every word apart for mirroring.
+        if (opt_.direction == FlowDirection::LeftToRight && out_.fragments.size() > line_.first) {
+            FlowFragment& last = out_.fragments.back();
+            if (last.run == run && !last.ellipsis && last.end + 1 == begin && runs_[run].text[last.end] == ' ') {
+                last.end = end;
+                last.width = x_ + width - last.x;
+                x_ += width;
+                return;
+            }
+        }
         FlowFragment f;
         f.run = run;
         f.begin = begin;

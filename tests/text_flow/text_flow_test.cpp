@@ -91,7 +91,7 @@ TEST(TextFlow, MixedRunsKeepTheirStylesAcrossABreak) {
     // "un" + "**break**" + "able" is one word: it moves to the next line whole.
     const std::vector<FlowRun> runs = {run("some text un"), run("break", bold), run("able "), run("x y", code)};
     const FlowLayout lay = lay_out(runs, 130);
-    EXPECT_EQ(lines_of(lay, runs), "some|text/un|break|able|x/y");
+    EXPECT_EQ(lines_of(lay, runs), "some text/un|break|able|x/y");
     ASSERT_EQ(lay.lines.size(), 3u);
     const FlowLine& second = lay.lines[1];
     EXPECT_EQ(lay.fragments[second.first + 1].run, 1u);  // still bold
@@ -154,7 +154,7 @@ TEST(TextFlow, EllipsisCutsTheLastKeptLine) {
     const FlowLayout lay = layout_flow(runs, METRICS, opt);
     ASSERT_EQ(lay.lines.size(), 1u);
     EXPECT_TRUE(lay.truncated);
-    EXPECT_EQ(lines_of(lay, runs), "alpha|beta|…");
+    EXPECT_EQ(lines_of(lay, runs), "alpha beta|…");
     EXPECT_LE(lay.lines[0].width, 110.0f);
     // An unwrapped line too long for its box is cut within the word.
     opt.max_lines = 1;
@@ -167,7 +167,7 @@ TEST(TextFlow, EllipsisCutsTheLastKeptLine) {
     const std::vector<FlowRun> fits = {run("alpha beta")};
     const FlowLayout whole = layout_flow(fits, METRICS, opt);
     EXPECT_FALSE(whole.truncated);
-    EXPECT_EQ(lines_of(whole, fits), "alpha|beta");
+    EXPECT_EQ(lines_of(whole, fits), "alpha beta");
 }
 
 TEST(TextFlow, LinkHitBoxesFollowTheWrappedFragments) {
