@@ -82,7 +82,9 @@ private:
                     prev = 0;
                     continue;
                 }
-                const bool together = run.keep_together && prev != 0 && prev_run == r;
+                // Inside a kept-together run white space is text (code
+                // indentation stays); the run starts a new word after a gap.
+                const bool together = run.keep_together && ((prev != 0 && prev_run == r) || text::is_whitespace(c));
                 if (text::is_whitespace(c) && !together) {
                     if (!pending_gap) {
                         pending_gap = true;

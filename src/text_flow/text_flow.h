@@ -47,7 +47,7 @@ struct FlowStyle {
 struct FlowRun {
     std::string text;  // UTF-8
     FlowStyle style;
-    bool keep_together = false;  // no break inside (unless wider than a line)
+    bool keep_together = false;  // no break inside (unless wider than a line); white space kept as text
 };
 
 class FlowMetrics {

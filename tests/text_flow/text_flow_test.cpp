@@ -143,6 +143,14 @@ TEST(TextFlow, KeptTogetherRunsBreakOnlyWhenWiderThanALine) {
     opt.direction = FlowDirection::RightToLeft;
     const FlowLayout lay = layout_flow(runs, METRICS, opt);
     EXPECT_EQ(lines_of(lay, runs), "a|b c d|e");
+    // Code keeps its indentation and its runs of spaces.
+    std::vector<FlowRun> code = {run("f {\n    x  y\n}")};
+    code[0].keep_together = true;
+    opt.direction = FlowDirection::LeftToRight;
+    opt.wrap_width = 500;
+    const FlowLayout block = layout_flow(code, METRICS, opt);
+    EXPECT_EQ(lines_of(block, code), "f {/    x  y/}");
+    EXPECT_FLOAT_EQ(block.lines[1].width, 4 * 5 + 10 + 2 * 5 + 10);
 }
 
 TEST(TextFlow, EllipsisCutsTheLastKeptLine) {

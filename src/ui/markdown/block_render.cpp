@@ -58,8 +58,9 @@ struct Backdrop {
     ~Backdrop() { splitter.Merge(dl); }
 };
 
-void plain_label(std::string_view text, FontFamily family, float size, Rgba color, float width) {
-    const FlowRun run{std::string(text), flow_style(family, size, im_color(color)), false};
+void plain_label(std::string_view text, FontFamily family, float size, Rgba color, float width,
+                 bool verbatim = false) {
+    const FlowRun run{std::string(text), flow_style(family, size, im_color(color)), verbatim};
     RichTextOptions opt;
     opt.flow.wrap_width = std::max(1.0f, width);
     rich_text(std::span<const FlowRun>(&run, 1), opt);
@@ -100,7 +101,7 @@ void code_block(const Block& b, const Ctx& ctx, float width) {
         code_copy_button(b.text, ctx.code_size, x + 10 + inner, row_top);
         end_row(x + 10, row_top, content_bottom());
         advance(2);
-        plain_label(b.text, FontFamily::Monospace, ctx.code_size, ctx.palette.text, inner);
+        plain_label(b.text, FontFamily::Monospace, ctx.code_size, ctx.palette.text, inner, true);
         const float bottom = content_bottom() + 8;
         ImGui::Unindent(10);
         ImGui::PopID();
@@ -174,11 +175,11 @@ void table(const Block& b, const Ctx& ctx, float width) {
     {
         Backdrop box;
         const bool dark = ctx.palette.dark;
-        table_row(b.header, b.aligns, widths, ctx, true, dark ? IM_COL32(255, 255, 255, 90) : IM_COL32(0, 0, 0, 20), box);
+        table_row(b.header, b.aligns, widths, ctx, true, dark ? IM_COL32(255, 255, 255, 26) : IM_COL32(0, 0, 0, 20), box);
         for (std::size_t k = 0; k < b.rows.size(); ++k) {
             ImGui::PushID(static_cast<int>(k + 1));
             hline(x, total, im_color(ctx.palette.border));
-            const ImU32 stripe = k % 2 == 1 ? (dark ? IM_COL32(255, 255, 255, 61) : IM_COL32(0, 0, 0, 10)) : 0;
+            const ImU32 stripe = k % 2 == 1 ? (dark ? IM_COL32(255, 255, 255, 12) : IM_COL32(0, 0, 0, 10)) : 0;
             table_row(b.rows[k], b.aligns, widths, ctx, false, stripe, box);
             ImGui::PopID();
         }
@@ -198,7 +199,7 @@ void front_matter(const Block& b, const Ctx& ctx, float width) {
     advance(6);
     plain_label(tr("フロントマター", "Front matter"), FontFamily::Proportional, ctx.code_size - 1, ctx.palette.muted,
                 width - 20);
-    plain_label(b.text, FontFamily::Monospace, ctx.code_size - 1, ctx.palette.muted, width - 20);
+    plain_label(b.text, FontFamily::Monospace, ctx.code_size - 1, ctx.palette.muted, width - 20, true);
     const float bottom = content_bottom() + 6;
     ImGui::Unindent(10);
     box.paint(ImVec2(x, top), ImVec2(x + width, bottom), im_color(ctx.palette.subtle), 0, 6.0f);

@@ -8,6 +8,31 @@
 
 namespace bw {
 
+namespace {
+
+// What a draw list held before a block, so that a block drawn only to be
+// measured (outside the view) leaves no vertices behind: a long note would
+// otherwise fill the list on the frame that measures it.
+struct DrawMark {
+    int vtx, idx, cmds;
+    unsigned int elem_count, vtx_current;
+    explicit DrawMark(const ImDrawList* dl)
+        : vtx(dl->VtxBuffer.Size), idx(dl->IdxBuffer.Size), cmds(dl->CmdBuffer.Size),
+          elem_count(dl->CmdBuffer.Size ? dl->CmdBuffer.back().ElemCount : 0), vtx_current(dl->_VtxCurrentIdx) {}
+    void rewind(ImDrawList* dl) const {
+        if (dl->CmdBuffer.Size < cmds || cmds == 0) return;
+        dl->CmdBuffer.resize(cmds);
+        dl->CmdBuffer.back().ElemCount = elem_count;
+        dl->VtxBuffer.resize(vtx);
+        dl->IdxBuffer.resize(idx);
+        dl->_VtxCurrentIdx = vtx_current;
+        dl->_VtxWritePtr = dl->VtxBuffer.Data + vtx;
+        dl->_IdxWritePtr = dl->IdxBuffer.Data + idx;
+    }
+};
+
+}  // namespace
+
 void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std::span<const Block> blocks,
                           const Palette& palette, const MarkdownCallbacks& callbacks, float size, float code_size,
                           float gap) {
@@ -48,11 +73,13 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
     for (; i < blocks.size(); ++i) {
         const float top = window->DC.CursorPos.y;
         if (measured && top > visible_bottom) break;
+        const DrawMark mark(window->DrawList);
         ImGui::PushID(static_cast<int>(i));
         md_render::block(blocks[i], ctx, width);
         ImGui::PopID();
         if (i + 1 < blocks.size()) md_render::advance(gap);
         const float h = window->DC.CursorPos.y - top;
+        if (top > visible_bottom || top + h < visible_top) mark.rewind(window->DrawList);
         if (cache.heights[i] != h) {
             cache.heights[i] = h;
             changed = true;
