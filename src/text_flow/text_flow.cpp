@@ -1,0 +1,348 @@
+#include "text_flow/text_flow.h"
+
+#include <algorithm>
+
+#include "i18n/unicode.h"
+#include "text_flow/line_breaks.h"
+
+namespace bw {
+
+namespace {
+
+struct Segment {
+    std::uint32_t run, begin, end;
+    float width;
+};
+
+// A stretch of text no break may fall into (except when it is wider than a
+// line), with the gap in front of it.
+struct Atom {
+    std::uint32_t first_seg = 0, seg_count = 0;
+    float width = 0;
+    float gap_before = 0;
+    int newlines_before = 0;
+    std::uint32_t newline_run = 0;  // style of the empty lines made by those
+};
+
+char32_t next_char(std::string_view s, std::size_t& pos) {
+    const unsigned char b = static_cast<unsigned char>(s[pos]);
+    if (b < 0x80) {
+        ++pos;
+        return b;
+    }
+    return text::decode_next(s, pos);
+}
+
+class Builder {
+public:
+    Builder(std::span<const FlowRun> runs, const FlowMetrics& m, const FlowOptions& o)
+        : runs_(runs), metrics_(m), opt_(o) {}
+
+    FlowLayout run() {
+        split_atoms();
+        for (const Atom& atom : atoms_) {
+            if (stopped_) break;
+            place(atom);
+        }
+        if (!stopped_) {
+            for (int i = 0; i < trailing_newlines_ && !stopped_; ++i) new_line(trailing_run_);
+            finish_line();
+        }
+        arrange();
+        return std::move(out_);
+    }
+
+private:
+    // --- atoms
+    void split_atoms() {
+        Atom atom;
+        bool pending_gap = false;
+        float gap = 0;
+        int newlines = 0;
+        std::uint32_t newline_run = 0;
+        char32_t prev = 0;
+        std::uint32_t prev_run = 0;
+        auto close = [&] {
+            if (atom.seg_count) atoms_.push_back(atom);
+            atom = Atom{};
+            atom.first_seg = static_cast<std::uint32_t>(segs_.size());
+        };
+        for (std::uint32_t r = 0; r < runs_.size(); ++r) {
+            const FlowRun& run = runs_[r];
+            const std::string_view s = run.text;
+            std::size_t pos = 0;
+            while (pos < s.size()) {
+                const std::size_t at = pos;
+                const char32_t c = next_char(s, pos);
+                if (c == U'\n') {
+                    close();
+                    ++newlines;
+                    newline_run = r;
+                    pending_gap = false;
+                    prev = 0;
+                    continue;
+                }
+                // Inside a kept-together run white space is text (code
+                // indentation stays); the run starts a new word after a gap.
+                const bool together = run.keep_together && ((prev != 0 && prev_run == r) || text::is_whitespace(c));
+                if (text::is_whitespace(c) && !together) {
+                    if (!pending_gap) {
+                        pending_gap = true;
+                        gap = metrics_.advance(run.style, U' ');
+                    }
+                    prev = 0;
+                    continue;
+                }
+                if (pending_gap || (atom.seg_count && !together && flow::break_between(prev, c)) || newlines) {
+                    close();
+                    atom.gap_before = pending_gap ? gap : 0;
+                    atom.newlines_before = newlines;
+                    atom.newline_run = newline_run;
+                    newlines = 0;
+                    pending_gap = false;
+                }
+                const float w = metrics_.advance(run.style, c);
+                if (atom.seg_count && segs_.back().run == r && segs_.back().end == at) {
+                    segs_.back().end = static_cast<std::uint32_t>(pos);
+                    segs_.back().width += w;
+                } else {
+                    segs_.push_back({r, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(pos), w});
+                    ++atom.seg_count;
+                }
+                atom.width += w;
+                prev = c;
+                prev_run = r;
+            }
+        }
+        close();
+        trailing_newlines_ = newlines;
+        trailing_run_ = newline_run;
+        if (atoms_.empty() && !runs_.empty()) first_empty_ = true;
+    }
+
+    // --- lines
+    void new_line(std::uint32_t style_run) {
+        finish_line();
+        if (opt_.max_lines > 0 && static_cast<int>(out_.lines.size()) >= opt_.max_lines) {
+            stopped_ = true;
+            cut_with_ellipsis();
+            return;
+        }
+        open_line();
+        line_style_ = style_run;
+    }
+
+    void open_line() {
+        line_ = FlowLine{};
+        line_.first = static_cast<std::uint32_t>(out_.fragments.size());
+        line_open_ = true;
+        x_ = 0;
+    }
+
+    void finish_line() {
+        if (!line_open_) {
+            if (!out_.lines.empty() || !first_empty_) return;
+            open_line();
+            line_.height = metrics_.line_height(runs_.front().style);
+        }
+        line_.count = static_cast<std::uint32_t>(out_.fragments.size()) - line_.first;
+        line_.width = x_;
+        if (line_.count == 0 && !runs_.empty()) line_.height = metrics_.line_height(runs_[line_style_].style);
+        out_.lines.push_back(line_);
+        line_open_ = false;
+    }
+
+    void put(std::uint32_t run, std::uint32_t begin, std::uint32_t end, float width) {
+        // Words of one run one space apart make one fragment (fewer draw
+        // calls); right-to-left lines keep every word apart for mirroring.
+        if (opt_.direction == FlowDirection::LeftToRight && out_.fragments.size() > line_.first) {
+            FlowFragment& last = out_.fragments.back();
+            if (last.run == run && !last.ellipsis && last.end + 1 == begin && runs_[run].text[last.end] == ' ') {
+                last.end = end;
+                last.width = x_ + width - last.x;
+                x_ += width;
+                return;
+            }
+        }
+        FlowFragment f;
+        f.run = run;
+        f.begin = begin;
+        f.end = end;
+        f.x = x_;
+        f.width = width;
+        f.height = metrics_.line_height(runs_[run].style);
+        line_.height = std::max(line_.height, f.height);
+        out_.fragments.push_back(f);
+        atom_of_.push_back(atom_index_);
+        x_ += width;
+    }
+
+    void place(const Atom& atom) {
+        if (!line_open_) open_line();
+        for (int i = 0; i < atom.newlines_before && !stopped_; ++i) new_line(atom.newline_run);
+        if (stopped_) return;
+        const bool wrap = opt_.wrap_width > 0;
+        const bool empty = out_.fragments.size() == line_.first;
+        float gap = empty ? 0 : atom.gap_before;
+        if (wrap && !empty && x_ + gap + atom.width > opt_.wrap_width) {
+            new_line(0);
+            if (stopped_) return;
+            gap = 0;
+        }
+        x_ += gap;
+        ++atom_index_;
+        if (!wrap || atom.width <= opt_.wrap_width) {
+            for (std::uint32_t i = 0; i < atom.seg_count; ++i) {
+                const Segment& s = segs_[atom.first_seg + i];
+                put(s.run, s.begin, s.end, s.width);
+            }
+            return;
+        }
+        // Wider than a line: cut between characters.
+        for (std::uint32_t i = 0; i < atom.seg_count && !stopped_; ++i) {
+            const Segment& s = segs_[atom.first_seg + i];
+            const std::string_view t = runs_[s.run].text;
+            std::size_t pos = s.begin, piece = s.begin;
+            float w = 0;
+            while (pos < s.end) {
+                const std::size_t at = pos;
+                const float cw = metrics_.advance(runs_[s.run].style, next_char(t, pos));
+                if (x_ + w + cw > opt_.wrap_width && (x_ + w > 0)) {
+                    if (at > piece) put(s.run, static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(at), w);
+                    new_line(0);
+                    if (stopped_) return;
+                    ++atom_index_;
+                    piece = at;
+                    w = 0;
+                }
+                w += cw;
+            }
+            if (pos > piece) put(s.run, static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(pos), w);
+        }
+    }
+
+    // The last kept line ends with "…" where it fits.
+    void cut_with_ellipsis() {
+        out_.truncated = true;
+        if (!opt_.ellipsis || out_.lines.empty()) return;
+        FlowLine& line = out_.lines.back();
+        std::uint32_t style_run = line.count ? out_.fragments[line.first + line.count - 1].run : 0;
+        if (runs_.empty()) return;
+        const FlowStyle& style = runs_[style_run].style;
+        float ell = 0;
+        for (std::size_t p = 0; p < FLOW_ELLIPSIS.size();) ell += metrics_.advance(style, next_char(FLOW_ELLIPSIS, p));
+        const float limit = opt_.wrap_width > 0 ? opt_.wrap_width : 1e30f;
+        float width = line.count ? out_.fragments[line.first + line.count - 1].x +
+                                       out_.fragments[line.first + line.count - 1].width
+                                 : 0;
+        while (line.count && width + ell > limit) {
+            FlowFragment& f = out_.fragments[line.first + line.count - 1];
+            const std::string_view t = runs_[f.run].text;
+            std::size_t last = f.end - 1;
+            while (last > f.begin && !text::is_char_boundary(t, last)) --last;
+            std::size_t p = last;
+            const float cw = metrics_.advance(runs_[f.run].style, next_char(t, p));
+            f.end = static_cast<std::uint32_t>(last);
+            f.width -= cw;
+            width -= cw;
+            if (f.end == f.begin) {
+                out_.fragments.erase(out_.fragments.begin() + line.first + line.count - 1);
+                atom_of_.erase(atom_of_.begin() + line.first + line.count - 1);
+                --line.count;
+                width = line.count ? out_.fragments[line.first + line.count - 1].x +
+                                         out_.fragments[line.first + line.count - 1].width
+                                   : 0;
+            }
+        }
+        FlowFragment e;
+        e.run = style_run;
+        e.x = width;
+        e.width = ell;
+        e.height = metrics_.line_height(style);
+        e.ellipsis = true;
+        out_.fragments.insert(out_.fragments.begin() + line.first + line.count, e);
+        atom_of_.insert(atom_of_.begin() + line.first + line.count, ++atom_index_);
+        ++line.count;
+        line.width = width + ell;
+        line.height = std::max(line.height, e.height);
+    }
+
+    // Vertical positions, alignment and right-to-left mirroring.
+    void arrange() {
+        float y = 0, widest = 0;
+        for (FlowLine& line : out_.lines) {
+            widest = std::max(widest, line.width);
+            if (&line != &out_.lines.front()) y += opt_.line_gap;
+            line.y = y;
+            y += line.height;
+        }
+        const float box = opt_.wrap_width > 0 && (opt_.align != FlowAlign::Start || opt_.direction ==
+                                                  FlowDirection::RightToLeft)
+                              ? std::max(opt_.wrap_width, widest)
+                              : widest;
+        const bool rtl = opt_.direction == FlowDirection::RightToLeft;
+        for (FlowLine& line : out_.lines) {
+            float shift = 0;
+            if (opt_.align == FlowAlign::Center) shift = (box - line.width) * 0.5f;
+            if (opt_.align == FlowAlign::End) shift = box - line.width;
+            if (rtl) shift = -shift;
+            // Mirror whole words: each word keeps its runs in order.
+            std::uint32_t i = line.first;
+            const std::uint32_t end = line.first + line.count;
+            while (i < end) {
+                std::uint32_t j = i;
+                while (j < end && atom_of_[j] == atom_of_[i]) ++j;
+                const float start = out_.fragments[i].x;
+                const float stop = out_.fragments[j - 1].x + out_.fragments[j - 1].width;
+                const float new_start = rtl ? box - stop : start;
+                for (std::uint32_t k = i; k < j; ++k) {
+                    FlowFragment& f = out_.fragments[k];
+                    f.x = new_start + (f.x - start) + shift;
+                    f.y = line.y + (opt_.valign == FlowVAlign::Center ? (line.height - f.height) * 0.5f : 0);
+                }
+                i = j;
+            }
+        }
+        out_.width = box;
+        out_.height = y;
+    }
+
+    std::span<const FlowRun> runs_;
+    const FlowMetrics& metrics_;
+    const FlowOptions& opt_;
+    std::vector<Segment> segs_;
+    std::vector<Atom> atoms_;
+    std::vector<std::uint32_t> atom_of_;  // per fragment: the word it belongs to
+    std::uint32_t atom_index_ = 0;
+    int trailing_newlines_ = 0;
+    std::uint32_t trailing_run_ = 0;
+    bool first_empty_ = false;
+    FlowLayout out_;
+    FlowLine line_;
+    bool line_open_ = false;
+    std::uint32_t line_style_ = 0;  // the style of an empty line
+    bool stopped_ = false;
+    float x_ = 0;
+};
+
+}  // namespace
+
+FlowLayout layout_flow(std::span<const FlowRun> runs, const FlowMetrics& metrics, const FlowOptions& options) {
+    return Builder(runs, metrics, options).run();
+}
+
+std::string_view fragment_text(const FlowFragment& fragment, std::span<const FlowRun> runs) {
+    if (fragment.ellipsis) return FLOW_ELLIPSIS;
+    return std::string_view(runs[fragment.run].text).substr(fragment.begin, fragment.end - fragment.begin);
+}
+
+std::optional<std::int32_t> flow_link_at(const FlowLayout& layout, std::span<const FlowRun> runs, float x, float y) {
+    for (const FlowFragment& f : layout.fragments) {
+        const std::int32_t link = runs[f.run].style.link;
+        if (link < 0) continue;
+        if (x >= f.x && x < f.x + f.width && y >= f.y && y < f.y + f.height) return link;
+    }
+    return std::nullopt;
+}
+
+}  // namespace bw

@@ -1,0 +1,203 @@
+// One line of inline spans.
+#include <algorithm>
+
+#include "i18n/unicode.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "markdown/html_writer.h"
+#include "markdown/inline_lexer.h"
+#include "shape/display_text.h"
+#include "shape/shaping.h"
+#include "ui/markdown/render_detail.h"
+#include "ui/widgets/rich_text.h"
+
+namespace bw {
+
+namespace {
+
+ImU32 code_color(const Palette& p) { return p.dark ? IM_COL32(0xf2, 0x8b, 0x82, 255) : IM_COL32(0xc7, 0x25, 0x4e, 255); }
+
+std::string display(std::string_view text) { return needs_shaping(text) ? shape_text(text, false) : std::string(text); }
+
+std::string link_label(const Span& span) {
+    std::string label = spans_plain_text(span.children);
+    return label.empty() ? span.url : label;
+}
+
+std::string image_label(const Span& span) { return "\U0001F5BC " + (span.text.empty() ? span.url : span.text); }
+
+struct RunBuilder {
+    const md_render::Ctx& ctx;
+    float size;
+    std::vector<FlowRun> runs;
+    std::vector<FlowLink> links;
+    std::vector<std::string> urls;
+
+    FlowStyle text_style(SpanStyle s) const {
+        FlowStyle f = flow_style(FontFamily::Proportional, size, im_color(ctx.palette.text), s.bold);
+        f.italic = s.italic;
+        f.strike = s.strike;
+        if (s.mark) f.background = im_color(ctx.palette.accent_soft);
+        return f;
+    }
+    FlowStyle code_style() const {
+        FlowStyle f = flow_style(FontFamily::Monospace, ctx.code_size, code_color(ctx.palette));
+        f.background = im_color(ctx.palette.code_bg);
+        return f;
+    }
+    FlowStyle link_style(const std::string& url) {
+        FlowStyle f = flow_style(FontFamily::Proportional, size, im_color(ctx.palette.link));
+        f.link = static_cast<std::int32_t>(links.size());
+        links.push_back(FlowLink{link_hover_text(url), safe_link_url(url).has_value()});
+        urls.push_back(url);
+        return f;
+    }
+
+    void span(const Span& sp, SpanStyle s) {
+        switch (sp.kind) {
+        case SpanKind::Text:
+            if (!sp.text.empty()) runs.push_back({display(sp.text), text_style(s), false});
+            break;
+        case SpanKind::Strong: s.bold = true; for (const Span& c : sp.children) span(c, s); break;
+        case SpanKind::Em: s.italic = true; for (const Span& c : sp.children) span(c, s); break;
+        case SpanKind::Del: s.strike = true; for (const Span& c : sp.children) span(c, s); break;
+        case SpanKind::Mark: s.mark = true; for (const Span& c : sp.children) span(c, s); break;
+        case SpanKind::Code: runs.push_back({sp.text, code_style(), false}); break;
+        case SpanKind::Link: runs.push_back({link_label(sp), link_style(sp.url), false}); break;
+        case SpanKind::Image: runs.push_back({image_label(sp), link_style(sp.url), false}); break;
+        }
+    }
+
+    void draw(const RichTextOptions& opt) {
+        RichTextOptions o = opt;
+        o.links = links;
+        const RichTextResult r = rich_text(runs, o);
+        if (r.clicked_link >= 0) open_link(ctx.callbacks.open_link, urls[static_cast<std::size_t>(r.clicked_link)]);
+    }
+};
+
+bool is_ltr_item(const RtlItem& item) {
+    if (item.kind == RtlItemKind::CodeText) return true;
+    if (item.text.empty() || starts_right_to_left(item.text)) return false;
+    std::size_t pos = 0;
+    while (pos < item.text.size()) {
+        const char32_t c = text::decode_next(item.text, pos);
+        if (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9')
+                     : text::is_alphanumeric(c))
+            return true;
+    }
+    return false;
+}
+
+void split_words(std::string_view text, RtlItemKind kind, const std::string& url, SpanStyle style,
+                 std::vector<RtlItem>& items) {
+    std::size_t pos = 0, word = std::string_view::npos;
+    while (pos < text.size()) {
+        const std::size_t at = pos;
+        const char32_t c = text::decode_next(text, pos);
+        if (text::is_whitespace(c)) {
+            if (word != std::string_view::npos) items.push_back({kind, url, std::string(text.substr(word, at - word)), style});
+            word = std::string_view::npos;
+        } else if (word == std::string_view::npos) {
+            word = at;
+        }
+    }
+    if (word != std::string_view::npos) items.push_back({kind, url, std::string(text.substr(word)), style});
+}
+
+}  // namespace
+
+std::string link_hover_text(std::string_view url) {
+    if (safe_link_url(url)) return std::string(url);
+    return std::string(url) + "\n" +
+           std::string(tr("安全のため開きません（開けるのは http・https・mailto のリンクだけです）",
+                          "Not opened for safety (only http, https and mailto links open)"));
+}
+
+bool open_link(const LinkOpener& opener, std::string_view url) {
+    const std::optional<std::string> safe = safe_link_url(url);
+    if (!safe || !opener) return false;
+    opener(*safe);
+    return true;
+}
+
+void flatten_spans_rtl(const std::vector<Span>& spans, SpanStyle style, std::vector<RtlItem>& items) {
+    for (const Span& sp : spans) {
+        SpanStyle s = style;
+        switch (sp.kind) {
+        case SpanKind::Text: split_words(sp.text, RtlItemKind::Word, {}, s, items); break;
+        case SpanKind::Strong: s.bold = true; flatten_spans_rtl(sp.children, s, items); break;
+        case SpanKind::Em: s.italic = true; flatten_spans_rtl(sp.children, s, items); break;
+        case SpanKind::Del: s.strike = true; flatten_spans_rtl(sp.children, s, items); break;
+        case SpanKind::Mark: s.mark = true; flatten_spans_rtl(sp.children, s, items); break;
+        case SpanKind::Code: items.push_back({RtlItemKind::CodeText, {}, sp.text, s}); break;
+        case SpanKind::Link: split_words(link_label(sp), RtlItemKind::LinkLabel, sp.url, s, items); break;
+        case SpanKind::Image: items.push_back({RtlItemKind::LinkLabel, sp.url, image_label(sp), s}); break;
+        }
+    }
+}
+
+std::vector<std::size_t> rtl_placement_order(const std::vector<RtlItem>& items) {
+    std::vector<std::size_t> order;
+    std::size_t i = 0;
+    while (i < items.size()) {
+        if (!is_ltr_item(items[i])) {
+            order.push_back(i++);
+            continue;
+        }
+        std::size_t j = i;
+        while (j < items.size() && is_ltr_item(items[j])) ++j;
+        for (std::size_t k = j; k > i; --k) order.push_back(k - 1);
+        i = j;
+    }
+    return order;
+}
+
+namespace md_render {
+
+void inline_line(const std::vector<Span>& spans, const Ctx& ctx, bool bold, bool strike, float size, float width,
+                 FlowAlign align) {
+    RunBuilder b{ctx, size, {}, {}, {}};
+    RichTextOptions opt;
+    opt.flow.wrap_width = std::max(1.0f, width);
+    opt.flow.align = align;
+    opt.flow.line_gap = 2;
+    if (spans.empty()) {
+        b.runs.push_back({" ", b.text_style({}), false});
+        b.draw(opt);
+        return;
+    }
+    const std::string plain = spans_plain_text(spans);
+    if (needs_shaping(plain) && starts_right_to_left(plain)) {
+        std::vector<RtlItem> items;
+        flatten_spans_rtl(spans, SpanStyle{bold, false, strike, false}, items);
+        const FlowStyle gap = flow_style(FontFamily::Proportional, size, 0);
+        for (std::size_t i : rtl_placement_order(items)) {
+            const RtlItem& item = items[i];
+            if (!b.runs.empty()) b.runs.push_back({" ", gap, false});
+            switch (item.kind) {
+            case RtlItemKind::Word: b.runs.push_back({display(item.text), b.text_style(item.style), true}); break;
+            case RtlItemKind::CodeText: b.runs.push_back({item.text, b.code_style(), true}); break;
+            case RtlItemKind::LinkLabel: b.runs.push_back({display(item.text), b.link_style(item.url), true}); break;
+            }
+        }
+        if (b.runs.empty()) b.runs.push_back({" ", b.text_style({}), false});
+        opt.flow.direction = FlowDirection::RightToLeft;
+        opt.flow.valign = FlowVAlign::Top;
+        b.draw(opt);
+        return;
+    }
+    for (const Span& sp : spans) b.span(sp, SpanStyle{bold, false, strike, false});
+    if (b.runs.empty()) b.runs.push_back({" ", b.text_style({}), false});
+    b.draw(opt);
+}
+
+}  // namespace md_render
+
+void render_inline_line(const std::vector<Span>& spans, const Palette& palette, const MarkdownCallbacks& callbacks,
+                        bool bold, bool strike, float size, float code_size) {
+    const md_render::Ctx ctx{palette, callbacks, size, code_size};
+    md_render::inline_line(spans, ctx, bold, strike, size, ImGui::GetContentRegionAvail().x);
+}
+
+}  // namespace bw

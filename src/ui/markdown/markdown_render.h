@@ -1,0 +1,97 @@
+#pragma once
+// Parsed Markdown (markdown/document.h) drawn with Dear ImGui into the
+// current window, every frame. The renderer keeps no state and never edits
+// the note: a ticked task box calls the TaskToggle, a click on a safe link
+// calls the LinkOpener with the checked URL, the code copy button writes the
+// clipboard.
+//
+//   // the viewer (cached heights, only visible blocks drawn):
+//   static MarkdownViewCache cache;
+//   MarkdownCallbacks cb;
+//   cb.on_task = [&](std::string_view text, bool done, std::uint32_t line) { toggles.push_back(…); };
+//   cb.open_link = [](std::string_view url) { open_url(url); };   // the platform opener (xdg-open)
+//   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 6});
+//   render_markdown_view(cache, revision, blocks, palette, cb, font_size + 0.5f, font_size - 0.5f);
+//   // the help window or the assistant result, block by block:
+//   for (const Block& b : blocks) render_block(b, palette, cb, size, code_size);
+//
+// Sizes are points. Text needing it goes through shape_text; a line whose
+// first strong character is Arabic or Hebrew is laid out right to left.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markdown/document.h"
+#include "theme/palette.h"
+
+namespace bw {
+
+// A task box was clicked: the item's plain text, the state after the click
+// and the item's line in the parsed text (so that the caller rewrites that
+// line even when several tasks read the same).
+using TaskToggle = std::function<void(std::string_view item_text, bool done, std::uint32_t source_line)>;
+// A link was clicked whose target passed safe_link_url: the trimmed URL.
+using LinkOpener = std::function<void(std::string_view url)>;
+
+struct MarkdownCallbacks {
+    TaskToggle on_task;
+    LinkOpener open_link;
+};
+
+// One block at the cursor, as wide as the available width.
+void render_block(const Block& block, const Palette& palette, const MarkdownCallbacks& callbacks, float size,
+                  float code_size);
+// One list row (what render_block draws for each item of a list).
+void render_list_item(const ListItem& item, const Palette& palette, const MarkdownCallbacks& callbacks, float size,
+                      float code_size);
+// One line of spans: a wrapping left-to-right row, or right to left when the
+// line's first strong character is Arabic or Hebrew.
+void render_inline_line(const std::vector<Span>& spans, const Palette& palette, const MarkdownCallbacks& callbacks,
+                        bool bold, bool strike, float size, float code_size);
+
+// The hover text of a link or image label: the URL, and for a URL that
+// won't be opened the reason.
+std::string link_hover_text(std::string_view url);
+// Opens the URL through `open_link` when safe_link_url accepts it (checked
+// again at every click); true when it was handed on.
+bool open_link(const LinkOpener& open_link, std::string_view url);
+
+// Column widths of a table: natural widths (widest cell + 24, at least
+// MIN_COLUMN_WIDTH) fitted to the available width.
+inline constexpr float MIN_COLUMN_WIDTH = 56.0f;
+std::vector<float> table_column_widths(std::span<const float> natural, float available);
+
+// Right-to-left line items (words, code, link words) in logical order, and
+// the order they are placed in from the right edge.
+struct SpanStyle {
+    bool bold = false, italic = false, strike = false, mark = false;
+};
+enum class RtlItemKind : std::uint8_t { Word, CodeText, LinkLabel };
+struct RtlItem {
+    RtlItemKind kind = RtlItemKind::Word;
+    std::string url;
+    std::string text;
+    SpanStyle style;
+};
+void flatten_spans_rtl(const std::vector<Span>& spans, SpanStyle style, std::vector<RtlItem>& items);
+std::vector<std::size_t> rtl_placement_order(const std::vector<RtlItem>& items);
+
+// The viewer's document: blocks one under another with `gap` points between
+// them. Each block's height is remembered, so blocks outside the window's
+// visible area are skipped; change `revision` whenever the blocks change.
+struct MarkdownViewCache {
+    std::uint64_t revision = 0;
+    float width = -1, size = 0, code_size = 0;
+    std::vector<float> heights;  // < 0: not measured yet
+    std::vector<float> tops;     // prefix sums of heights
+    bool tops_valid = false;
+    std::size_t drawn = 0;       // blocks drawn in the last frame
+};
+void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std::span<const Block> blocks,
+                          const Palette& palette, const MarkdownCallbacks& callbacks, float size, float code_size,
+                          float gap = 4.0f);
+
+}  // namespace bw

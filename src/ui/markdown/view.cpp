@@ -1,0 +1,97 @@
+// The viewer's document: only the blocks in the visible area are drawn; the
+// others are stepped over with the heights measured when last drawn.
+#include <algorithm>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "ui/markdown/render_detail.h"
+
+namespace bw {
+
+namespace {
+
+// What a draw list held before a block, so that a block drawn only to be
+// measured (outside the view) leaves no vertices behind: a long note would
+// otherwise fill the list on the frame that measures it.
+struct DrawMark {
+    int vtx, idx, cmds;
+    unsigned int elem_count, vtx_current;
+    explicit DrawMark(const ImDrawList* dl)
+        : vtx(dl->VtxBuffer.Size), idx(dl->IdxBuffer.Size), cmds(dl->CmdBuffer.Size),
+          elem_count(dl->CmdBuffer.Size ? dl->CmdBuffer.back().ElemCount : 0), vtx_current(dl->_VtxCurrentIdx) {}
+    void rewind(ImDrawList* dl) const {
+        if (dl->CmdBuffer.Size < cmds || cmds == 0) return;
+        dl->CmdBuffer.resize(cmds);
+        dl->CmdBuffer.back().ElemCount = elem_count;
+        dl->VtxBuffer.resize(vtx);
+        dl->IdxBuffer.resize(idx);
+        dl->_VtxCurrentIdx = vtx_current;
+        dl->_VtxWritePtr = dl->VtxBuffer.Data + vtx;
+        dl->_IdxWritePtr = dl->IdxBuffer.Data + idx;
+    }
+};
+
+}  // namespace
+
+void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std::span<const Block> blocks,
+                          const Palette& palette, const MarkdownCallbacks& callbacks, float size, float code_size,
+                          float gap) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float width = ImGui::GetContentRegionAvail().x;
+    if (cache.revision != revision || cache.width != width || cache.size != size || cache.code_size != code_size ||
+        cache.heights.size() != blocks.size()) {
+        cache.revision = revision;
+        cache.width = width;
+        cache.size = size;
+        cache.code_size = code_size;
+        cache.heights.assign(blocks.size(), -1.0f);
+        cache.tops_valid = false;
+    }
+    const bool measured = std::all_of(cache.heights.begin(), cache.heights.end(), [](float h) { return h >= 0; });
+    if (measured && !cache.tops_valid) {
+        cache.tops.resize(blocks.size() + 1);
+        cache.tops[0] = 0;
+        for (std::size_t i = 0; i < blocks.size(); ++i) cache.tops[i + 1] = cache.tops[i] + cache.heights[i];
+        cache.tops_valid = true;
+    }
+    const md_render::Ctx ctx{palette, callbacks, size, code_size};
+    const float origin = window->DC.CursorPos.y;
+    const float x = window->DC.CursorPos.x;
+    const float visible_top = window->ClipRect.Min.y, visible_bottom = window->ClipRect.Max.y;
+    std::size_t first = 0;
+    if (measured) {
+        // The first block reaching into the view.
+        first = static_cast<std::size_t>(
+            std::upper_bound(cache.tops.begin(), cache.tops.end(), visible_top - origin) - cache.tops.begin());
+        first = first > 0 ? first - 1 : 0;
+        first = std::min(first, blocks.size());
+        window->DC.CursorPos.y = origin + (first < blocks.size() ? cache.tops[first] : cache.tops.back());
+    }
+    cache.drawn = 0;
+    bool changed = false;
+    std::size_t i = first;
+    for (; i < blocks.size(); ++i) {
+        const float top = window->DC.CursorPos.y;
+        if (measured && top > visible_bottom) break;
+        const DrawMark mark(window->DrawList);
+        ImGui::PushID(static_cast<int>(i));
+        md_render::block(blocks[i], ctx, width);
+        ImGui::PopID();
+        if (i + 1 < blocks.size()) md_render::advance(gap);
+        const float h = window->DC.CursorPos.y - top;
+        if (top > visible_bottom || top + h < visible_top) mark.rewind(window->DrawList);
+        if (cache.heights[i] != h) {
+            cache.heights[i] = h;
+            changed = true;
+        }
+        ++cache.drawn;
+    }
+    if (changed) cache.tops_valid = false;
+    if (measured && i < blocks.size()) {
+        // Step over the rest.
+        window->DC.CursorPos = ImVec2(x, origin + cache.tops.back());
+        window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
+    }
+}
+
+}  // namespace bw

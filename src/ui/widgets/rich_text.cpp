@@ -1,0 +1,183 @@
+#include "ui/widgets/rich_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bw_item_hooks.h"
+#include "fonts/install/font_bank.h"
+#include "i18n/unicode.h"
+#include "imgui_internal.h"
+
+namespace bw {
+
+FlowStyle flow_style(FontFamily family, float size, ImU32 color, bool bold) {
+    FlowStyle s;
+    s.font = static_cast<std::uint8_t>(family);
+    s.size = size;
+    s.color = color;
+    s.bold = bold;
+    return s;
+}
+
+std::pair<ImFont*, float> ImGuiFlowMetrics::font(const FlowStyle& style) const {
+    if (last_font_ && last_size_ >= 0 && last_.font == style.font && last_.size == style.size)
+        return {last_font_, last_size_};
+    const FontRef ref = font_bank(ImGui::GetCurrentContext()).font_for(static_cast<FontFamily>(style.font), style.size);
+    last_ = style;
+    if (ref.font) {
+        last_font_ = ref.font;
+        last_size_ = ref.size;
+    } else {
+        last_font_ = ImGui::GetFont();
+        last_size_ = style.size;
+    }
+    return {last_font_, last_size_};
+}
+
+float ImGuiFlowMetrics::advance(const FlowStyle& style, char32_t c) const {
+    auto [f, size] = font(style);
+    if (c > IM_UNICODE_CODEPOINT_MAX) c = f->FallbackChar;
+    return f->GetCharAdvance(static_cast<ImWchar>(c)) * size / f->FontSize;
+}
+
+float ImGuiFlowMetrics::line_height(const FlowStyle& style) const { return font(style).second; }
+
+namespace {
+
+void shear_italic(ImDrawList* dl, int vtx_begin, float baseline) {
+    for (int i = vtx_begin; i < dl->VtxBuffer.Size; ++i) {
+        ImDrawVert& v = dl->VtxBuffer[i];
+        v.pos.x += (baseline - v.pos.y) * 0.2f;
+    }
+}
+
+}  // namespace
+
+RichTextResult draw_flow(const FlowLayout& layout, std::span<const FlowRun> runs, ImVec2 origin,
+                         std::span<const FlowLink> links) {
+    RichTextResult result;
+    result.size = ImVec2(layout.width, layout.height);
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* window = g.CurrentWindow;
+    ImDrawList* dl = window->DrawList;
+    FontBank& bank = font_bank(&g);
+    ImGuiFlowMetrics metrics;
+    const ImRect clip = window->ClipRect;
+
+    // Links first: their hover state decides the underline.
+    for (std::size_t i = 0; i < layout.fragments.size(); ++i) {
+        const FlowFragment& f = layout.fragments[i];
+        const std::int32_t link = runs[f.run].style.link;
+        if (link < 0) continue;
+        const ImRect bb(origin.x + f.x, origin.y + f.y, origin.x + f.x + f.width, origin.y + f.y + f.height);
+        const ImGuiID id = window->GetIDFromRectangle(bb);
+        if (!ImGui::ItemAdd(bb, id)) continue;
+        bool hovered = false, held = false;
+        const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+        const bool active = static_cast<std::size_t>(link) < links.size() ? links[link].active : true;
+        const std::string label = "link:" + std::string(fragment_text(f, runs));
+        IMGUI_TEST_ENGINE_ITEM_INFO(id, label.c_str(), 0);
+        if (hovered) {
+            result.hovered_link = link;
+            if (active) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+            if (static_cast<std::size_t>(link) < links.size()) item_hover_text(links[link].hover);
+        }
+        if (pressed && active) result.clicked_link = link;
+    }
+
+    // Backgrounds, then text with its decorations.
+    for (const FlowFragment& f : layout.fragments) {
+        const FlowStyle& s = runs[f.run].style;
+        if (!s.background) continue;
+        dl->AddRectFilled(ImVec2(origin.x + f.x, origin.y + f.y), ImVec2(origin.x + f.x + f.width, origin.y + f.y + f.height),
+                          s.background, 2.0f);
+    }
+    for (const FlowFragment& f : layout.fragments) {
+        const FlowStyle& s = runs[f.run].style;
+        const std::string_view t = fragment_text(f, runs);
+        const ImVec2 pos(origin.x + f.x, origin.y + f.y);
+        if (pos.y > clip.Max.y || pos.y + f.height < clip.Min.y) continue;
+        auto [font, size] = metrics.font(s);
+        bank.want_text(font, t);
+        const int vtx_begin = dl->VtxBuffer.Size;
+        dl->AddText(font, size, pos, s.color, t.data(), t.data() + t.size());
+        if (s.bold) dl->AddText(font, size, ImVec2(pos.x + std::max(0.6f, size / 28.0f), pos.y), s.color, t.data(),
+                                t.data() + t.size());
+        if (s.italic) shear_italic(dl, vtx_begin, pos.y + font->Ascent * size / font->FontSize);
+        bw_report_drawn_text(t.data(), t.data() + t.size(), pos);
+        if (s.strike) {
+            const float y = std::floor(pos.y + f.height * 0.55f) + 0.5f;
+            dl->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + f.width, y), s.color, 1.0f);
+        }
+        const bool hovered_link = s.link >= 0 && s.link == result.hovered_link &&
+                                  (static_cast<std::size_t>(s.link) >= links.size() || links[s.link].active);
+        if (s.underline || hovered_link) {
+            const float y = pos.y + f.height - 1.0f;
+            dl->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + f.width, y), s.color, 1.0f);
+        }
+    }
+    return result;
+}
+
+RichTextResult rich_text(std::span<const FlowRun> runs, const RichTextOptions& options) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    FlowOptions flow = options.flow;
+    const float avail = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+    if (!options.wrap) {
+        flow.wrap_width = 0;
+    } else if (flow.wrap_width <= 0) {
+        flow.wrap_width = avail;
+    }
+    ImGuiFlowMetrics metrics;
+    const FlowLayout layout = layout_flow(runs, metrics, flow);
+    const ImVec2 origin = window->DC.CursorPos;
+    const ImVec2 size(std::max(layout.width, options.min_width), layout.height);
+    RichTextResult result;
+    // Outside the visible area only the space is taken.
+    const ImRect bb(origin, ImVec2(origin.x + size.x, origin.y + size.y));
+    if (!ImGui::IsRectVisible(bb.Min, bb.Max)) {
+        result.size = size;
+    } else {
+        result = draw_flow(layout, runs, origin, options.links);
+        result.size = size;
+    }
+    ImGui::ItemSize(size);
+    ImGui::ItemAdd(bb, 0);
+    return result;
+}
+
+void wrapping_label(std::string_view text, ImU32 color, float size, bool strong, FontFamily family) {
+    const FlowRun run{std::string(text), flow_style(family, size, color, strong), false};
+    rich_text(std::span<const FlowRun>(&run, 1));
+}
+
+float prefix_text_width(FontFamily family, float size, std::string_view text) {
+    ImGuiFlowMetrics metrics;
+    const FlowStyle style = flow_style(family, size, 0);
+    float w = 0;
+    std::size_t pos = 0;
+    for (int n = 0; n < 60 && pos < text.size(); ++n) {
+        const char32_t c = text::decode_next(text, pos);
+        if (c == U'\n') continue;
+        w += metrics.advance(style, c);
+    }
+    return w;
+}
+
+float space_width(float size) {
+    ImGuiFlowMetrics metrics;
+    return metrics.advance(flow_style(FontFamily::Proportional, size, 0), U' ');
+}
+
+void item_hover_text(std::string_view text) {
+    if (text.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    bw_report_drawn_text(text.data(), text.data() + text.size(), pos);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
+}  // namespace bw

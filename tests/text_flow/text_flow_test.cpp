@@ -1,0 +1,222 @@
+// The layout core with fixed advances: 10 per Latin character (5 for a
+// space), 20 per CJK character, a size-dependent line height.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text_flow/text_flow.h"
+
+namespace bw {
+namespace {
+
+class FixedMetrics : public FlowMetrics {
+public:
+    float advance(const FlowStyle& style, char32_t c) const override {
+        const float scale = style.size / 16.0f;
+        if (c == U' ') return 5 * scale;
+        return (c >= 0x2E80 ? 20 : 10) * scale;
+    }
+    float line_height(const FlowStyle& style) const override { return style.size + 4; }
+};
+
+const FixedMetrics METRICS;
+
+FlowRun run(std::string text, FlowStyle style = {}) { return FlowRun{std::move(text), style, false}; }
+
+// Each line's fragments as text joined by "|" (one fragment per style run
+// piece), lines separated by "/".
+std::string lines_of(const FlowLayout& lay, const std::vector<FlowRun>& runs) {
+    std::string out;
+    for (const FlowLine& line : lay.lines) {
+        if (!out.empty()) out += "/";
+        for (std::uint32_t i = 0; i < line.count; ++i) {
+            if (i) out += "|";
+            out += fragment_text(lay.fragments[line.first + i], runs);
+        }
+    }
+    return out;
+}
+
+FlowLayout lay_out(const std::vector<FlowRun>& runs, float width, FlowDirection dir = FlowDirection::LeftToRight) {
+    FlowOptions opt;
+    opt.wrap_width = width;
+    opt.direction = dir;
+    return layout_flow(runs, METRICS, opt);
+}
+
+TEST(TextFlow, BreaksWhereLinesMayBreak) {
+    struct Case {
+        const char* text;
+        float width;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"hello world", 200, "hello world"},
+        {"hello world", 60, "hello/world"},             // the gap is dropped at the break
+        {"hello    world", 200, "hello    world"},       // drawn as written, measured as one gap
+        {"well-known fact", 60, "well-/known/fact"},     // after "-"
+        {"日本語の文章", 60, "日本語/の文章"},           // between CJK characters
+        {"あいう。えお", 60, "あい/う。え/お"},          // "。" never starts a line
+        {"あいう「え」", 80, "あいう/「え」"},         // "「" never ends a line
+        {"abcdefghij", 45, "abcd/efgh/ij"},             // a word wider than the line
+        {"one\ntwo", 500, "one/two"},                   // hard break
+        {"", 100, ""},                                  // one empty line
+    };
+    for (const Case& c : cases) {
+        const std::vector<FlowRun> runs = {run(c.text)};
+        const FlowLayout lay = lay_out(runs, c.width);
+        std::string got;
+        for (const FlowLine& line : lay.lines) {
+            if (!got.empty()) got += "/";
+            if (line.count == 0) continue;
+            const FlowFragment& a = lay.fragments[line.first];
+            const FlowFragment& b = lay.fragments[line.first + line.count - 1];
+            got += std::string(c.text).substr(a.begin, b.end - a.begin);
+        }
+        EXPECT_EQ(got, c.lines) << c.text << " at " << c.width;
+        for (const FlowLine& line : lay.lines) EXPECT_LE(line.width, c.width) << c.text;
+    }
+    EXPECT_EQ(lay_out({run("")}, 100).lines.size(), 1u);
+    EXPECT_FLOAT_EQ(lay_out({run("")}, 100).height, 20.0f);
+}
+
+TEST(TextFlow, MixedRunsKeepTheirStylesAcrossABreak) {
+    FlowStyle bold;
+    bold.bold = true;
+    FlowStyle code;
+    code.font = 1;
+    code.size = 15;
+    code.background = 0x112233;
+    // "un" + "**break**" + "able" is one word: it moves to the next line whole.
+    const std::vector<FlowRun> runs = {run("some text un"), run("break", bold), run("able "), run("x y", code)};
+    const FlowLayout lay = lay_out(runs, 130);
+    EXPECT_EQ(lines_of(lay, runs), "some text/un|break|able|x/y");
+    ASSERT_EQ(lay.lines.size(), 3u);
+    const FlowLine& second = lay.lines[1];
+    EXPECT_EQ(lay.fragments[second.first + 1].run, 1u);  // still bold
+    EXPECT_EQ(lay.fragments[second.first + 3].run, 3u);  // code keeps its background run
+    EXPECT_EQ(lay.fragments[lay.lines[2].first].run, 3u);
+    // Fragments of a word touch; a gap stands between words.
+    const FlowFragment& un = lay.fragments[second.first];
+    const FlowFragment& brk = lay.fragments[second.first + 1];
+    EXPECT_FLOAT_EQ(brk.x, un.x + un.width);
+    // The smaller code text is centred on the taller line.
+    EXPECT_FLOAT_EQ(second.height, 20.0f);
+    EXPECT_GT(lay.fragments[second.first + 3].y, second.y);
+}
+
+TEST(TextFlow, RightToLeftPlacesWordsFromTheRightEdge) {
+    FlowStyle b;
+    b.bold = true;
+    const std::vector<FlowRun> runs = {run("aa bb"), run("c", b), run(" dd")};
+    FlowOptions opt;
+    opt.wrap_width = 100;
+    opt.direction = FlowDirection::RightToLeft;
+    const FlowLayout lay = layout_flow(runs, METRICS, opt);
+    ASSERT_EQ(lay.lines.size(), 1u);
+    ASSERT_EQ(lay.fragments.size(), 4u);
+    EXPECT_FLOAT_EQ(lay.fragments[0].x + lay.fragments[0].width, 100.0f);  // first word at the right edge
+    EXPECT_LT(lay.fragments[1].x, lay.fragments[0].x);
+    // "bbc" is one word over two runs: its runs keep their order inside it.
+    EXPECT_FLOAT_EQ(lay.fragments[2].x, lay.fragments[1].x + lay.fragments[1].width);
+    EXPECT_LT(lay.fragments[3].x, lay.fragments[1].x);
+    // Wrapping continues on the next line, again from the right edge.
+    opt.wrap_width = 40;
+    const FlowLayout wrapped = layout_flow(runs, METRICS, opt);
+    ASSERT_EQ(wrapped.lines.size(), 3u);
+    for (const FlowLine& line : wrapped.lines) {
+        const FlowFragment& last = wrapped.fragments[line.first];
+        EXPECT_FLOAT_EQ(last.x + (line.count == 1 ? last.width : 0) +
+                            (line.count > 1 ? wrapped.fragments[line.first + line.count - 1].width +
+                                                  wrapped.fragments[line.first + line.count - 1].x - last.x
+                                            : 0),
+                        40.0f);
+    }
+}
+
+TEST(TextFlow, KeptTogetherRunsBreakOnlyWhenWiderThanALine) {
+    std::vector<FlowRun> runs = {run("a"), run("b c d"), run("e")};
+    runs[1].keep_together = true;
+    FlowOptions opt;
+    opt.wrap_width = 60;
+    opt.direction = FlowDirection::RightToLeft;
+    const FlowLayout lay = layout_flow(runs, METRICS, opt);
+    EXPECT_EQ(lines_of(lay, runs), "a|b c d|e");
+    // Code keeps its indentation and its runs of spaces.
+    std::vector<FlowRun> code = {run("f {\n    x  y\n}")};
+    code[0].keep_together = true;
+    opt.direction = FlowDirection::LeftToRight;
+    opt.wrap_width = 500;
+    const FlowLayout block = layout_flow(code, METRICS, opt);
+    EXPECT_EQ(lines_of(block, code), "f {/    x  y/}");
+    EXPECT_FLOAT_EQ(block.lines[1].width, 4 * 5 + 10 + 2 * 5 + 10);
+}
+
+TEST(TextFlow, EllipsisCutsTheLastKeptLine) {
+    const std::vector<FlowRun> runs = {run("alpha beta gamma delta")};
+    FlowOptions opt;
+    opt.wrap_width = 110;
+    opt.max_lines = 1;
+    opt.ellipsis = true;
+    const FlowLayout lay = layout_flow(runs, METRICS, opt);
+    ASSERT_EQ(lay.lines.size(), 1u);
+    EXPECT_TRUE(lay.truncated);
+    EXPECT_EQ(lines_of(lay, runs), "alpha beta|…");
+    EXPECT_LE(lay.lines[0].width, 110.0f);
+    // An unwrapped line too long for its box is cut within the word.
+    opt.max_lines = 1;
+    const std::vector<FlowRun> word = {run("abcdefghijklmnop")};
+    const FlowLayout cut = layout_flow(word, METRICS, opt);
+    EXPECT_EQ(lines_of(cut, word), "abcdefghij|…");
+    EXPECT_LE(cut.lines[0].width, 110.0f);
+    // Nothing is cut: no ellipsis.
+    opt.max_lines = 2;
+    const std::vector<FlowRun> fits = {run("alpha beta")};
+    const FlowLayout whole = layout_flow(fits, METRICS, opt);
+    EXPECT_FALSE(whole.truncated);
+    EXPECT_EQ(lines_of(whole, fits), "alpha beta");
+}
+
+TEST(TextFlow, LinkHitBoxesFollowTheWrappedFragments) {
+    FlowStyle link;
+    link.link = 7;
+    const std::vector<FlowRun> runs = {run("see "), run("the manual", link), run(" now")};
+    const FlowLayout lay = lay_out(runs, 80);  // "see the" / "manual" / "now"
+    EXPECT_EQ(lines_of(lay, runs), "see|the/manual/now");
+    const FlowFragment& the = lay.fragments[1];
+    const FlowFragment& manual = lay.fragments[2];
+    EXPECT_EQ(flow_link_at(lay, runs, the.x + 1, the.y + 1), 7);
+    EXPECT_EQ(flow_link_at(lay, runs, manual.x + manual.width - 1, manual.y + 1), 7);
+    EXPECT_EQ(flow_link_at(lay, runs, 1, 1), std::nullopt);  // "see"
+    EXPECT_EQ(flow_link_at(lay, runs, manual.x + manual.width + 5, manual.y + 1), std::nullopt);
+    EXPECT_EQ(flow_link_at(lay, runs, 1, lay.lines[2].y + 1), std::nullopt);  // "now"
+}
+
+TEST(TextFlow, AlignsLinesInsideTheWrapWidth) {
+    const std::vector<FlowRun> runs = {run("ab")};
+    FlowOptions opt;
+    opt.wrap_width = 100;
+    opt.align = FlowAlign::Center;
+    EXPECT_FLOAT_EQ(layout_flow(runs, METRICS, opt).fragments[0].x, 40.0f);
+    opt.align = FlowAlign::End;
+    EXPECT_FLOAT_EQ(layout_flow(runs, METRICS, opt).fragments[0].x, 80.0f);
+    opt.max_lines = 0;
+    opt.line_gap = 3;
+    const std::vector<FlowRun> two = {run("a\nb")};
+    const FlowLayout lay = layout_flow(two, METRICS, opt);
+    EXPECT_FLOAT_EQ(lay.lines[1].y, 23.0f);
+    EXPECT_FLOAT_EQ(lay.height, 43.0f);
+}
+
+TEST(TextFlow, EmptyLinesFromLineFeedsKeepTheirHeight) {
+    const std::vector<FlowRun> runs = {run("a\n\nb\n")};
+    const FlowLayout lay = lay_out(runs, 100);
+    ASSERT_EQ(lay.lines.size(), 4u);  // "a", "", "b", ""
+    EXPECT_EQ(lay.lines[1].count, 0u);
+    EXPECT_FLOAT_EQ(lay.lines[1].height, 20.0f);
+    EXPECT_FLOAT_EQ(lay.height, 80.0f);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,179 @@
+// The Markdown renderer: pure parts (column widths, right-to-left order, link
+// checks) and, headless, task toggles, code copy, links and every block kind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "markdown/block_parser.h"
+#include "support/ui_harness.h"
+#include "theme/palette.h"
+#include "ui/markdown/markdown_render.h"
+
+namespace bw {
+namespace {
+
+TEST(MarkdownTableWidths, FitTheAvailableWidth) {
+    struct Case {
+        std::vector<float> natural;
+        float available;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {{80, 56, 100}, 500, {168.8f, 118.2f, 211.0f}},  // stretched in proportion
+        {{400, 100}, 302, {222.7f, 77.3f}},              // shrunk by their excess over the minimum
+        {std::vector<float>(10, 80), 300, std::vector<float>(10, 56)},  // never under the minimum
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> w = table_column_widths(c.natural, c.available);
+        ASSERT_EQ(w.size(), c.expected.size());
+        for (std::size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i], c.expected[i], 0.1f) << i;
+    }
+}
+
+TEST(MarkdownRtl, LeftToRightRunsKeepTheirOrderInsideARightToLeftLine) {
+    const std::vector<Block> doc = parse_markdown("שלום New York `a b` עולם - end - ok");
+    std::vector<RtlItem> items;
+    flatten_spans_rtl(doc[0].lines[0], {}, items);
+    std::vector<std::string> placed;
+    for (std::size_t i : rtl_placement_order(items)) placed.push_back(items[i].text);
+    // "New York `a b`" is one left-to-right run, placed reversed so that it
+    // reads left to right from the right edge; "-" ends a run.
+    ASSERT_EQ(placed.size(), 9u);
+    EXPECT_EQ(placed[0], "שלום");
+    EXPECT_EQ(placed[1], "a b");  // code counts as left to right
+    EXPECT_EQ(placed[2], "York");
+    EXPECT_EQ(placed[3], "New");
+    EXPECT_EQ(placed[4], "עולם");
+    EXPECT_EQ(placed[5], "-");
+    EXPECT_EQ(placed[6], "end");
+    EXPECT_EQ(placed[7], "-");
+    EXPECT_EQ(placed[8], "ok");
+}
+
+TEST(MarkdownLinks, OnlySafeLinksAreHandedToTheOpener) {
+    std::vector<std::string> opened;
+    const LinkOpener opener = [&](std::string_view url) { opened.emplace_back(url); };
+    EXPECT_FALSE(open_link(opener, "javascript:alert(1)"));
+    EXPECT_FALSE(open_link(opener, "file:///etc/passwd"));
+    EXPECT_TRUE(open_link(opener, "  https://example.com/a  "));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/a"});
+    EXPECT_EQ(link_hover_text("https://example.com"), "https://example.com");
+    EXPECT_NE(link_hover_text("javascript:alert(1)").find("\nNot opened for safety"), std::string::npos);
+}
+
+class MarkdownRender : public ::testing::Test {
+protected:
+    void show(const std::string& text) {
+        doc = parse_markdown(text);
+        ui.frame([this] {
+            ImGui::SetNextWindowPos({0, 0});
+            ImGui::SetNextWindowSize({700, 880});
+            ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration);
+            for (const Block& b : doc) render_block(b, palette, callbacks, 16.5f, 15.5f);
+            ImGui::End();
+        });
+    }
+    test::UiHarness ui;
+    Palette palette = theme_palette(Theme::KeepDark);
+    std::vector<Block> doc;
+    std::vector<std::tuple<std::string, bool, std::uint32_t>> toggles;
+    std::vector<std::string> opened;
+    MarkdownCallbacks callbacks{
+        [this](std::string_view text, bool done, std::uint32_t line) { toggles.emplace_back(text, done, line); },
+        [this](std::string_view url) { opened.emplace_back(url); }};
+};
+
+TEST_F(MarkdownRender, TaskClickReportsTheItemTextNewStateAndLine) {
+    show("# Shop\n\n- [ ] buy milk\n- [x] buy milk\n");
+    const auto boxes = ui.find_items("##bw-task-buy milk");
+    ASSERT_EQ(boxes.size(), 2u);
+    ui.click_at(boxes[0].rect.center());
+    ASSERT_EQ(toggles.size(), 1u);
+    EXPECT_EQ(toggles[0], std::make_tuple(std::string("buy milk"), true, 2u));
+    ui.click_at(boxes[1].rect.center());
+    ASSERT_EQ(toggles.size(), 2u);
+    EXPECT_EQ(toggles[1], std::make_tuple(std::string("buy milk"), false, 3u));
+    // The box shows the parsed state until the caller changes the note.
+    EXPECT_FALSE(ui.find_item("##bw-task-buy milk")->status_flags & ImGuiItemStatusFlags_Checked);
+}
+
+TEST_F(MarkdownRender, CopyButtonPutsTheCodeOnTheClipboard) {
+    show("```sh\necho 1\necho 2\n```\n");
+    ASSERT_TRUE(ui.click("###bw-copy-code"));
+    EXPECT_STREQ(ImGui::GetClipboardText(), "echo 1\necho 2");
+    ASSERT_TRUE(ui.hover("###bw-copy-code"));
+    ui.advance(1.0f);
+    ui.frame();
+    const auto tips = ui.tooltip_texts();
+    ASSERT_FALSE(tips.empty());
+    EXPECT_EQ(tips[0], "Copy code to clipboard");
+}
+
+TEST_F(MarkdownRender, UnsafeLinksAreShownButNeverOpened) {
+    show("[bad](javascript:alert(1)) and [good](https://example.com) ![logo](https://example.com/l.png)\n");
+    ASSERT_TRUE(ui.click("link:bad"));
+    EXPECT_TRUE(opened.empty());
+    ui.advance(1.0f);
+    ui.frame();
+    bool warned = false;
+    for (const auto& t : ui.tooltip_texts()) warned |= t.find("Not opened for safety") != std::string::npos;
+    EXPECT_TRUE(warned);
+    EXPECT_NE(ImGui::GetMouseCursor(), ImGuiMouseCursor_Hand);
+    ASSERT_TRUE(ui.click("link:good"));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com"});
+    EXPECT_TRUE(ui.saw_text("\U0001F5BC logo"));
+    ASSERT_TRUE(ui.click("link:\U0001F5BC logo"));
+    EXPECT_EQ(opened.back(), "https://example.com/l.png");
+}
+
+TEST_F(MarkdownRender, EveryBlockKindDraws) {
+    std::string text = "---\ntitle: T\n---\n# H1\n## H2\n###### H6\n#\n\npara **b** *i* ~~s~~ ==m== `c`\n\n"
+                       "> q\n> - in quote\n\n1. one\n2. two\n   - deep\n     - deeper\n\n---\n\n"
+                       "| a | b |\n|:-|-:|\n| 1 | 2 | 3 |\n| x |\n\nمرحبا **بالعالم** `code`\n";
+    text += std::string(64, '>') + " deep quote\n\n";
+    std::string head = "|", rule = "|", row = "|";
+    for (int i = 0; i < 200; ++i) {
+        head += " h" + std::to_string(i) + " |";
+        rule += "---|";
+        row += " " + std::to_string(i) + " |";
+    }
+    text += head + "\n" + rule + "\n" + row + "\n";
+    show(text);
+    ui.frames(2);  // no assertion failure inside ImGui
+    EXPECT_TRUE(ui.saw_text("deep quote"));
+    EXPECT_TRUE(ui.saw_text("Front matter"));
+    EXPECT_TRUE(ui.saw_text("h0"));
+    // A row longer than the header widens the table: "3" has a cell.
+    EXPECT_TRUE(ui.saw_text("3"));
+}
+
+TEST_F(MarkdownRender, ViewerDrawsOnlyTheVisibleBlocks) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "Paragraph " + std::to_string(i) + " with some words to wrap.\n\n";
+    doc = parse_markdown(text);
+    MarkdownViewCache cache;
+    float scroll = 0;
+    ui.frame([&] {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({700, 800});
+        ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (scroll > 0) ImGui::SetScrollY(scroll);
+        render_markdown_view(cache, 1, doc, palette, callbacks, 16.5f, 15.5f);
+        ImGui::End();
+    });
+    EXPECT_EQ(cache.drawn, doc.size());  // the first frame measures everything
+    ui.frame();
+    EXPECT_LT(cache.drawn, 60u);
+    const float total = cache.tops.back();
+    scroll = total / 2;
+    ui.frames(2);
+    EXPECT_LT(cache.drawn, 60u);
+    EXPECT_TRUE(ui.saw_text("1000"));  // the middle of the document is on screen
+    EXPECT_FALSE(ui.saw_text("Paragraph 0 "));
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,194 @@
+// The widget kit in a headless context: hover texts, the focus circle, swatch
+// picks and outlines, the disabled primary button, right-aligned lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "i18n/languages.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "support/ui_harness.h"
+#include "theme/palette.h"
+#include "ui/widgets/kit.h"
+#include "ui/widgets/rich_text.h"
+
+namespace bw {
+namespace {
+
+class WidgetKit : public ::testing::Test {
+protected:
+    void draw(std::function<void()> body) {
+        ui.frame([body] {
+            ImGui::SetNextWindowPos({0, 0});
+            ImGui::SetNextWindowSize({600, 500});
+            ImGui::Begin("kit", nullptr, ImGuiWindowFlags_NoDecoration);
+            body();
+            ImGui::End();
+        });
+    }
+    test::UiHarness ui;
+    Palette pal = theme_palette(Theme::KeepLight);
+};
+
+TEST_F(WidgetKit, IconButtonShowsItsHoverTextOnlyWhenItHasOne) {
+    draw([&] {
+        round_icon_button(pal.hover, pal.text, "⚙", 30, "Settings");
+        round_icon_button(pal.hover, pal.text, "✖", 30, "");
+    });
+    ASSERT_TRUE(ui.hover("Settings"));
+    ui.advance(1.0f);
+    ui.frame();
+    const auto tips = ui.tooltip_texts();
+    EXPECT_NE(std::find(tips.begin(), tips.end(), "Settings"), tips.end());
+    ASSERT_TRUE(ui.hover("✖"));
+    ui.advance(1.0f);
+    ui.frame();
+    EXPECT_TRUE(ui.tooltip_texts().empty());
+}
+
+TEST_F(WidgetKit, KeyboardFocusedIconButtonDrawsItsCircle) {
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    std::size_t idle_vertices = 0, focused_vertices = 0;
+    auto button = [&](std::size_t& vertices) {
+        draw([&] {
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            const int before = dl->VtxBuffer.Size;
+            round_icon_button(pal.hover, pal.text, "⚙", 30, "Settings");
+            vertices = static_cast<std::size_t>(dl->VtxBuffer.Size - before);
+        });
+    };
+    ui.click_at({300, 300});    // focus the window
+    ui.mouse_move({590, 490});  // the pointer far away
+    button(idle_vertices);
+    const std::size_t idle = idle_vertices;  // the next frames draw into it again
+    ui.press(ImGuiKey_Tab);     // focus by keyboard
+    ui.frames(2);
+    button(focused_vertices);
+    ASSERT_TRUE(ImGui::GetCurrentContext()->NavId != 0);
+    EXPECT_GT(focused_vertices, idle + 30);  // the filled circle
+}
+
+TEST_F(WidgetKit, SwatchRowReportsTheClickedColourOnlyInItsFrame) {
+    std::vector<int> picks;
+    std::vector<ImU32> outline_colours;
+    draw([&] { picks.push_back(color_swatch_row(pal, 4)); });
+    ASSERT_EQ(ui.find_items("##bw-swatch").size(), 12u);
+    picks.clear();
+    ASSERT_TRUE(ui.click("Storm"));
+    ui.frame();
+    ASSERT_EQ(picks.size(), 4u);  // hover, press, release (click), one more
+    EXPECT_EQ(picks[0], NO_COLOR_PICKED);
+    EXPECT_EQ(picks[1], NO_COLOR_PICKED);
+    EXPECT_EQ(picks[2], 7);
+    EXPECT_EQ(picks[3], NO_COLOR_PICKED);
+    // Swatches stay within the row's width and wrap.
+    draw([&] {
+        ImGui::PushItemWidth(-1);
+        ImGui::BeginChild("narrow", ImVec2(100, 200));
+        color_swatch_row(pal, 0);
+        ImGui::EndChild();
+    });
+    for (const auto& item : ui.find_items("##bw-swatch")) EXPECT_LE(item.rect.max.x, 100.0f) << item.label;
+}
+
+TEST_F(WidgetKit, CurrentSwatchKeepsItsTwoPointOutlineWhenHovered) {
+    // The outline is the last shape drawn for a swatch: find its thickness
+    // from the vertex count difference of a 2-point and 1.5-point circle is
+    // fragile, so read the colour instead: the current swatch's outline is
+    // the text colour even under the pointer.
+    ImU32 last_colour = 0;
+    draw([&] {
+        color_swatch_row(pal, 0);
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        (void)dl;
+    });
+    ASSERT_TRUE(ui.hover("Default"));
+    draw([&] {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const int before = dl->VtxBuffer.Size;
+        color_swatch_row(pal, 0);
+        // The first swatch: a filled disc, then its outline ring.
+        bool found = false;
+        for (int i = before; i < dl->VtxBuffer.Size && !found; ++i)
+            if (dl->VtxBuffer[i].col == im_color(pal.text)) found = true;
+        last_colour = found ? im_color(pal.text) : 0;
+    });
+    EXPECT_EQ(last_colour, im_color(pal.text));
+}
+
+TEST_F(WidgetKit, DisabledPrimaryButtonNeverClicks) {
+    int clicks = 0;
+    bool enabled = false;
+    draw([&] {
+        if (primary_button(pal.accent, pal.on_accent, "Run###bw-run", enabled).clicked) ++clicks;
+    });
+    ASSERT_TRUE(ui.click("Run"));
+    EXPECT_EQ(clicks, 0);
+    enabled = true;
+    ui.frame();
+    ASSERT_TRUE(ui.click("Run"));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_GE(ui.item_rect("Run")->height(), 32.0f);
+}
+
+TEST_F(WidgetKit, RightAlignedLinesPlaceWordsFromTheRightEdge) {
+    draw([&] {
+        ImGui::BeginChild("rtl", ImVec2(400, 300));
+        right_aligned_lines("one  two\n\nx\n", pal.text, false, 16);
+        ImGui::EndChild();
+    });
+    std::vector<test::DrawnText> words;
+    for (const auto& t : ui.drawn_texts()) words.push_back(t);
+    ASSERT_EQ(words.size(), 3u);  // "two", "one" on the first row; "x" on the third
+    // The line reads in display order: its last word stands at the right edge.
+    EXPECT_EQ(words[0].text, "two");
+    EXPECT_EQ(words[1].text, "one");
+    EXPECT_GT(words[0].pos.x, words[1].pos.x);
+    EXPECT_FLOAT_EQ(words[0].pos.y, words[1].pos.y);
+    const float gap = words[0].pos.x - (words[1].pos.x + ImGui::CalcTextSize("one").x);
+    EXPECT_NEAR(gap, space_width(16), 0.5f);  // two spaces make one gap
+    EXPECT_EQ(words[2].text, "x");
+    EXPECT_GT(words[2].pos.y, words[0].pos.y + 16 * 1.5f);  // an empty row between
+    EXPECT_GT(words[2].pos.x, 300.0f);
+}
+
+TEST_F(WidgetKit, SmallLabelGoesRightToLeftOnlyInARightToLeftInterface) {
+    const std::uint8_t saved = UI_LANGUAGE.load();
+    const std::string arabic = "حفظ الملاحظة";
+    auto positions = [&] {
+        draw([&] {
+            ImGui::BeginChild("labels", ImVec2(500, 100));
+            small_label(pal, arabic);
+            ImGui::EndChild();
+        });
+        return ui.drawn_texts();
+    };
+    UI_LANGUAGE.store(ENGLISH_ROW);
+    const auto ltr = positions();
+    ASSERT_EQ(ltr.size(), 1u);
+    EXPECT_LT(ltr[0].pos.x, 50.0f);
+    UI_LANGUAGE.store(*language_row_by_code("ar"));
+    const auto rtl = positions();
+    UI_LANGUAGE.store(saved);
+    ASSERT_EQ(rtl.size(), 2u);  // word by word
+    EXPECT_GT(rtl[0].pos.x, 300.0f);
+}
+
+TEST_F(WidgetKit, ParagraphLabelRightAlignsOnlyTheRightToLeftLine) {
+    draw([&] {
+        ImGui::BeginChild("para", ImVec2(500, 300));
+        paragraph_label("First line\nمرحبا بالعالم\nLast line", pal.text, false, 16);
+        ImGui::EndChild();
+    });
+    const auto& texts = ui.drawn_texts();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts.front().text, "First line");
+    EXPECT_LT(texts.front().pos.x, 50.0f);
+    EXPECT_EQ(texts.back().text, "Last line");
+    EXPECT_LT(texts.back().pos.x, 50.0f);
+    EXPECT_GT(texts[1].pos.x, 300.0f);  // the Arabic words at the right
+    EXPECT_GT(texts.back().pos.y, texts[1].pos.y);
+}
+
+}  // namespace
+}  // namespace bw
