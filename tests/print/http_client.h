@@ -39,6 +39,15 @@ inline int connect_to(unsigned port) {
     return fd;
 }
 
+// Whether something still listens on the port (the probe hangs up at once,
+// so the server is not kept waiting for a request).
+inline bool port_open(unsigned port) {
+    int fd = connect_to(port);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 // Everything the server sent until it closed; none when it did not close
 // within the limit or the connection failed.
 inline std::optional<std::string> read_until_closed(int fd, std::chrono::milliseconds limit) {

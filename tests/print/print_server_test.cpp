@@ -126,10 +126,10 @@ TEST(PrintServer, GoesAwayAfterItsLifetimes) {
     limits.unserved_life = 300ms;
     auto served = start(limits);
     ASSERT_TRUE(http_exchange(served.at.port, request("GET", served.at.route, "Host: " + served.host)));
-    EXPECT_TRUE(test::eventually([&] { return test::connect_to(served.at.port) < 0; }));
+    EXPECT_TRUE(test::eventually([&] { return !test::port_open(served.at.port); }));
 
     auto unserved = start(limits);
-    EXPECT_TRUE(test::eventually([&] { return test::connect_to(unserved.at.port) < 0; }));
+    EXPECT_TRUE(test::eventually([&] { return !test::port_open(unserved.at.port); }));
     EXPECT_FALSE(unserved.server.served->load());
 }
 
