@@ -52,9 +52,13 @@ void replace_all(std::string& text, std::string_view token, std::string_view val
 }  // namespace
 
 std::string page_size_value(Paper paper, bool landscape) {
-    std::string value(PAPER_SIZES[static_cast<std::size_t>(paper)]);
-    if (landscape) value += " landscape";
-    return value;
+    std::string_view value = PAPER_SIZES[static_cast<std::size_t>(paper)];
+    if (!landscape) return std::string(value);
+    // CSS takes either two lengths or a named size with an orientation;
+    // "210mm 297mm landscape" is invalid and browsers drop it, printing
+    // portrait. The long side goes first instead.
+    auto space = value.find(' ');
+    return std::string(value.substr(space + 1)) + " " + std::string(value.substr(0, space));
 }
 
 std::string_view root_font_size(TextSize size) { return ROOT_FONT_SIZES[static_cast<std::size_t>(size)]; }

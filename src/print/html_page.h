@@ -37,7 +37,8 @@ struct PageLabels {
     std::string_view lang;        // the html element's lang attribute
 };
 
-// The value of `size` in the @page rule ("210mm 297mm", "+ landscape").
+// The value of `size` in the @page rule: "210mm 297mm"; landscape swaps the
+// two lengths ("297mm 210mm").
 std::string page_size_value(Paper paper, bool landscape);
 // The root font size ("9.5pt", "11pt", "12.5pt").
 std::string_view root_font_size(TextSize size);

@@ -37,9 +37,9 @@ TEST(PrintStylesheet, FillsPaperAndTextSize) {
     };
     const Case cases[] = {
         {{Paper::A4, false, TextSize::Medium, true}, "size: 210mm 297mm;", "font-size: 11pt;"},
-        {{Paper::Letter, true, TextSize::Small, true}, "size: 8.5in 11in landscape;", "font-size: 9.5pt;"},
+        {{Paper::Letter, true, TextSize::Small, true}, "size: 11in 8.5in;", "font-size: 9.5pt;"},
         {{Paper::B5, false, TextSize::Large, true}, "size: 182mm 257mm;", "font-size: 12.5pt;"},
-        {{Paper::A3, true, TextSize::Medium, true}, "size: 297mm 420mm landscape;", "font-size: 11pt;"},
+        {{Paper::A3, true, TextSize::Medium, true}, "size: 420mm 297mm;", "font-size: 11pt;"},
         {{Paper::Legal, false, TextSize::Medium, true}, "size: 8.5in 14in;", "font-size: 11pt;"},
     };
     for (const auto& c : cases) {
