@@ -44,6 +44,11 @@ protected:
 TEST_F(RealBrowser, PdfExportHasThePaperSizeAndTheText) {
     test::TempHome home;
     test::TempDir dir;
+    // A temporary folder of this test's own, so the profile check sees no
+    // other test's job.
+    test::TempDir tmp;
+    std::string old_tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", tmp.path().c_str(), 1);
     struct Case {
         PrintOptions options;
         std::string page_size;  // as pdfinfo prints it
@@ -74,8 +79,9 @@ TEST_F(RealBrowser, PdfExportHasThePaperSizeAndTheText) {
                                      "work/meeting.md", "int main()", "(https://example.org/docs)"})
             EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
-    for (const auto& name : test::list_names(std::filesystem::temp_directory_path()))
-        EXPECT_FALSE(name.starts_with("brindlewick-pdf-")) << name;
+    for (const auto& name : test::list_names(tmp.path())) EXPECT_FALSE(name.starts_with("brindlewick-pdf-")) << name;
+    if (old_tmp.empty()) unsetenv("TMPDIR");
+    else setenv("TMPDIR", old_tmp.c_str(), 1);
 
     std::filesystem::path out = BW_TEST_OUTPUT_DIR;
     run_tool({"/usr/bin/pdftoppm", "-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile", (dir / "a4.pdf").string(),
