@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -84,6 +85,20 @@ struct AppSeams {
     std::function<void(Theme theme, float font_size)> apply_theme;
     // Uploads a square RGBA image (straight alpha, rows top-down).
     std::function<GuiTexture(const std::vector<std::uint8_t>& rgba, std::uint32_t size)> make_texture;
+    // Puts a text on the system clipboard. Empty: nothing (no window).
+    std::function<void(std::string_view text)> set_clipboard;
+    // Opens a folder with the system's file manager. Empty: open_with_system.
+    std::function<std::expected<void, std::string>(const std::filesystem::path& folder)> open_folder;
+    // Asks the window for a frame after `delay`. Empty: nothing (no window).
+    std::function<void(AppClock::duration delay)> request_repaint_after;
+};
+
+// What the open note's file looked like on disk when we last read or wrote
+// it; a different stamp before a save means another program changed it.
+struct DiskStamp {
+    std::int64_t mtime_ns = 0;
+    std::uint64_t size = 0;
+    bool operator==(const DiskStamp&) const = default;
 };
 
 struct App {
@@ -94,7 +109,14 @@ struct App {
 
     Instant now() const { return clock ? clock() : AppClock::now(); }
 
+    // The frame: before_frame runs before the GUI's NewFrame (font and theme
+    // rebuilds need the atlas unlocked); update draws the frame and runs the
+    // action queue. Both only with a current GUI context.
+    void before_frame();
+    void update();
+
     NowFn clock;
+    AppSeams seams;  // the GUI work make_app was given, kept for the actions
 
     // Settings and workspace.
     Config config;
@@ -133,6 +155,8 @@ struct App {
     bool focus_editor = false;                 // the editor takes the keyboard next frame
     std::string editor_id = "###bw-note-editor";  // the editor's fixed widget id
     std::optional<std::filesystem::path> last_opened_path;  // kept after the note closes
+    // The open note's file as we last read or wrote it (none: not known).
+    std::optional<DiskStamp> open_note_disk;
 
     std::optional<StatusMessage> status;
     Dialog dialog;
@@ -140,6 +164,10 @@ struct App {
     bool note_view_shown = false;
     bool focus_search = false;
     Pane pane = Pane::Split;
+    // Widths of the side panels as dragged (points); the sidebar's starts
+    // from the settings, the assistant panel's at its default.
+    float sidebar_panel_width = 260.0f;
+    float assistant_panel_width = 370.0f;
 
     // Appearance.
     Palette palette;
@@ -163,6 +191,10 @@ private:
 // scan, the start-up search, the start note, and the getting-started note in
 // an empty workspace. Never fails.
 std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams);
+
+// The seams' apply_language, or without one the same choice of language with
+// no font installed.
+std::pair<FontSetup, std::optional<std::string>> apply_language(const AppSeams& seams, const Config& config);
 
 // The exit hook: writes the open note when dirty, then the settings. Errors
 // are dropped: nothing can be shown any more.

@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
-#include "app/autosave.h"
-#include "app/note_lifecycle.h"
 #include "app/runner.h"
 #include "fonts/install/apply_ui_language.h"
 #include "fonts/install/font_bank.h"
@@ -38,23 +38,6 @@ double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Until the screens exist: one full-window host window in the theme's colours.
-void draw_host(const App& app) {
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->WorkPos);
-    ImGui::SetNextWindowSize(viewport->WorkSize);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    const Rgba bg = app.palette.background;
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(bg.r, bg.g, bg.b, 255));
-    constexpr ImGuiWindowFlags HOST_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-    ImGui::Begin("###bw-host", nullptr, HOST_FLAGS);
-    ImGui::End();
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar(2);
-}
-
 }  // namespace
 
 AppSeams gui_app_seams(ImGuiContext* ctx) {
@@ -62,6 +45,8 @@ AppSeams gui_app_seams(ImGuiContext* ctx) {
     seams.apply_language = [ctx](const Config& config) { return apply_ui_language(ctx, config); };
     seams.apply_theme = [ctx](Theme theme, float font_size) { apply_theme(ctx, theme, font_size, content_scale()); };
     seams.make_texture = upload_texture;
+    seams.set_clipboard = [](std::string_view text) { ImGui::SetClipboardText(std::string(text).c_str()); };
+    seams.request_repaint_after = [](AppClock::duration delay) { request_repaint_after(delay); };
     return seams;
 }
 
@@ -81,6 +66,7 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
             app = make_app(args, gui_app_seams(ctx));
             applied_scale = content_scale();
         }
+        app->before_frame();
         FontBank& bank = font_bank(ctx);
         const float scale = content_scale();
         bank.set_content_scale(scale);
@@ -94,16 +80,11 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
             request_repaint_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(*due)));
     };
-    cb.frame = [&] {
-        draw_host(*app);
-        if (autosave_due(*app)) save_open_note(*app);
-        // A wake-up already past means this frame tried and failed; the next
-        // frame that comes for any reason tries again (no busy loop).
-        if (auto wake = autosave_wake_up(*app); wake && *wake > app->now()) request_repaint_after(*wake - app->now());
-    };
+    cb.frame = [&] { app->update(); };
     cb.after_render = [&] {
         if (!first_frame_reported && hooks.after_first_frame) hooks.after_first_frame(*app);
         first_frame_reported = true;
+        if (hooks.after_each_frame) hooks.after_each_frame(*app);
     };
     cb.on_exit = [&] {
         if (app) app_exit_hook(*app);

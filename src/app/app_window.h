@@ -22,6 +22,8 @@ AppSeams gui_app_seams(ImGuiContext* ctx);
 struct AppWindowHooks {
     // After the first frame was drawn into the back buffer (benchmarks).
     std::function<void(App&)> after_first_frame;
+    // After every frame was drawn (tests counting frames).
+    std::function<void(App&)> after_each_frame;
 };
 
 // Opens the window ("BrindleWick", 1380 × 900 points, at least 880 × 560,

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <system_error>
 
 #include "app/app.h"
 #include "app/getting_started.h"
 #include "app/note_lifecycle.h"
+#include "app/panel_layout.h"
 #include "fonts/install/apply_ui_language.h"
 #include "logo/logo.h"
 #include "storage/note_file.h"
@@ -12,11 +14,6 @@ namespace bw {
 namespace {
 
 constexpr std::uint32_t LOGO_TEXTURE_SIZE = 128;
-
-std::pair<FontSetup, std::optional<std::string>> apply_language(const AppSeams& seams, const Config& config) {
-    if (seams.apply_language) return seams.apply_language(config);
-    return apply_ui_language(config, [](FontPairing, Script) { return FontSetup{}; }, read_process_env);
-}
 
 void queue_start_note(App& app, const StartupArgs& args) {
     if (args.start_file) {
@@ -50,8 +47,14 @@ void write_getting_started(App& app) {
 
 }  // namespace
 
+std::pair<FontSetup, std::optional<std::string>> apply_language(const AppSeams& seams, const Config& config) {
+    if (seams.apply_language) return seams.apply_language(config);
+    return apply_ui_language(config, [](FontPairing, Script) { return FontSetup{}; }, read_process_env);
+}
+
 std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     auto app = std::make_unique<App>(seams.clock);
+    app->seams = seams;
     app->config = load_config();
     if (args.workspace_override) app->config.workspace = *args.workspace_override;
 
@@ -69,6 +72,7 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
 
     app->palette = theme_palette(app->config.theme);
     app->pane = app->config.pane;
+    app->sidebar_panel_width = std::clamp(app->config.sidebar_width, SIDEBAR_MIN_WIDTH, SIDEBAR_MAX_WIDTH);
     app->last_change_check = app->now();
     app->query = args.query;
     if (!app->query.empty()) rerun_search(*app);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/outside_version.h"
 #include "config/config.h"
 #include "search/search.h"
 #include "shape/display_text.h"
@@ -50,11 +51,15 @@ bool save_open_note(App& app) {
         app.dirty = false;
         return false;
     }
+    // A file another program changed since we read it is kept in .trash
+    // before our text replaces it.
+    if (!keep_outside_version(app)) return false;
     if (auto written = write_note(note, std::string(app.editor_text)); !written) {
         report_save_failure(app, written.error());
         return false;
     }
     app.dirty = false;
+    remember_disk_stamp(app);
     if (auto i = find_note_index(app, note.path)) app.notes[*i] = note;
     else app.notes.push_back(note);
     sort_notes(app.notes);
@@ -78,6 +83,7 @@ bool open_note(App& app, Note note, std::optional<Pane> pane) {
     ++app.editor_generation;
     app.last_edit = app.now();
     app.current_note = std::move(note);
+    remember_disk_stamp(app);
     app.dirty = false;
     app.note_view_shown = true;
     if (pane) app.pane = *pane;

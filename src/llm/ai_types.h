@@ -86,6 +86,7 @@ struct AssistantState {
     std::string question;
     std::string result;
     std::string thinking;
+    std::string stop_reason;                            // of the last finished run
     std::optional<std::string> error;
     TokenUsage usage;
     std::optional<std::chrono::steady_clock::time_point> started;

@@ -1,0 +1,142 @@
+// One frame of the App, in its fixed order: rebuilds (before NewFrame), the
+// palette, job replies, autosave, the outside-change check, shortcuts, the
+// five panels, the dialog, the status toast, and last the action queue.
+#include <algorithm>
+
+#include "app/dispatch.h"
+#include "app/frame_steps.h"
+#include "app/panel_layout.h"
+#include "app/shortcuts.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "theme/palette.h"
+#include "ui/assistant_panel/assistant_panel.h"
+#include "ui/central/central_panel.h"
+#include "ui/dialogs/show_dialogs.h"
+#include "ui/sidebar/sidebar.h"
+#include "ui/status_bar/status_bar.h"
+#include "ui/top_bar/top_bar_panel.h"
+
+namespace bw {
+
+namespace {
+
+constexpr float HANDLE_WIDTH = 5.0f;  // grab strip inside a side panel's inner edge
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                         ImGuiWindowFlags_NoScrollWithMouse;
+
+ImU32 col32(Rgba c, std::uint8_t alpha = 255) { return IM_COL32(c.r, c.g, c.b, alpha); }
+
+struct Margins {
+    float left, right, top, bottom;
+};
+
+// A fixed window over `r` with the fill and margins; `content` draws in it.
+// ImGui has one padding per axis, so the right and bottom margins are kept by
+// the content region's size.
+template <class Content>
+void panel(const char* id, PanelRect r, Margins m, Rgba fill, std::optional<Rgba> border, Content content) {
+    ImGui::SetNextWindowPos({r.x, r.y});
+    ImGui::SetNextWindowSize({r.w, r.h});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, border ? 1.0f : 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {m.left, m.top});
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, col32(fill));
+    ImGui::PushStyleColor(ImGuiCol_Border, col32(border.value_or(fill)));
+    ImGui::Begin(id, nullptr, PANEL_FLAGS);
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(3);
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 size{std::max(0.0f, r.right() - m.right - origin.x), std::max(0.0f, r.bottom() - m.bottom - origin.y)};
+    ImGui::PushClipRect(origin, {origin.x + size.x, origin.y + size.y}, true);
+    ImGui::BeginGroup();
+    content();
+    ImGui::EndGroup();
+    ImGui::PopClipRect();
+    ImGui::End();
+}
+
+// A drag handle on a side panel's inner edge (`edge_x`, the strip lying on
+// the side given by `inward`, +1 or -1); moving it changes `width`.
+void drag_handle(const char* id, PanelRect r, float edge_x, float inward, float& width, float (*clamp)(float)) {
+    const float x0 = inward > 0 ? edge_x : edge_x - HANDLE_WIDTH;
+    ImGui::SetNextWindowPos({x0, r.y});
+    ImGui::SetNextWindowSize({HANDLE_WIDTH, r.h});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, {1.0f, 1.0f});
+    ImGui::Begin(id, nullptr, PANEL_FLAGS | ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar(3);
+    ImGui::InvisibleButton("###bw-handle", {HANDLE_WIDTH, r.h});
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (ImGui::IsItemActive() && ImGui::GetIO().MouseDelta.x != 0.0f)
+        width = clamp(width - inward * ImGui::GetIO().MouseDelta.x);
+    ImGui::End();
+}
+
+void draw_panels(App& app) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    const PanelRect window{vp->WorkPos.x, vp->WorkPos.y, vp->WorkSize.x, vp->WorkSize.y};
+    const bool assistant_open = app.config.llm_panel_open;
+    const PanelLayout l = layout_panels(window, app.sidebar_panel_width,
+                                        assistant_open ? std::optional(app.assistant_panel_width) : std::nullopt);
+    const Palette& p = app.palette;
+
+    panel("###bw-top-bar", l.top, {14, 14, 0, 0}, p.panel, std::nullopt, [&] { top_bar_panel(app); });
+    panel("###bw-sidebar", l.left, {8, 4, 6, 6}, p.panel, std::nullopt, [&] { sidebar(app); });
+    if (l.right)
+        panel("###bw-assistant", *l.right, {12, 12, 10, 10}, p.panel, p.border, [&] { assistant_panel(app); });
+    panel("###bw-status-bar", l.bottom, {14, 14, 0, 0}, p.panel, std::nullopt, [&] { status_bar(app); });
+    panel("###bw-central", l.central, {0, 0, 0, 0}, p.background, std::nullopt, [&] { central_panel(app); });
+
+    // The handles go last so they lie above the panels they border.
+    drag_handle("###bw-sidebar-handle", l.left, l.left.right(), -1.0f, app.sidebar_panel_width, clamp_sidebar_width);
+    if (l.right)
+        drag_handle("###bw-assistant-handle", *l.right, l.right->x, 1.0f, app.assistant_panel_width,
+                    clamp_assistant_width);
+}
+
+void show_status_toast(App& app) {
+    const std::optional<std::uint8_t> alpha = status_toast_alpha(app);
+    if (!alpha) return;
+    const bool dark = app.palette.dark;
+    const ImU32 text = dark ? IM_COL32(0x20, 0x21, 0x24, 255) : IM_COL32(0xFF, 0xFF, 0xFF, 255);
+    const ImU32 bg = dark ? IM_COL32(0xE8, 0xEA, 0xED, *alpha) : IM_COL32(0x32, 0x33, 0x38, *alpha);
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos({vp->WorkPos.x + 20.0f, vp->WorkPos.y + vp->WorkSize.y - 52.0f}, ImGuiCond_Always, {0, 1});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {16, 11});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, bg);
+    ImGui::PushStyleColor(ImGuiCol_Text, text);
+    constexpr ImGuiWindowFlags TOAST_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
+                                             ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoSavedSettings;
+    ImGui::Begin("###bw-toast", nullptr, TOAST_FLAGS);
+    ImGui::SetWindowFontScale(13.0f / ImGui::GetFontSize() * ImGui::GetCurrentWindow()->FontWindowScale);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGui::TextUnformatted(app.status->text.c_str());
+    ImGui::End();
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(3);
+}
+
+}  // namespace
+
+void App::before_frame() { rebuild_fonts_and_theme(*this); }
+
+void App::update() {
+    palette = theme_palette(config.theme);
+    drain_job_replies(*this);
+    autosave_step(*this);
+    check_outside_changes(*this);
+    handle_shortcuts_imgui(*this);
+    draw_panels(*this);
+    show_dialogs(*this);
+    show_status_toast(*this);
+    run_action_queue(*this);
+    if (auto next = next_frame_in(*this); next && seams.request_repaint_after) seams.request_repaint_after(*next);
+}
+
+}  // namespace bw

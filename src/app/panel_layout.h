@@ -1,0 +1,42 @@
+#pragma once
+// Where the five panels of the main window go, built in a fixed order: the
+// top bar across the whole width, the side panels over the full height left
+// below it, the status bar between the side panels, and the central area in
+// what remains. Pure geometry, so it is testable without a GUI.
+//
+//   PanelLayout l = layout_panels({0, 0, 1380, 900}, app.sidebar_panel_width,
+//                                 app.config.llm_panel_open ? std::optional(app.assistant_panel_width) : std::nullopt);
+//   draw_panel(l.top, …); …
+#include <optional>
+
+namespace bw {
+
+inline constexpr float TOP_BAR_HEIGHT = 60.0f;
+inline constexpr float STATUS_BAR_HEIGHT = 26.0f;
+inline constexpr float SIDEBAR_MIN_WIDTH = 190.0f;
+inline constexpr float SIDEBAR_MAX_WIDTH = 520.0f;
+inline constexpr float ASSISTANT_MIN_WIDTH = 300.0f;
+inline constexpr float ASSISTANT_MAX_WIDTH = 720.0f;
+inline constexpr float ASSISTANT_DEFAULT_WIDTH = 370.0f;
+
+struct PanelRect {
+    float x = 0, y = 0, w = 0, h = 0;
+    float right() const { return x + w; }
+    float bottom() const { return y + h; }
+    bool operator==(const PanelRect&) const = default;
+};
+
+struct PanelLayout {
+    PanelRect top, left;
+    std::optional<PanelRect> right;  // only while the assistant panel is open
+    PanelRect bottom, central;
+};
+
+// Side widths are clamped to their ranges, then cut so the central area never
+// gets a negative width on a narrow window (the sidebar keeps its share first).
+PanelLayout layout_panels(PanelRect window, float sidebar_width, std::optional<float> assistant_width);
+
+float clamp_sidebar_width(float w);
+float clamp_assistant_width(float w);
+
+}  // namespace bw

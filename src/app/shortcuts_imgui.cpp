@@ -1,0 +1,43 @@
+// The shortcuts' ImGui side: this frame's presses in, taken keys locked.
+#include "app/shortcuts.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+
+namespace bw {
+
+namespace {
+
+struct KeyMap {
+    Key key;
+    ImGuiKey imgui;
+};
+
+constexpr KeyMap KEYS[] = {
+    {Key::S, ImGuiKey_S},       {Key::N, ImGuiKey_N},         {Key::R, ImGuiKey_R},
+    {Key::F, ImGuiKey_F},       {Key::Comma, ImGuiKey_Comma}, {Key::F1, ImGuiKey_F1},
+    {Key::P, ImGuiKey_P},       {Key::E, ImGuiKey_E},         {Key::B, ImGuiKey_B},
+    {Key::I, ImGuiKey_I},       {Key::K, ImGuiKey_K},         {Key::L, ImGuiKey_L},
+    {Key::GraveAccent, ImGuiKey_GraveAccent},                 {Key::Num1, ImGuiKey_1},
+    {Key::Num2, ImGuiKey_2},    {Key::Num3, ImGuiKey_3},      {Key::Escape, ImGuiKey_Escape},
+};
+
+}  // namespace
+
+void handle_shortcuts_imgui(App& app) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const Modifiers mods{io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper};
+    std::vector<KeyPress> presses;
+    std::vector<ImGuiKey> keys;
+    for (const KeyMap& k : KEYS) {
+        if (!ImGui::IsKeyPressed(k.imgui, true)) continue;
+        presses.push_back({k.key, mods});
+        keys.push_back(k.imgui);
+    }
+    if (presses.empty()) return;
+    const std::vector<bool> taken = handle_shortcuts(app, presses);
+    static const ImGuiID owner = ImHashStr("bw-shortcuts");
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (taken[i]) ImGui::SetKeyOwner(keys[i], owner, ImGuiInputFlags_LockThisFrame);
+}
+
+}  // namespace bw
