@@ -68,7 +68,7 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     app->notes = std::move(scan.notes);
     app->unreadable = scan.unreadable;
     app->truncated = scan.truncated;
-    app->signature = workspace_signature(app->config.workspace, app->config.ignore_dirs);
+    app->signature = scan.signature;  // from the same walk: no second pass over the workspace
 
     app->palette = theme_palette(app->config.theme);
     app->pane = app->config.pane;
