@@ -196,9 +196,12 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams);
 // no font installed.
 std::pair<FontSetup, std::optional<std::string>> apply_language(const AppSeams& seams, const Config& config);
 
-// The exit hook: writes the open note when dirty, then the settings. Errors
-// are dropped: nothing can be shown any more.
-void app_exit_hook(App& app);
+// The exit hook: writes the open note when dirty, then the settings. Nothing
+// can be shown in the window any more, so when the note can't be written its
+// unsaved text is kept in a copy (keep_unsaved_copy) and the result is a line
+// for standard error saying where; none when all went well. A settings write
+// failure is dropped.
+std::optional<std::string> app_exit_hook(App& app);
 
 // The toast: replaces the status with `text`, set now.
 void set_status(App& app, std::string text);

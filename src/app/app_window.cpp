@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,7 +88,9 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
         if (hooks.after_each_frame) hooks.after_each_frame(*app);
     };
     cb.on_exit = [&] {
-        if (app) app_exit_hook(*app);
+        if (app) {
+            if (auto report = app_exit_hook(*app)) std::fputs(report->c_str(), stderr);
+        }
         destroy_font_bank(ImGui::GetCurrentContext());
     };
     return run_window(options, std::move(cb));

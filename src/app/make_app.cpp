@@ -5,7 +5,10 @@
 #include "app/getting_started.h"
 #include "app/note_lifecycle.h"
 #include "app/panel_layout.h"
+#include "app/unsaved_copy.h"
 #include "fonts/install/apply_ui_language.h"
+#include "i18n/languages.h"
+#include "i18n/lookup.h"
 #include "logo/logo.h"
 #include "storage/note_file.h"
 
@@ -68,7 +71,7 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     app->notes = std::move(scan.notes);
     app->unreadable = scan.unreadable;
     app->truncated = scan.truncated;
-    app->signature = workspace_signature(app->config.workspace, app->config.ignore_dirs);
+    app->signature = scan.signature;  // from the same walk: no second pass over the workspace
 
     app->palette = theme_palette(app->config.theme);
     app->pane = app->config.pane;
@@ -83,9 +86,27 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     return app;
 }
 
-void app_exit_hook(App& app) {
+std::optional<std::string> app_exit_hook(App& app) {
     save_open_note(app);
+    std::optional<std::string> report;
+    if (app.current_note && app.dirty) {
+        const std::string note = app.current_note->path.string();
+        if (auto kept = keep_unsaved_copy(app)) {
+            report = fill_placeholders(
+                lookup_translation(ui_language_row(),
+                                   "brindlewick: {note} を保存できなかったため、未保存の内容を {copy} に残しました\n",
+                                   "brindlewick: couldn't save {note}; its unsaved text was kept in {copy}\n"),
+                {{"note", note}, {"copy", kept->string()}});
+        } else {
+            report = fill_placeholders(
+                lookup_translation(ui_language_row(),
+                                   "brindlewick: {note} を保存できず、未保存の内容も残せませんでした: {e}\n",
+                                   "brindlewick: couldn't save {note} nor keep its unsaved text: {e}\n"),
+                {{"note", note}, {"e", kept.error()}});
+        }
+    }
     (void)save_config(app.config);
+    return report;
 }
 
 }  // namespace bw

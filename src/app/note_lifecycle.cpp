@@ -117,7 +117,7 @@ void reload_workspace(App& app) {
     app.notes = std::move(scan.notes);
     app.unreadable = scan.unreadable;
     app.truncated = scan.truncated;
-    refresh_signature(app);
+    app.signature = scan.signature;
     app.last_change_check = app.now();
     rerun_search(app);
 }

@@ -178,6 +178,21 @@ void fill_counts(FolderNode& node, const std::unordered_map<std::string_view, st
     }
 }
 
+// One Markdown file met by a walk; false once the signature is complete
+// (MAX_NOTES + 1 files), which ends the signature's own walk.
+bool add_to_signature(WorkspaceSignature& sig, const WalkFile& file) {
+    if (sig.file_count > MAX_NOTES) return false;
+    struct stat st {};
+    if (::fstatat(file.dir_fd, file.raw_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_mtim.tv_sec >= 0)
+        sig.newest_secs = std::max<uint64_t>(sig.newest_secs, static_cast<uint64_t>(st.st_mtim.tv_sec));
+    if (sig.file_count == MAX_NOTES) {
+        sig.file_count = MAX_NOTES + 1;
+        return false;
+    }
+    ++sig.file_count;
+    return true;
+}
+
 }  // namespace
 
 bool should_skip_dir(std::string_view name, const fs::path& path, const std::vector<std::string>& ignore_dirs) {
@@ -306,6 +321,7 @@ WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::s
     Walk walk;
     walk.ignore = trimmed_ignore_list(ignore_dirs);
     walk.visit = [&](const WalkFile& file) {
+        add_to_signature(scan.signature, file);
         if (scan.notes.size() + pending.size() >= MAX_NOTES) {
             flush();
             if (scan.notes.size() >= MAX_NOTES) {
@@ -336,17 +352,7 @@ WorkspaceSignature workspace_signature(const fs::path& root, const std::vector<s
     WorkspaceSignature sig;
     Walk walk;
     walk.ignore = trimmed_ignore_list(ignore_dirs);
-    walk.visit = [&](const WalkFile& file) {
-        struct stat st {};
-        if (::fstatat(file.dir_fd, file.raw_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_mtim.tv_sec >= 0)
-            sig.newest_secs = std::max<uint64_t>(sig.newest_secs, static_cast<uint64_t>(st.st_mtim.tv_sec));
-        if (sig.file_count == MAX_NOTES) {
-            sig.file_count = MAX_NOTES + 1;
-            return false;
-        }
-        ++sig.file_count;
-        return true;
-    };
+    walk.visit = [&](const WalkFile& file) { return add_to_signature(sig, file); };
     walk.run(root);
     return sig;
 }

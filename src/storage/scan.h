@@ -31,17 +31,22 @@ struct FolderNode {
     std::size_t total_count = 0;       // notes in this folder and below
 };
 
+struct WorkspaceSignature {
+    uint64_t file_count = 0;    // Markdown files found, at most MAX_NOTES + 1
+    uint64_t newest_secs = 0;   // newest mtime in whole seconds since 1970 (0 when none)
+    bool operator==(const WorkspaceSignature&) const = default;
+};
+
 struct WorkspaceScan {
     FolderNode root;
     std::vector<Note> notes;    // note order
     std::size_t unreadable = 0; // walk errors plus notes whose reading failed
     bool truncated = false;     // a Markdown file was met after MAX_NOTES notes
-};
-
-struct WorkspaceSignature {
-    uint64_t file_count = 0;    // Markdown files found, at most MAX_NOTES + 1
-    uint64_t newest_secs = 0;   // newest mtime in whole seconds since 1970 (0 when none)
-    bool operator==(const WorkspaceSignature&) const = default;
+    // What workspace_signature gives, taken by the same walk with each file's
+    // time read before the file itself: a file changed after it was read
+    // shows as a change at the next check. (A second walk after the scan
+    // would already include such a change and hide it.)
+    WorkspaceSignature signature;
 };
 
 WorkspaceScan scan_workspace(const std::filesystem::path& root, const std::vector<std::string>& ignore_dirs);

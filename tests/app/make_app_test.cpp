@@ -163,5 +163,57 @@ TEST(AppExitHook, WritesTheDirtyNoteAndTheSettings) {
     EXPECT_EQ(load_config().sidebar_width, 333);
 }
 
+// A note whose save fails as the window closes must not take the user's text
+// with it: a copy goes into the workspace's ".trash", or beside the settings
+// when ".trash" can't be written either.
+TEST(AppExitHook, KeepsTheUnsavedTextWhenTheNoteCannotBeWritten) {
+    struct Case {
+        const char* name;
+        bool trash_blocked;
+    };
+    for (const Case& c : {Case{"into .trash", false}, Case{"beside the settings", true}}) {
+        SCOPED_TRACE(c.name);
+        AppFixture f;
+        write_note_file(f.workspace() / "sub" / "c.md", "Gamma", "old\n");
+        f.write_settings();
+        auto app = f.make();
+        ASSERT_TRUE(open_note(*app, app->notes[0], std::nullopt));
+        app->editor_text = "precious unsaved words\n";
+        app->dirty = true;
+        // The note's folder becomes a plain file: the save fails (ENOTDIR).
+        std::filesystem::remove_all(f.workspace() / "sub");
+        test::write_file(f.workspace() / "sub", "not a folder");
+        if (c.trash_blocked) test::write_file(f.workspace() / ".trash", "not a folder");
+
+        const std::optional<std::string> report = app_exit_hook(*app);
+
+        const auto folder = c.trash_blocked ? f.settings_file().parent_path() : f.workspace() / ".trash";
+        std::vector<std::filesystem::path> copies;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.path().filename().string().ends_with("_c.md")) copies.push_back(e.path());
+        ASSERT_EQ(copies.size(), 1u);
+        const std::string kept = test::read_file(copies[0]);
+        EXPECT_NE(kept.find("precious unsaved words"), std::string::npos) << kept;
+        EXPECT_NE(kept.find("title: Gamma"), std::string::npos) << kept;
+        EXPECT_EQ(copies[0].filename().string().size(), std::string("20250101-120000_c.md").size());
+        ASSERT_TRUE(report.has_value());
+        EXPECT_NE(report->find(copies[0].string()), std::string::npos) << *report;
+        EXPECT_TRUE(report->ends_with("\n"));
+        EXPECT_TRUE(std::filesystem::exists(f.settings_file()));
+    }
+}
+
+TEST(AppExitHook, SaysNothingWhenTheNoteWasSaved) {
+    AppFixture f;
+    write_note_file(f.workspace() / "a.md", "A", "old\n");
+    f.write_settings();
+    auto app = f.make();
+    ASSERT_TRUE(open_note(*app, app->notes[0], std::nullopt));
+    app->editor_text = "new\n";
+    app->dirty = true;
+    EXPECT_EQ(app_exit_hook(*app), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(f.workspace() / ".trash"));
+}
+
 }  // namespace
 }  // namespace bw

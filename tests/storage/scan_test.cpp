@@ -124,6 +124,7 @@ TEST(ScanWorkspace, MissingOrFileRootGivesEmptyScan) {
         EXPECT_TRUE(scan.root.children.empty());
         EXPECT_EQ(scan.root.path, root);
         EXPECT_EQ(workspace_signature(root, {}), (WorkspaceSignature{0, 0}));
+        EXPECT_EQ(scan.signature, (WorkspaceSignature{0, 0}));
     }
     EXPECT_EQ(new_folder_node("/").name, "/");
     EXPECT_EQ(new_folder_node("/notes/ws/").name, "ws");
@@ -145,6 +146,7 @@ TEST(ScanWorkspace, FailedReadsAreCountedAndTheWalkGoesOn) {
     EXPECT_EQ(scan.root.total_count, 2u);
     // The signature does not open notes: both failing files still count.
     EXPECT_EQ(workspace_signature(ws, {}).file_count, 4u);
+    EXPECT_EQ(scan.signature, workspace_signature(ws, {}));
 }
 
 TEST(ScanWorkspace, NoteLimit) {
@@ -156,6 +158,7 @@ TEST(ScanWorkspace, NoteLimit) {
     EXPECT_FALSE(full.truncated);
     EXPECT_EQ(full.root.total_count, MAX_NOTES);
     EXPECT_EQ(workspace_signature(ws, {}).file_count, MAX_NOTES);
+    EXPECT_EQ(full.signature, workspace_signature(ws, {}));
 
     write_file(ws / "one-more.md", "");
     WorkspaceScan over = scan_workspace(ws, {});
@@ -163,6 +166,7 @@ TEST(ScanWorkspace, NoteLimit) {
     EXPECT_TRUE(over.truncated);
     EXPECT_EQ(over.root.children.size(), 20u);  // the tree is complete even when notes are not
     EXPECT_EQ(workspace_signature(ws, {}).file_count, MAX_NOTES + 1);
+    EXPECT_EQ(over.signature, workspace_signature(ws, {}));
 }
 
 void set_mtime(const fs::path& p, time_t secs) {
@@ -199,6 +203,28 @@ TEST(WorkspaceSignature, ChangesWithContentNotWithRenames) {
     set_mtime(ws / "renamed.md", 10);
     set_mtime(ws / "sub" / "b.md", 10);
     EXPECT_EQ(workspace_signature(ws, {}), (WorkspaceSignature{3, 10}));
+}
+
+// A note changed by another program after the scan read it must show as a
+// change at the next check; a signature taken by a second walk after the
+// scan would already include the change and hide it for good.
+TEST(ScanWorkspace, SignatureIsTakenBeforeEachFileIsRead) {
+    test::TempDir t;
+    fs::path ws = t / "ws";
+    for (const char* f : {"a.md", "b.md", "c.md"}) {
+        write_file(ws / f, "x");
+        set_mtime(ws / f, 1000);
+    }
+    std::vector<fs::path> read;
+    auto reader = [&](const fs::path& path, std::string rel) -> std::expected<Note, std::string> {
+        read.push_back(path);
+        if (read.size() == 3) set_mtime(read.front(), 5000);  // the first note, edited outside meanwhile
+        return storage_detail::read_listed_note(path, std::move(rel));
+    };
+    WorkspaceScan scan = storage_detail::scan_workspace_with(ws, {}, reader);
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(scan.signature, (WorkspaceSignature{3, 1000}));
+    EXPECT_NE(scan.signature, workspace_signature(ws, {}));
 }
 
 TEST(SkipRules, PublicHelpers) {
