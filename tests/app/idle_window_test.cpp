@@ -13,37 +13,45 @@ namespace bw {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 TEST(IdleWindow, NoFramesWhileNothingHappens) {
     test::AppFixture f;
     test::write_note_file(f.workspace() / "a.md", "Alpha", "alpha\n");
     f.write_settings();
 
-    using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> frames;
-    std::atomic<bool> started{false};
+    std::atomic<int> frames{0};
+    std::atomic<Clock::rep> last_frame{0};
     AppWindowHooks hooks;
     hooks.after_each_frame = [&](App&) {
-        frames.push_back(Clock::now());
-        started = true;
+        last_frame = Clock::now().time_since_epoch().count();
+        ++frames;
     };
-    // The window's own first frames settle within the first second; the
-    // period measured is the two seconds after it.
-    std::jthread closer([&](std::stop_token) {
-        while (!started) std::this_thread::yield();
-        std::this_thread::sleep_for(3s);
+    // The window's first frames (fonts, input settling) come first; how long
+    // they take depends on the machine's load. Once a second has passed
+    // without a frame, the next two seconds are counted.
+    int at_quiet = -1, after_period = -1;
+    std::jthread watcher([&] {
+        const auto give_up = Clock::now() + 20s;
+        while (Clock::now() < give_up) {
+            std::this_thread::sleep_for(100ms);
+            const Clock::time_point last{Clock::duration(last_frame.load())};
+            if (frames > 0 && Clock::now() - last >= 1s) {
+                at_quiet = frames;
+                std::this_thread::sleep_for(2s);
+                after_period = frames;
+                break;
+            }
+        }
         request_close();
     });
     StartupArgs args;
     args.workspace_override = f.workspace().string();
     auto ran = run_app_window(args, hooks);
+    watcher.join();
     ASSERT_TRUE(ran.has_value()) << ran.error();
-    ASSERT_FALSE(frames.empty());
-    const auto quiet_from = frames.front() + 1s;
-    const auto quiet_to = frames.front() + 3s - 100ms;
-    int during = 0;
-    for (auto t : frames) during += t >= quiet_from && t < quiet_to;
-    EXPECT_EQ(during, 0) << frames.size() << " frames in all";
+    ASSERT_GE(at_quiet, 1) << "the window never went quiet: " << frames << " frames";
+    EXPECT_EQ(after_period, at_quiet);
 }
 
 }  // namespace
