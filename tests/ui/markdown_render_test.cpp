@@ -133,6 +133,34 @@ TEST_F(MarkdownRender, UnsafeLinksAreShownButNeverOpened) {
     EXPECT_EQ(opened.back(), "https://example.com/l.png");
 }
 
+TEST_F(MarkdownRender, HoverUnderlinesOnlyLinksOfLeftToRightRows) {
+    // Vertices of the viewer with the mouse away and over each label: the
+    // underline is the only thing a hover adds to the viewer's own list.
+    const std::string text = "[good](https://example.com) ![logo](https://example.com/l.png)\n";
+    int vertices = 0;
+    doc = parse_markdown(text);
+    ui.frame([&] {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({700, 880});
+        ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration);
+        for (const Block& b : doc) render_block(b, palette, callbacks, 16.5f, 15.5f);
+        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
+        ImGui::End();
+    });
+    ui.mouse_move({650, 850});
+    const int idle = vertices;
+    ASSERT_TRUE(ui.hover("link:good"));
+    EXPECT_GT(vertices, idle);  // underlined
+    ASSERT_TRUE(ui.hover("link:\U0001F5BC logo"));
+    EXPECT_EQ(vertices, idle);  // an image label is never underlined
+    // Nor are the link words of a right-to-left line.
+    doc = parse_markdown("שלום [rtl](https://example.com)\n");
+    ui.mouse_move({650, 850});
+    const int rtl_idle = vertices;
+    ASSERT_TRUE(ui.hover("link:rtl"));
+    EXPECT_EQ(vertices, rtl_idle);
+}
+
 TEST_F(MarkdownRender, EveryBlockKindDraws) {
     std::string text = "---\ntitle: T\n---\n# H1\n## H2\n###### H6\n#\n\npara **b** *i* ~~s~~ ==m== `c`\n\n"
                        "> q\n> - in quote\n\n1. one\n2. two\n   - deep\n     - deeper\n\n---\n\n"

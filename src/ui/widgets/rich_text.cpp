@@ -118,7 +118,8 @@ RichTextResult draw_flow(const FlowLayout& layout, std::span<const FlowRun> runs
             dl->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + f.width, y), s.color, 1.0f);
         }
         const bool hovered_link = s.link >= 0 && s.link == result.hovered_link &&
-                                  (static_cast<std::size_t>(s.link) >= links.size() || links[s.link].active);
+                                  (static_cast<std::size_t>(s.link) >= links.size() ||
+                                   (links[s.link].active && links[s.link].underline));
         if (s.underline || hovered_link) {
             const float y = pos.y + f.height - 1.0f;
             dl->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + f.width, y), s.color, 1.0f);
