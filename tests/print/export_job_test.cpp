@@ -125,7 +125,9 @@ TEST(RunExportJob, AcceptsOnlyARealPdfOfTheServedPage) {
         test::TempDir dir;
         ExportSetup setup;
         setup.browsers = {{"Fake", fake_browser(fake, c.behaviour)}};
-        setup.pdf_time_limit = 2s;
+        // Only the hanging browser may meet the limit: a busy machine must
+        // not turn a quick fake into a time-out.
+        setup.pdf_time_limit = c.name == "hangs" ? 2s : 60s;
         auto [tx, rx] = make_channel<ExportReply>();
         int repaints = 0;
         run_export_job({std::move(tx), "<p>page</p>", "default-src 'none'; script-src 'none'", dir / "out.pdf",

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "platform/process.h"
@@ -82,26 +84,11 @@ TEST(PrinterList, TheListingReportsThroughTheState) {
 class PrivateCups : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists("/usr/sbin/cupsd") || !std::filesystem::exists("/usr/sbin/lpadmin"))
+        if (!std::filesystem::exists("/usr/sbin/cupsd") || !std::filesystem::exists("/usr/sbin/lpadmin") ||
+            !std::filesystem::exists(SETPRIV))
             GTEST_SKIP() << "cups-daemon is not installed";
-        const auto& d = dir_.path();
-        for (auto sub : {"spool", "cache", "state", "log", "tmp"}) std::filesystem::create_directory(d / sub);
-        socket_ = d / "cups.sock";
-        test::write_file(d / "cupsd.conf", "Listen " + socket_.string() +
-                                               "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
-                                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                               "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
-                                               "</Policy>\n");
-        test::write_file(d / "cups-files.conf", "ServerRoot " + d.string() + "\nRequestRoot " + (d / "spool").string() +
-                                                    "\nCacheDir " + (d / "cache").string() + "\nStateDir " +
-                                                    (d / "state").string() + "\nTempDir " + (d / "tmp").string() +
-                                                    "\nErrorLog " + (d / "log/error_log").string() +
-                                                    "\nAccessLog " + (d / "log/access_log").string() +
-                                                    "\nPageLog " + (d / "log/page_log").string() + "\nFileDevice Yes\n");
-        SpawnOptions o;
-        o.argv = {"/usr/sbin/cupsd", "-f", "-c", (d / "cupsd.conf").string(), "-s", (d / "cups-files.conf").string()};
-        auto child = spawn_process(o);
+        socket_ = dir_.path() / "cups.sock";
+        auto child = start_cupsd(dir_.path());
         ASSERT_TRUE(child) << child.error();
         pid_ = child->pid;
         ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(socket_); }, 20s));
@@ -114,6 +101,32 @@ protected:
             wait_child(pid_);
         }
     }
+
+    static constexpr const char* SETPRIV = "/usr/bin/setpriv";
+
+    // Starts cupsd in the foreground on a configuration in `d`. The daemon
+    // gets SIGTERM when the thread that started it ends, so a test that
+    // crashes or is killed by its time-out leaves no daemon behind.
+    static std::expected<Child, std::string> start_cupsd(const std::filesystem::path& d) {
+        for (auto sub : {"spool", "cache", "state", "log", "tmp"}) std::filesystem::create_directory(d / sub);
+        test::write_file(d / "cupsd.conf", "Listen " + (d / "cups.sock").string() +
+                                               "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                               "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                               "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
+                                               "</Policy>\n");
+        test::write_file(d / "cups-files.conf", "ServerRoot " + d.string() + "\nRequestRoot " + (d / "spool").string() +
+                                                    "\nCacheDir " + (d / "cache").string() + "\nStateDir " +
+                                                    (d / "state").string() + "\nTempDir " + (d / "tmp").string() +
+                                                    "\nErrorLog " + (d / "log/error_log").string() +
+                                                    "\nAccessLog " + (d / "log/access_log").string() +
+                                                    "\nPageLog " + (d / "log/page_log").string() + "\nFileDevice Yes\n");
+        SpawnOptions o;
+        o.argv = {SETPRIV, "--pdeathsig", "TERM", "/usr/sbin/cupsd", "-f", "-c", (d / "cupsd.conf").string(),
+                  "-s", (d / "cups-files.conf").string()};
+        return spawn_process(o);
+    }
+
     void lpadmin(std::vector<std::string> args) {
         SpawnOptions o;
         o.argv = {"/usr/sbin/lpadmin", "-h", socket_.string()};
@@ -126,6 +139,22 @@ protected:
     std::filesystem::path socket_;
     pid_t pid_ = -1;
 };
+
+TEST_F(PrivateCups, TheDaemonDoesNotOutliveItsStarter) {
+    test::TempDir other{"bw-cups"};
+    std::expected<Child, std::string> child = std::unexpected(std::string("not started"));
+    std::thread([&] {
+        child = start_cupsd(other.path());
+        if (child) test::eventually([&] { return std::filesystem::exists(other.path() / "cups.sock"); }, 20s);
+    }).join();
+    ASSERT_TRUE(child) << child.error();
+    bool ended = test::eventually([&] { return try_wait_child(child->pid).has_value(); }, 20s);
+    if (!ended) {
+        ::kill(child->pid, SIGKILL);
+        wait_child(child->pid);
+    }
+    EXPECT_TRUE(ended);
+}
 
 TEST_F(PrivateCups, ListsTheQueuesWithTheDefaultFirst) {
     PrinterListState state;

@@ -49,7 +49,10 @@ TEST(SavePicker, ThePickedPathFillsTheFieldAndIsConfirmedOnlyAsPicked) {
         EXPECT_EQ(state.error, std::nullopt);
     }
     std::string args = test::read_file(fake.file("args"));
-    EXPECT_EQ(args, "--file-selection\n--save\n--title=Save as HTML / PDF\n--filename=/start/Note.html\n");
+    // The panel itself asks before an existing file is picked: the pick then
+    // counts as the overwrite confirmation.
+    EXPECT_EQ(args, "--file-selection\n--save\n--confirm-overwrite\n--title=Save as HTML / PDF\n"
+                    "--filename=/start/Note.html\n");
 }
 
 TEST(SavePicker, CancelAndFailuresOfThePanel) {

@@ -44,9 +44,11 @@ std::expected<std::vector<std::string>, std::string> save_panel_command(const st
     if (!text::is_valid_utf8(folder)) return std::unexpected("invalid path");
     if (!text::is_valid_utf8(name)) name.clear();
     std::string start = (std::filesystem::path(folder) / name).string();
+    // A picked path counts as confirmed for overwriting, so the panel must
+    // ask before it accepts an existing file; zenity 3 only does so when told.
     if (auto zenity = find_program("zenity", folders))
-        return std::vector<std::string>{zenity->string(), "--file-selection", "--save", "--title=" + prompt,
-                                        "--filename=" + start};
+        return std::vector<std::string>{zenity->string(), "--file-selection", "--save", "--confirm-overwrite",
+                                        "--title=" + prompt, "--filename=" + start};
     if (auto kdialog = find_program("kdialog", folders))
         return std::vector<std::string>{kdialog->string(), "--getsavefilename", start, "--title", prompt};
     return std::unexpected("zenity or kdialog not found");
