@@ -25,7 +25,6 @@ void heading_row(const App& app, const Palette& palette) {
     wrapping_label("BrindleWick", im_color(palette.text), 20.0f);  // strong: the text colour, no bold face
     const std::string version = std::string(tr("バージョン", "Version")) + " " + std::string(VERSION);
     wrapping_label(version, im_color(palette.muted), 12.0f);
-    vspace(4.0f);
     ImGui::EndGroup();
 }
 

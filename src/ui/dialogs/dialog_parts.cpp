@@ -12,7 +12,13 @@ void fix_content_width(float width) {
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
 }
 
-void vspace(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + points); }
+void vspace(float points) {
+    // A zero-size item at the spot, so the gap also counts at the end of a
+    // group or window (ImGui only extends them by items).
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 2 * spacing + points);
+    ImGui::Dummy({0.0f, 0.0f});
+}
 
 bool dialog_text_field(std::string_view id, std::string_view hint, std::string& text, float width) {
     // Not while a button is held or pressed: its click must still land.

@@ -1,10 +1,10 @@
 #include "ui/dialogs/later_dialogs.h"
 
-#include "ui/dialogs/dialog_parts.h"
+#include "imgui.h"
 
 namespace bw {
 
 // PLACEHOLDER: replaced by the real bodies of these dialogs.
-void later_dialog_body(float width) { fix_content_width(width); }
+void later_dialog_body(float width) { ImGui::Dummy({width, 0.0f}); }
 
 }  // namespace bw

@@ -39,6 +39,20 @@ protected:
         return nullptr;
     }
 
+    // Everything drawn in the last frame, words (and CJK characters) being
+    // separate pieces, joined without the spaces between them.
+    static std::string without_spaces(std::string_view text) {
+        std::string out;
+        for (char ch : text)
+            if (ch != ' ') out += ch;
+        return out;
+    }
+    std::string drawn_without_spaces() const {
+        std::string all;
+        for (const auto& t : ui.drawn_texts()) all += without_spaces(t.text);
+        return all;
+    }
+
     UiHarness ui;
 };
 
@@ -137,13 +151,15 @@ TEST_F(DialogUi, TheEditorBehindADialogLosesTheKeyboard) {
     open_and_edit("idea.md", "first thoughts\n");
     // Some field of the main window holds the keyboard when the dialog opens.
     ImGuiID field = 0;
-    ui.set_ui([&] {
-        ImGui::Begin("###bw-behind");
-        static std::string text;
+    std::string text;
+    ui.frame([&] {
+        app->update();
+        ImGui::SetNextWindowPos({20, 100});
+        ImGui::SetNextWindowSize({300, 80});
+        ImGui::Begin("###bw-behind", nullptr, ImGuiWindowFlags_NoDecoration);
         ImGui::InputText("behind", &text);
         field = ImGui::GetItemID();
         ImGui::End();
-        app->update();
     });
     ASSERT_TRUE(ui.click("behind"));
     ASSERT_EQ(ui.context()->ActiveId, field);
@@ -151,6 +167,7 @@ TEST_F(DialogUi, TheEditorBehindADialogLosesTheKeyboard) {
     EXPECT_NE(ui.context()->ActiveId, field);
     ui.type_text("x");
     EXPECT_NE(ui.context()->ActiveId, field);
+    EXPECT_EQ(text, "");
 }
 
 struct HelpCase {
@@ -170,7 +187,7 @@ TEST_F(DialogUi, HelpAndLicenceFollowTheInterfaceLanguage) {
         EXPECT_EQ(help_document(), ja ? japanese_help : english_help) << c.code;
         EXPECT_EQ(about_document(0), ja ? japanese_licence : english_licence) << c.code;
         open(dlg::Help{});
-        EXPECT_TRUE(ui.saw_text(c.heading)) << c.code;
+        EXPECT_NE(drawn_without_spaces().find(without_spaces(c.heading)), std::string::npos) << c.code;
         app->dialog = dlg::None{};
         ui.frame();
     }
@@ -214,7 +231,7 @@ TEST_F(DialogUi, AtMostOneDialogWindowIsShown) {
         open(d);
         int shown = 0;
         for (ImGuiWindow* w : ui.context()->Windows)
-            if (w->Active && std::string_view(w->Name).find("###bw-dialog-") != std::string_view::npos &&
+            if (w->Active && w->RootWindow == w && std::string_view(w->Name).find("###bw-dialog-") != std::string_view::npos &&
                 std::string_view(w->Name).find("shadow") == std::string_view::npos)
                 ++shown;
         EXPECT_EQ(shown, 1) << d.index();
