@@ -24,6 +24,7 @@ constexpr ImGuiWindowFlags SHADOW_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiW
 struct Open {
     ImGuiWindow* window = nullptr;
     float title_scale = 1.0f;
+    bool title_pushed = false;
 };
 Open g_open;
 
@@ -83,19 +84,19 @@ bool begin_dialog_window(const DialogWindow& w, const Palette& palette, bool* op
     ImGui::PushStyleColor(ImGuiCol_TitleBgCollapsed, im_color(w.fill));
     ImGui::PushStyleColor(ImGuiCol_Text, im_color(palette.text));
 
+    // The title bar is drawn by Begin with the font pushed before it; the
+    // body gets the interface font back (pushed inside the window, popped
+    // before its End, so each draw list's font stack stays balanced).
+    ImFont* body_font = ImGui::GetFont();
     const FontRef title = title_font();
+    g_open.title_pushed = title.font != nullptr;
     if (title.font) ImGui::PushFont(title.font);
     const std::string label = std::string(w.title) + "###" + std::string(w.id);
     const bool visible = ImGui::Begin(label.c_str(), open, DIALOG_FLAGS);
     g_open.window = ImGui::GetCurrentWindow();
     g_open.title_scale = title.font ? title.size / (title.font->FontSize * title.font->Scale) : 1.0f;
-    if (title.font) {
-        // The body draws in the interface font at its own size; the title
-        // bar reads the window's scale at the next Begin (set again in
-        // end_dialog_window).
-        ImGui::SetWindowFontScale(1.0f);
-        ImGui::PopFont();
-    }
+    ImGui::PushFont(body_font);
+    ImGui::SetWindowFontScale(1.0f);
     ImGui::PopStyleColor(6);
     ImGui::PopStyleVar(3);
     ImGui::PushStyleColor(ImGuiCol_Text, im_color(palette.text));
@@ -105,12 +106,16 @@ bool begin_dialog_window(const DialogWindow& w, const Palette& palette, bool* op
 void end_dialog_window(const Palette& palette) {
     ImGui::PopStyleColor();
     ImGuiWindow* window = g_open.window;
-    if (window && ImGui::GetCurrentWindow() == window) ImGui::SetWindowFontScale(g_open.title_scale);
+    ImGui::PopFont();
+    // The title bar reads the window's scale at the next Begin.
+    ImGui::SetWindowFontScale(g_open.title_scale);
     ImGui::End();
+    if (g_open.title_pushed) ImGui::PopFont();
+    g_open = {};
     if (!window) return;
-    if (window->Active && !window->Hidden) paint_shadow(palette, window->Pos, {window->Pos.x + window->Size.x, window->Pos.y + window->Size.y});
+    if (window->Active && !window->Hidden)
+        paint_shadow(palette, window->Pos, {window->Pos.x + window->Size.x, window->Pos.y + window->Size.y});
     ImGui::BringWindowToDisplayFront(window);
-    g_open.window = nullptr;
 }
 
 }  // namespace bw
