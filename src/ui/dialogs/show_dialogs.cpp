@@ -1,8 +1,99 @@
 #include "ui/dialogs/show_dialogs.h"
 
+#include <string>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "ui/dialogs/about_dialog.h"
+#include "ui/dialogs/delete_dialog.h"
+#include "ui/dialogs/dialog_outcome.h"
+#include "ui/dialogs/dialog_window.h"
+#include "ui/dialogs/help_dialog.h"
+#include "ui/dialogs/later_dialogs.h"
+#include "ui/dialogs/move_dialog.h"
+#include "ui/dialogs/new_folder_dialog.h"
+#include "ui/dialogs/rename_dialog.h"
+
 namespace bw {
 
-// Empty until the dialogs are built.
-void show_dialogs(App&) {}
+namespace {
+
+// Window ids by variant, stable across languages.
+constexpr const char* WINDOW_IDS[] = {
+    "",
+    "bw-dialog-settings",
+    "bw-dialog-rename",
+    "bw-dialog-new-folder",
+    "bw-dialog-delete",
+    "bw-dialog-move",
+    "bw-dialog-help",
+    "bw-dialog-about",
+    "bw-dialog-print",
+    "bw-dialog-printers",
+    "bw-dialog-export",
+};
+static_assert(std::size(WINDOW_IDS) == std::variant_size_v<Dialog>);
+
+// The dialog's window was not shown in the last frame: it opens now.
+bool appearing(const char* id) {
+    const ImGuiWindow* window = ImGui::FindWindowByName((std::string("###") + id).c_str());
+    return !window || !window->WasActive;
+}
+
+struct Body {
+    App& app;
+    const Palette& palette;
+    DialogChoice& c;
+
+    void operator()(dlg::None&) const {}
+    void operator()(dlg::Settings&) const { later_dialog_body(524.0f); }
+    void operator()(dlg::Rename& d) const { rename_note_body(palette, d.title, c.confirm, c.cancel); }
+    void operator()(dlg::NewFolder& d) const { new_folder_body(palette, d.parent, d.name, c.confirm, c.cancel); }
+    void operator()(dlg::Delete& d) const {
+        delete_note_body(d.title, d.path, palette.muted, palette.warn, c.confirm, c.cancel);
+    }
+    void operator()(dlg::Move& d) const {
+        std::vector<std::string> keys{""};
+        collect_folder_paths(app.tree, keys);
+        move_note_body(palette, keys, d.folder, c.confirm, c.cancel);
+    }
+    void operator()(dlg::Help&) const { help_body(app.config.font_size, palette); }
+    void operator()(dlg::About& d) const { about_body(app, palette, d.tab); }
+    void operator()(dlg::Print&) const { later_dialog_body(420.0f); }
+    void operator()(dlg::Printers&) const { later_dialog_body(520.0f); }
+    void operator()(dlg::Export&) const { later_dialog_body(520.0f); }
+};
+
+// While a dialog is open the keyboard is its own: a field of another window
+// (the note editor, the search box) that is still active once the mouse is
+// released gives up the keyboard.
+void keep_keyboard_in(const char* id) {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiWindow* dialog = ImGui::FindWindowByName((std::string("###") + id).c_str());
+    if (!dialog || g.ActiveId == 0 || !g.ActiveIdWindow || ImGui::IsAnyMouseDown()) return;
+    if (g.ActiveIdWindow->RootWindow != dialog) ImGui::ClearActiveID();
+}
+
+}  // namespace
+
+void show_dialogs(App& app) {
+    if (!dialog_open(app.dialog)) return;
+    const Palette palette = app.palette;
+    const Dialog before = app.dialog;
+    Dialog edited = before;
+    DialogChoice choice;
+
+    const char* id = WINDOW_IDS[before.index()];
+    DialogWindow window{dialog_title(before), id, palette.card, palette.border};
+    if (std::holds_alternative<dlg::Printers>(before) || std::holds_alternative<dlg::Export>(before))
+        window.anchor = DialogAnchor::TopCentre;
+    window.appearing = appearing(id);
+    if (begin_dialog_window(window, palette, &choice.window_open)) std::visit(Body{app, palette, choice}, edited);
+    end_dialog_window(palette);
+    keep_keyboard_in(id);
+
+    apply_dialog_outcome(app, before, std::move(edited), choice);
+}
 
 }  // namespace bw

@@ -1,0 +1,121 @@
+#include "ui/dialogs/dialog_window.h"
+
+#include <algorithm>
+#include <string>
+
+#include "fonts/install/font_bank.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "ui/widgets/rich_text.h"
+
+namespace bw {
+
+namespace {
+
+constexpr float TITLE_SIZE = 15.0f;
+constexpr ImGuiWindowFlags DIALOG_FLAGS = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
+                                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
+                                          ImGuiWindowFlags_NoSavedSettings;
+constexpr ImGuiWindowFlags SHADOW_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing |
+                                          ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoSavedSettings;
+
+// What begin_dialog_window leaves for end_dialog_window in the same frame.
+struct Open {
+    ImGuiWindow* window = nullptr;
+    float title_scale = 1.0f;
+    bool title_pushed = false;
+};
+Open g_open;
+
+// The title's font: the 15-point tier of the interface font, pushed around
+// Begin so the title bar is drawn with it.
+FontRef title_font() { return font_bank(ImGui::GetCurrentContext()).font_for(FontFamily::Proportional, TITLE_SIZE); }
+
+void paint_shadow(const Palette& palette, ImVec2 min, ImVec2 max) {
+    const WindowShadow s = theme_shadow(palette);
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(vp->Pos);
+    ImGui::SetNextWindowSize(vp->Size);
+    ImGui::Begin("###bw-dialog-shadow", nullptr, SHADOW_FLAGS);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRectFullScreen();
+    // A blur as rings of falling opacity around the offset rectangle.
+    constexpr int STEPS = 8;
+    const ImVec2 off(s.offset_x, s.offset_y);
+    for (int i = STEPS; i >= 1; --i) {
+        const float grow = s.spread + s.blur * static_cast<float>(i) / STEPS * 0.5f;
+        const float t = 1.0f - static_cast<float>(i - 1) / STEPS;
+        const auto alpha = static_cast<int>(s.color.a * t * t / STEPS * 2.0f);
+        dl->AddRectFilled({min.x + off.x - grow, min.y + off.y - grow}, {max.x + off.x + grow, max.y + off.y + grow},
+                          IM_COL32(s.color.r, s.color.g, s.color.b, std::clamp(alpha, 0, 255)), 12.0f + grow);
+    }
+    dl->PopClipRect();
+    ImGuiWindow* shadow = ImGui::GetCurrentWindow();
+    ImGui::End();
+    // Under the dialog, above the panels.
+    ImGui::BringWindowToDisplayFront(shadow);
+}
+
+}  // namespace
+
+float top_anchor_offset(float window_height) { return std::clamp(0.08f * window_height, 24.0f, 90.0f); }
+
+bool begin_dialog_window(const DialogWindow& w, const Palette& palette, bool* open) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    if (w.anchor == DialogAnchor::TopCentre)
+        ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + top_anchor_offset(vp->WorkSize.y)},
+                                ImGuiCond_Always, {0.5f, 0.0f});
+    else
+        ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f - 20.0f},
+                                ImGuiCond_Always, {0.5f, 0.5f});
+    // A newly opened dialog takes the keyboard: focusing it also ends the
+    // editing of any field behind it (the note editor included).
+    if (w.appearing) ImGui::SetNextWindowFocus();
+
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {18.0f, 18.0f});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, im_color(w.fill));
+    ImGui::PushStyleColor(ImGuiCol_Border, im_color(w.border));
+    // The title bar is part of the card, not a coloured strip.
+    ImGui::PushStyleColor(ImGuiCol_TitleBg, im_color(w.fill));
+    ImGui::PushStyleColor(ImGuiCol_TitleBgActive, im_color(w.fill));
+    ImGui::PushStyleColor(ImGuiCol_TitleBgCollapsed, im_color(w.fill));
+    ImGui::PushStyleColor(ImGuiCol_Text, im_color(palette.text));
+
+    // The title bar is drawn by Begin with the font pushed before it; the
+    // body gets the interface font back (pushed inside the window, popped
+    // before its End, so each draw list's font stack stays balanced).
+    ImFont* body_font = ImGui::GetFont();
+    const FontRef title = title_font();
+    g_open.title_pushed = title.font != nullptr;
+    if (title.font) ImGui::PushFont(title.font);
+    const std::string label = std::string(w.title) + "###" + std::string(w.id);
+    const bool visible = ImGui::Begin(label.c_str(), open, DIALOG_FLAGS);
+    g_open.window = ImGui::GetCurrentWindow();
+    g_open.title_scale = title.font ? title.size / (title.font->FontSize * title.font->Scale) : 1.0f;
+    ImGui::PushFont(body_font);
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopStyleColor(6);
+    ImGui::PopStyleVar(3);
+    ImGui::PushStyleColor(ImGuiCol_Text, im_color(palette.text));
+    return visible;
+}
+
+void end_dialog_window(const Palette& palette) {
+    ImGui::PopStyleColor();
+    ImGuiWindow* window = g_open.window;
+    ImGui::PopFont();
+    // The title bar reads the window's scale at the next Begin.
+    ImGui::SetWindowFontScale(g_open.title_scale);
+    ImGui::End();
+    if (g_open.title_pushed) ImGui::PopFont();
+    g_open = {};
+    if (!window) return;
+    if (window->Active && !window->Hidden)
+        paint_shadow(palette, window->Pos, {window->Pos.x + window->Size.x, window->Pos.y + window->Size.y});
+    ImGui::BringWindowToDisplayFront(window);
+}
+
+}  // namespace bw

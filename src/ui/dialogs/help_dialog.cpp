@@ -1,0 +1,29 @@
+#include "ui/dialogs/help_dialog.h"
+
+#include <vector>
+
+#include "imgui.h"
+#include "markdown/block_parser.h"
+#include "ui/dialogs/dialog_parts.h"
+#include "ui/dialogs/documents.h"
+#include "ui/markdown/markdown_render.h"
+
+namespace bw {
+
+void help_body(float font_size, const Palette& palette) {
+    fix_content_width(540.0f);
+    if (ImGui::BeginChild("bw-help-scroll", {540.0f, 460.0f})) {
+        // Parsed every frame: the text follows the interface language at once.
+        const std::vector<Block> blocks = parse_markdown(help_document());
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.0f});
+        const MarkdownCallbacks callbacks{[](std::string_view, bool, std::uint32_t) {}, {}};
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (i > 0) vspace(4.0f + 6.0f);
+            render_block(blocks[i], palette, callbacks, font_size, font_size - 1.0f);
+        }
+        ImGui::PopStyleVar();
+    }
+    ImGui::EndChild();
+}
+
+}  // namespace bw

@@ -1,0 +1,242 @@
+// The dialogs in a headless GUI over a temporary workspace, drawn by the
+// real frame (App::update): typing, buttons, Enter, Escape, F1, one dialog
+// at a time, the Help document per language and the About tabs' scrolling.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialog_fixture.h"
+#include "i18n/languages.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "misc/cpp/imgui_stdlib.h"
+#include "support/ui_harness.h"
+#include "ui/dialogs/documents.h"
+
+namespace bw::test {
+namespace {
+
+class DialogUi : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        ui.set_ui([this] { app->update(); });
+    }
+    // Opens a dialog and draws until it has settled (auto-sized windows
+    // measure themselves in their first frame).
+    void open(Dialog d) {
+        app->dialog = std::move(d);
+        ui.frames(3);
+    }
+    bool window_shown(std::string_view id) const {
+        for (ImGuiWindow* w : ui.context()->Windows)
+            if (w->Active && std::string_view(w->Name).ends_with(id)) return true;
+        return false;
+    }
+    ImGuiWindow* child_window(std::string_view name) const {
+        for (ImGuiWindow* w : ui.context()->Windows)
+            if (w->Active && std::string_view(w->Name).find(name) != std::string_view::npos) return w;
+        return nullptr;
+    }
+
+    // Everything drawn in the last frame, words (and CJK characters) being
+    // separate pieces, joined without the spaces between them.
+    static std::string without_spaces(std::string_view text) {
+        std::string out;
+        for (char ch : text)
+            if (ch != ' ') out += ch;
+        return out;
+    }
+    std::string drawn_without_spaces() const {
+        std::string all;
+        for (const auto& t : ui.drawn_texts()) all += without_spaces(t.text);
+        return all;
+    }
+
+    UiHarness ui;
+};
+
+TEST_F(DialogUi, NewFolderTypedNameSurvivesFramesAndCreateMakesTheFolder) {
+    open(dlg::NewFolder{ws(), ""});
+    ui.type_text("Journal");
+    ui.frames(3);
+    EXPECT_EQ(app->dialog, Dialog(dlg::NewFolder{ws(), "Journal"}));
+    ASSERT_TRUE(ui.click("Create"));
+    EXPECT_TRUE(std::filesystem::is_directory(ws() / "Journal"));
+    EXPECT_EQ(status(), "Folder created");
+    EXPECT_EQ(app->dialog, Dialog(dlg::None{}));
+}
+
+TEST_F(DialogUi, EnterInTheFieldCreatesAndABlankNameKeepsTheDialog) {
+    open(dlg::NewFolder{ws(), ""});
+    ui.type_text("  ");
+    ui.press(ImGuiKey_Enter);
+    ui.frames(2);
+    EXPECT_EQ(status(), "Enter a folder name");
+    EXPECT_EQ(app->dialog, Dialog(dlg::NewFolder{ws(), "  "}));
+    ui.type_text("Inbox");  // the field has the keyboard again
+    ui.press(ImGuiKey_Enter);
+    ui.frames(2);
+    EXPECT_TRUE(std::filesystem::is_directory(ws() / "Inbox"));
+    EXPECT_EQ(app->dialog, Dialog(dlg::None{}));
+}
+
+TEST_F(DialogUi, EscapeClosesEveryDialogWithoutEffect) {
+    const Dialog dialogs[] = {dlg::NewFolder{ws(), ""}, dlg::Rename{"Idea"},   dlg::Delete{ws() / "idea.md", "Idea"},
+                              dlg::Move{""},            dlg::Help{},           dlg::About{0},
+                              dlg::Settings{},          dlg::Print{},          dlg::Printers{},
+                              dlg::Export{}};
+    open_and_edit("idea.md", "first thoughts\n");
+    app->dirty = false;
+    for (const Dialog& d : dialogs) {
+        open(d);
+        if (std::holds_alternative<dlg::NewFolder>(d) || std::holds_alternative<dlg::Rename>(d)) ui.type_text("Typed");
+        ui.press(ImGuiKey_Escape);
+        ui.frames(2);
+        EXPECT_EQ(app->dialog, Dialog(dlg::None{})) << d.index();
+        EXPECT_TRUE(app->actions.empty()) << d.index();
+        EXPECT_TRUE(app->note_view_shown) << "Escape went past the dialog: " << d.index();
+    }
+    EXPECT_FALSE(std::filesystem::exists(ws() / "Typed"));
+    EXPECT_TRUE(std::filesystem::exists(ws() / "idea.md"));
+    EXPECT_FALSE(std::filesystem::exists(ws() / ".trash"));
+    EXPECT_EQ(app->current_note->path, ws() / "idea.md");
+}
+
+TEST_F(DialogUi, F1OverTheDeleteDialogOpensHelpAndDeletesNothing) {
+    open(dlg::Delete{ws() / "idea.md", "Idea"});
+    EXPECT_TRUE(window_shown("###bw-dialog-delete"));
+    ui.press(ImGuiKey_F1);
+    ui.frames(3);
+    EXPECT_EQ(app->dialog, Dialog(dlg::Help{}));
+    EXPECT_TRUE(window_shown("###bw-dialog-help"));
+    EXPECT_FALSE(window_shown("###bw-dialog-delete"));
+    EXPECT_TRUE(std::filesystem::exists(ws() / "idea.md"));
+}
+
+TEST_F(DialogUi, DeleteButtonMovesTheOpenNoteWithItsEditsToTrash) {
+    open_and_edit("idea.md", "typed a moment ago\n");
+    open(dlg::Delete{ws() / "idea.md", "Idea"});
+    EXPECT_TRUE(ui.saw_text("Idea"));
+    ASSERT_TRUE(ui.click("Delete"));
+    EXPECT_EQ(app->dialog, Dialog(dlg::None{}));
+    const auto entries = trash_entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(read_file(entries[0]).find("typed a moment ago"), std::string::npos);
+    EXPECT_FALSE(app->current_note.has_value());
+}
+
+TEST_F(DialogUi, RenameAndMoveThroughTheirButtons) {
+    open_and_edit("idea.md", "first thoughts\n");
+    open(dlg::Rename{"Idea"});
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_A);
+    ui.type_text("Better idea");
+    ui.frames(2);
+    ASSERT_TRUE(ui.click("Rename"));
+    ui.frames(2);
+    EXPECT_TRUE(std::filesystem::exists(ws() / "Better idea.md")) << status();
+    EXPECT_EQ(app->current_note->path, ws() / "Better idea.md");
+
+    open(dlg::Move{""});
+    EXPECT_TRUE(ui.find_item("(Workspace root)").has_value());
+    ASSERT_TRUE(ui.click("a/b"));
+    EXPECT_EQ(app->dialog, Dialog(dlg::Move{"a/b"}));
+    ASSERT_TRUE(ui.click("Move"));
+    ui.frames(2);
+    EXPECT_TRUE(std::filesystem::exists(ws() / "a" / "b" / "Better idea.md")) << status();
+    EXPECT_EQ(app->current_note->path, ws() / "a" / "b" / "Better idea.md");
+}
+
+TEST_F(DialogUi, TheEditorBehindADialogLosesTheKeyboard) {
+    open_and_edit("idea.md", "first thoughts\n");
+    // Some field of the main window holds the keyboard when the dialog opens.
+    ImGuiID field = 0;
+    std::string text;
+    ui.frame([&] {
+        app->update();
+        ImGui::SetNextWindowPos({20, 100});
+        ImGui::SetNextWindowSize({300, 80});
+        ImGui::Begin("###bw-behind", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::InputText("behind", &text);
+        field = ImGui::GetItemID();
+        ImGui::End();
+    });
+    ASSERT_TRUE(ui.click("behind"));
+    ASSERT_EQ(ui.context()->ActiveId, field);
+    open(dlg::Help{});
+    EXPECT_NE(ui.context()->ActiveId, field);
+    ui.type_text("x");
+    EXPECT_NE(ui.context()->ActiveId, field);
+    EXPECT_EQ(text, "");
+}
+
+struct HelpCase {
+    const char* code;
+    const char* heading;
+};
+
+TEST_F(DialogUi, HelpAndLicenceFollowTheInterfaceLanguage) {
+    const HelpCase cases[] = {{"fr", "How notes are stored"}, {"en", "How notes are stored"}, {"ja", "保存のしくみ"}};
+    const std::string english_help = read_file(std::filesystem::path(BW_SOURCE_DIR) / "data/help/help-en.md");
+    const std::string japanese_help = read_file(std::filesystem::path(BW_SOURCE_DIR) / "data/help/help-ja.md");
+    const std::string english_licence = read_file(std::filesystem::path(BW_SOURCE_DIR) / "data/about/license-en.txt");
+    const std::string japanese_licence = read_file(std::filesystem::path(BW_SOURCE_DIR) / "data/about/license-ja.txt");
+    for (const HelpCase& c : cases) {
+        UI_LANGUAGE.store(*language_row_by_code(c.code));
+        const bool ja = std::string_view(c.code) == "ja";
+        EXPECT_EQ(help_document(), ja ? japanese_help : english_help) << c.code;
+        EXPECT_EQ(about_document(0), ja ? japanese_licence : english_licence) << c.code;
+        open(dlg::Help{});
+        EXPECT_NE(drawn_without_spaces().find(without_spaces(c.heading)), std::string::npos) << c.code;
+        app->dialog = dlg::None{};
+        ui.frame();
+    }
+    UI_LANGUAGE.store(ENGLISH_ROW);
+    EXPECT_EQ(about_document(1),
+              read_file(std::filesystem::path(BW_SOURCE_DIR) / "data/about/notices.md"));
+}
+
+TEST_F(DialogUi, AboutTabsKeepTheirOwnScrollPositions) {
+    open(dlg::About{0});
+    ImGuiWindow* licence = child_window("bw-about-licence");
+    ASSERT_NE(licence, nullptr);
+    ASSERT_TRUE(ui.wheel("bw-about-licence", -6.0f));
+    ui.frames(2);
+    const float licence_scroll = licence->Scroll.y;
+    EXPECT_GT(licence_scroll, 0.0f);
+
+    ASSERT_TRUE(ui.click("Third-party"));
+    ui.frames(2);
+    EXPECT_EQ(app->dialog, Dialog(dlg::About{1}));
+    ImGuiWindow* notices = child_window("bw-about-notices");
+    ASSERT_NE(notices, nullptr);
+    EXPECT_EQ(notices->Scroll.y, 0.0f);
+    ASSERT_TRUE(ui.wheel("bw-about-notices", -12.0f));
+    ui.frames(2);
+    const float notices_scroll = notices->Scroll.y;
+    EXPECT_GT(notices_scroll, 0.0f);
+
+    ASSERT_TRUE(ui.click("License agreement"));
+    ui.frames(2);
+    EXPECT_EQ(app->dialog, Dialog(dlg::About{0}));
+    EXPECT_EQ(child_window("bw-about-licence")->Scroll.y, licence_scroll);
+    ASSERT_TRUE(ui.click("Third-party"));
+    ui.frames(2);
+    EXPECT_EQ(child_window("bw-about-notices")->Scroll.y, notices_scroll);
+}
+
+TEST_F(DialogUi, AtMostOneDialogWindowIsShown) {
+    const Dialog dialogs[] = {dlg::NewFolder{ws(), ""}, dlg::Rename{"Idea"}, dlg::Move{""}, dlg::Help{}, dlg::About{0}};
+    for (const Dialog& d : dialogs) {
+        open(d);
+        int shown = 0;
+        for (ImGuiWindow* w : ui.context()->Windows)
+            if (w->Active && w->RootWindow == w && std::string_view(w->Name).find("###bw-dialog-") != std::string_view::npos &&
+                std::string_view(w->Name).find("shadow") == std::string_view::npos)
+                ++shown;
+        EXPECT_EQ(shown, 1) << d.index();
+    }
+}
+
+}  // namespace
+}  // namespace bw::test
