@@ -148,6 +148,7 @@ void toggle_pin_on_disk(App& app, const std::filesystem::path& path) {
     }
     app.notes[*i] = std::move(copy);
     sort_notes(app.notes);
+    refresh_signature(app);  // our own write is no outside change
     rerun_search(app);
 }
 
