@@ -103,6 +103,7 @@ bool frameless_button(std::string_view label, float size, ImU32 text_color, ImU3
     ImGui::PushStyleColor(ImGuiCol_Text, text_color);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     const std::string l(label);
+    font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), l);
     const bool clicked = ImGui::Button(l.c_str());
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(4);
