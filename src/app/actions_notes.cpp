@@ -40,6 +40,7 @@ void retarget_open_note(App& app, const std::filesystem::path& path) {
     note.rel_path = relative_key(app.config.workspace, path);
     refresh_lower_copies(note);
     if (auto i = find_note_index(app, old)) app.notes[*i] = note;
+    ++app.notes_revision;
     app.last_opened_path = path;
     remember_disk_stamp(app);
 }

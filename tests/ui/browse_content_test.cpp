@@ -10,6 +10,7 @@
 
 #include "i18n/unicode.h"
 #include "ui/grid/card_content.h"
+#include "ui/grid/card_stack.h"
 #include "ui/grid/grid_layout.h"
 #include "ui/search_results/snippet_segments.h"
 #include "ui/sidebar/folder_notes.h"
@@ -106,6 +107,25 @@ TEST(GridColumns, PinnedSplitKeepsOrderAndSkipsBadIndices) {
     auto [pinned, others] = split_pinned(notes, indices);
     EXPECT_EQ(pinned, (std::vector<std::size_t>{3, 1}));
     EXPECT_EQ(others, (std::vector<std::size_t>{0, 2}));
+}
+
+TEST(CardStack, TopsFollowHeightsAndVisibleCardsAreFound) {
+    CardStack col(14);
+    for (std::size_t i = 0; i < 5; ++i) col.push(i, 100);  // tops 0, 114, 228, 342, 456
+    EXPECT_EQ(col.total_height(), 556.0f);
+    using R = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(col.visible(0, 50), R(0, 1));
+    EXPECT_EQ(col.visible(105, 120), R(1, 2));   // the gap after card 0 belongs to nobody
+    EXPECT_EQ(col.visible(99, 114), R(0, 2));    // both edges touch
+    EXPECT_EQ(col.visible(600, 900), R(5, 5));
+    EXPECT_EQ(col.visible(-50, -1), R(0, 0));
+    col.set_height(1, 300);                      // measured taller: the cards below move down
+    EXPECT_EQ(col.top(2), 428.0f);
+    EXPECT_EQ(col.top(4), 656.0f);
+    EXPECT_EQ(col.visible(420, 430), R(2, 3));
+    CardStack empty(8);
+    EXPECT_EQ(empty.total_height(), 0.0f);
+    EXPECT_EQ(empty.visible(0, 100), R(0, 0));
 }
 
 TEST(SnippetSegments, RangesAreUsedInOrderAndBadOnesSkipped) {

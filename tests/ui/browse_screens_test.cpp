@@ -133,6 +133,8 @@ TEST_F(Browse, CardMenuColoursAndPinsTheCardsOwnNote) {
         ASSERT_TRUE(ui->click("###bw-card-pin"));
         ui->frame();
         EXPECT_NE(read_text(path("card.md")).find("pinned: true"), std::string::npos);
+        ui->frame();
+        EXPECT_TRUE(ui->saw_text("Pinned"));  // the grid follows the changed list
         auto i = find_note_index(*app, path("card.md"));
         ASSERT_TRUE(i);
         EXPECT_EQ(app->notes[*i].front_matter.color, NoteColor::Coral);

@@ -33,7 +33,7 @@ std::uint64_t card_style_key(const App& app) {
     return h;
 }
 
-void folder_header(App& app) {
+void folder_header(App& app, std::size_t note_count) {
     const Palette& p = app.palette;
     const float left = ImGui::GetCursorScreenPos().x;
     const float top = ImGui::GetCursorScreenPos().y;
@@ -42,8 +42,7 @@ void folder_header(App& app) {
     const std::string title = app.selected_folder && !app.selected_folder->empty()
                                   ? shape_text(*app.selected_folder, false)
                                   : std::string(tr("すべてのノート", "All notes"));
-    const std::string count = tr_fmt("{count} 件", "{count} notes",
-                                     {{"count", std::to_string(folder_note_indices(app).size())}});
+    const std::string count = tr_fmt("{count} 件", "{count} notes", {{"count", std::to_string(note_count)}});
     const ImVec2 title_size = label_size(title, 18.0f, true);
     const ImVec2 count_size = label_size(count, 12.0f);
     const float row_h = std::max({BUTTON, title_size.y, count_size.y});
@@ -63,34 +62,67 @@ void folder_header(App& app) {
     ImGui::Dummy(ImVec2(right - left, row_h));
 }
 
-// The cards of `indices` dealt into columns (the i-th to column i mod n),
-// each column a stack 14 points apart. Cards out of view are not drawn.
-void masonry_columns(App& app, std::span<const std::size_t> indices, const GridColumns& grid, HeightCache& cache) {
-    if (indices.empty()) return;
+// The plan's columns for `indices`: the i-th index goes to column
+// i mod n, whatever the card heights; heights start from the cache or an
+// estimate.
+std::vector<CardStack> deal(const App& app, std::span<const std::size_t> indices, const GridColumns& grid,
+                            HeightCache& cache) {
+    std::vector<CardStack> columns(grid.count, CardStack(GRID_GAP));
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const std::size_t index = indices[i];
+        CachedCard& c = cache.entry(index, app.notes[index], grid.card_width);
+        const float h = c.measured ? c.height : (c.height > 0 ? c.height : estimate_card_height(app.notes[index], grid.card_width));
+        columns[i % grid.count].push(index, h);
+    }
+    return columns;
+}
+
+GridPlan& grid_plan(App& app, const GridColumns& grid, std::uint64_t style, HeightCache& cache) {
+    GridPlan& plan = screen_caches().grid;
+    if (plan.valid && plan.notes_revision == app.notes_revision && plan.folder == app.selected_folder &&
+        plan.columns == grid.count && plan.card_width == grid.card_width && plan.style == style)
+        return plan;
+    const std::vector<std::size_t> indices = folder_note_indices(app);
+    auto [pinned, others] = split_pinned(app.notes, indices);
+    plan.pinned = deal(app, pinned, grid, cache);
+    plan.others = deal(app, others, grid, cache);
+    plan.count = indices.size();
+    plan.notes_revision = app.notes_revision;
+    plan.folder = app.selected_folder;
+    plan.columns = grid.count;
+    plan.card_width = grid.card_width;
+    plan.style = style;
+    plan.valid = true;
+    return plan;
+}
+
+// The columns side by side, 14 points apart, top-aligned; only the cards in
+// view are drawn (and measured), the rest take their planned space.
+void masonry_columns(App& app, std::vector<CardStack>& columns, const GridColumns& grid, HeightCache& cache) {
+    bool any = false;
+    for (const CardStack& c : columns) any = any || c.size() > 0;
+    if (!any) return;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
-    const std::size_t n = grid.count;
-    const float w = grid.card_width;
-    float bottom = origin.y;
-    for (std::size_t c = 0; c < n && c < indices.size(); ++c) {
-        const float x = origin.x + static_cast<float>(c) * (w + GRID_GAP);
-        float y = origin.y;
-        for (std::size_t k = c; k < indices.size(); k += n) {
-            const std::size_t index = indices[k];
-            CachedCard& cached = cache.entry(index, app.notes[index], w);
-            float h = cached.measured ? cached.height
-                                      : (cached.height > 0 ? cached.height : estimate_card_height(app.notes[index], w));
-            if (y + h >= clip.Min.y && y <= clip.Max.y) {
-                ImGui::SetCursorScreenPos(ImVec2(x, y));
-                h = note_card(app, index, w, cached);
-            }
-            y += h + GRID_GAP;
+    const std::uint64_t revision = app.notes_revision;
+    float bottom = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        CardStack& col = columns[c];
+        const float x = origin.x + static_cast<float>(c) * (grid.card_width + GRID_GAP);
+        auto [first, last] = col.visible(clip.Min.y - origin.y, clip.Max.y - origin.y);
+        for (std::size_t k = first; k < last && k < col.size(); ++k) {
+            const std::size_t index = col.item(k);
+            if (index >= app.notes.size()) continue;
+            ImGui::SetCursorScreenPos(ImVec2(x, origin.y + col.top(k)));
+            CachedCard& cached = cache.entry(index, app.notes[index], grid.card_width);
+            col.set_height(k, note_card(app, index, grid.card_width, cached));
+            if (app.notes_revision != revision) break;  // a click changed the list; next frame re-plans
         }
-        bottom = std::max(bottom, y - GRID_GAP);
+        bottom = std::max(bottom, col.total_height());
     }
     ImGui::SetCursorScreenPos(origin);
-    const float width = static_cast<float>(n) * w + static_cast<float>(n - 1) * GRID_GAP;
-    ImGui::Dummy(ImVec2(width, bottom - origin.y));
+    const float n = static_cast<float>(grid.count);
+    ImGui::Dummy(ImVec2(n * grid.card_width + (n - 1) * GRID_GAP, bottom));
 }
 
 }  // namespace
@@ -111,10 +143,16 @@ void card_grid(App& app) {
     ImGui::BeginGroup();
     {
         ContentRight narrow(right);
-        folder_header(app);
+        const std::uint64_t style = card_style_key(app);
+        // The count comes from the plan of the last frame's width when it is
+        // still about the same notes; otherwise from the list itself.
+        const GridPlan& last = screen_caches().grid;
+        const bool plan_current = last.valid && last.notes_revision == app.notes_revision &&
+                                  last.folder == app.selected_folder;
+        const std::size_t count = plan_current ? last.count : folder_note_indices(app).size();
+        folder_header(app, count);
         ImGui::Dummy(ImVec2(0, 8));
-        const std::vector<std::size_t> indices = folder_note_indices(app);
-        if (indices.empty()) {
+        if (count == 0) {
             empty_state(p, "📝", tr("このフォルダにはまだノートがありません", "No notes in this folder yet"),
                         tr("左上の + か Ctrl+N で最初のノートを作りましょう",
                            "Create your first note with + (top left) or Ctrl+N"));
@@ -129,15 +167,18 @@ void card_grid(App& app) {
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
             const GridColumns grid = grid_columns(ImGui::GetContentRegionAvail().x);
             HeightCache& cache = screen_caches().cards;
-            cache.begin_frame(card_style_key(app));
-            auto [pinned, others] = split_pinned(app.notes, indices);
-            if (!pinned.empty()) {
+            cache.begin_frame(style);
+            GridPlan& plan = grid_plan(app, grid, style, cache);
+            bool has_pinned = false, has_others = false;
+            for (const CardStack& c : plan.pinned) has_pinned = has_pinned || c.size() > 0;
+            for (const CardStack& c : plan.others) has_others = has_others || c.size() > 0;
+            if (has_pinned) {
                 section_label(p.muted, tr("ピン留め", "Pinned"));
-                masonry_columns(app, pinned, grid, cache);
+                masonry_columns(app, plan.pinned, grid, cache);
                 ImGui::Dummy(ImVec2(0, 16));
-                if (!others.empty()) section_label(p.muted, tr("その他", "Others"));
+                if (has_others) section_label(p.muted, tr("その他", "Others"));
             }
-            masonry_columns(app, others, grid, cache);
+            masonry_columns(app, plan.others, grid, cache);
             ImGui::Dummy(ImVec2(0, 30));
             ImGui::PopStyleVar();
             ImGui::EndChild();

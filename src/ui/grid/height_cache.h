@@ -14,10 +14,13 @@
 // change of the style key drops every measurement.
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "storage/note.h"
+#include "ui/grid/card_stack.h"
 
 namespace bw {
 
@@ -52,9 +55,34 @@ private:
     std::uint64_t style_key_ = 0;
 };
 
+// The grid's columns as last laid out, kept while the notes, the folder, the
+// column count, the card width and the style stay the same.
+struct GridPlan {
+    bool valid = false;
+    std::uint64_t notes_revision = 0, style = 0;
+    std::optional<std::string> folder;
+    std::size_t columns = 0;
+    float card_width = 0;
+    std::size_t count = 0;  // notes shown
+    std::vector<CardStack> pinned, others;
+};
+
+// The hit cards as last laid out, one column 8 points apart.
+struct ResultsPlan {
+    bool valid = false;
+    std::uint64_t results_revision = 0, notes_revision = 0, style = 0;
+    float width = 0;
+    CardStack stack{8.0f};
+};
+
 struct ScreenCaches {
     HeightCache cards;  // the grid, by position in the note list
     HeightCache hits;   // the search results, by rank
+    GridPlan grid;
+    ResultsPlan results;
+    // The sidebar's note rows per folder key, for one notes revision.
+    std::uint64_t folder_rows_revision = ~std::uint64_t{0};
+    std::map<std::string, std::vector<std::size_t>, std::less<>> folder_rows;
 };
 
 // The caches of the current ImGui context, made on first use and freed when

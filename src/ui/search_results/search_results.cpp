@@ -234,31 +234,47 @@ float estimate_hit_height(const SearchHit& hit, float width) {
     return 22.0f + 20.0f + (hit.snippet.empty() ? 0.0f : 5.0f + lines * SNIPPET_SIZE * 1.2f) + 6.0f + 20.0f;
 }
 
+// The hit cards in rank order, 8 points apart (also after a hit whose note
+// is gone, which draws nothing); only the cards in view are drawn.
 void hit_list(App& app) {
     HeightCache& cache = screen_caches().hits;
-    cache.begin_frame(hit_style_key(app));
+    const std::uint64_t style = hit_style_key(app);
+    cache.begin_frame(style);
     const float width = ImGui::GetContentRegionAvail().x;
+    ResultsPlan& plan = screen_caches().results;
+    if (!plan.valid || plan.results_revision != app.results_revision || plan.notes_revision != app.notes_revision ||
+        plan.width != width || plan.style != style) {
+        plan.stack = CardStack(8.0f);
+        for (std::size_t rank = 0; rank < app.results.size(); ++rank) {
+            const SearchHit& hit = app.results[rank];
+            float h = 0;
+            if (hit.note < app.notes.size()) {
+                CachedCard& c = cache.entry(rank, app.notes[hit.note], width);
+                h = c.measured ? c.height : (c.height > 0 ? c.height : estimate_hit_height(hit, width));
+            }
+            plan.stack.push(rank, h);
+        }
+        plan.results_revision = app.results_revision;
+        plan.notes_revision = app.notes_revision;
+        plan.width = width;
+        plan.style = style;
+        plan.valid = true;
+    }
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
-    // Clicks only queue actions, so the list can't change while it is drawn;
-    // a copy keeps that true should that ever change.
-    const std::vector<SearchHit>& hits = app.results;
-    float y = origin.y;
-    for (std::size_t rank = 0; rank < hits.size(); ++rank) {
-        const SearchHit& hit = hits[rank];
-        if (hit.note < app.notes.size()) {
-            CachedCard& cached = cache.entry(rank, app.notes[hit.note], width);
-            float h = cached.measured ? cached.height : (cached.height > 0 ? cached.height : estimate_hit_height(hit, width));
-            if (y + h >= clip.Min.y && y <= clip.Max.y) {
-                ImGui::SetCursorScreenPos(ImVec2(origin.x, y));
-                h = search_hit_card(app, hit, width, cached);
-            }
-            y += h;
-        }
-        y += 8.0f;
+    CardStack& stack = plan.stack;
+    auto [first, last] = stack.visible(clip.Min.y - origin.y, clip.Max.y - origin.y);
+    for (std::size_t k = first; k < last; ++k) {
+        const SearchHit& hit = app.results[stack.item(k)];
+        if (hit.note >= app.notes.size()) continue;
+        ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + stack.top(k)));
+        CachedCard& cached = cache.entry(stack.item(k), app.notes[hit.note], width);
+        stack.set_height(k, search_hit_card(app, hit, width, cached));
     }
+    // The space after the last hit: its 8 points, then 30.
+    const float total = stack.size() ? stack.total_height() + 8.0f : 0.0f;
     ImGui::SetCursorScreenPos(origin);
-    ImGui::Dummy(ImVec2(width, y - origin.y));
+    ImGui::Dummy(ImVec2(width, total));
     ImGui::Dummy(ImVec2(0, 30));
 }
 

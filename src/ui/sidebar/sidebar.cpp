@@ -11,6 +11,7 @@
 #include "imgui_internal.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
+#include "ui/grid/height_cache.h"
 #include "ui/sidebar/folder_notes.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
@@ -123,9 +124,22 @@ void note_row_context_menu(std::vector<Action>& collected, const std::filesystem
 
 void folder_note_rows(const App& app, std::string_view key, int depth, std::vector<Action>& collected) {
     const Palette& p = app.palette;
-    const std::filesystem::path* open = app.current_note ? &app.current_note->path : nullptr;
-    for (const FolderNoteRow& row : notes_in_folder(app.notes, key, open)) {
-        const Note& note = app.notes[row.index];
+    // The rows of a folder are worked out once per version of the note list.
+    ScreenCaches& caches = screen_caches();
+    if (caches.folder_rows_revision != app.notes_revision) {
+        caches.folder_rows.clear();
+        caches.folder_rows_revision = app.notes_revision;
+    }
+    auto found = caches.folder_rows.find(key);
+    if (found == caches.folder_rows.end()) {
+        std::vector<std::size_t> rows;
+        for (const FolderNoteRow& row : notes_in_folder(app.notes, key, nullptr)) rows.push_back(row.index);
+        found = caches.folder_rows.emplace(std::string(key), std::move(rows)).first;
+    }
+    for (const std::size_t index : found->second) {
+        if (index >= app.notes.size()) continue;
+        const Note& note = app.notes[index];
+        const bool is_open = app.current_note && note.path == app.current_note->path;
         const ImVec2 min = ImGui::GetCursorScreenPos();
         const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
         const ImVec2 max(min.x + width, min.y + NOTE_ROW_H);
@@ -140,7 +154,7 @@ void folder_note_rows(const App& app, std::string_view key, int depth, std::vect
         const bool hovered = ImGui::IsItemHovered();
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const bool last_opened = app.last_opened_path && *app.last_opened_path == note.path;
-        if (row.is_open) dl->AddRectFilled(min, max, im_color(p.accent_soft), 15.0f);
+        if (is_open) dl->AddRectFilled(min, max, im_color(p.accent_soft), 15.0f);
         else if (last_opened)
             dl->AddRect(ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1), im_color(p.accent), 15.0f, 0, 1.0f);
         else if (hovered) dl->AddRectFilled(min, max, hover_wash(p, 56, 8), 15.0f);
