@@ -85,11 +85,15 @@ struct ShowNoteView {
     bool shown = false;
     bool operator==(const ShowNoteView&) const = default;
 };
+// Colour and pin act on the note at `path` when one is given (a card's
+// menu), else on the open note, else on the note last opened.
 struct SetColor {
     NoteColor color = NoteColor::Default;
+    std::optional<std::filesystem::path> path;
     bool operator==(const SetColor&) const = default;
 };
 struct TogglePin {
+    std::optional<std::filesystem::path> path;
     bool operator==(const TogglePin&) const = default;
 };
 struct SetTags {

@@ -40,6 +40,7 @@ void retarget_open_note(App& app, const std::filesystem::path& path) {
     note.rel_path = relative_key(app.config.workspace, path);
     refresh_lower_copies(note);
     if (auto i = find_note_index(app, old)) app.notes[*i] = note;
+    ++app.notes_revision;
     app.last_opened_path = path;
     remember_disk_stamp(app);
 }
@@ -60,6 +61,13 @@ void change_open_note(App& app, Change change) {
     app.dirty = true;
     app.last_edit = app.now();
     save_open_note(app);
+}
+
+// A colour or pin change for `path` (none: the open note) goes to the open
+// note in memory when it is that note, else to the note's file, so a card's
+// menu never changes a different note that happens to be open.
+bool targets_open_note(const App& app, const std::optional<std::filesystem::path>& path) {
+    return app.current_note && (!path || *path == app.current_note->path);
 }
 
 bool same_folder(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -183,13 +191,13 @@ void apply(App& app, act::SelectFolder& a) {
 }
 
 void apply(App& app, act::SetColor& a) {
-    if (app.current_note) change_open_note(app, [&](FrontMatter& fm) { fm.color = a.color; });
-    else if (app.last_opened_path) set_color_on_disk(app, *app.last_opened_path, a.color);
+    if (targets_open_note(app, a.path)) change_open_note(app, [&](FrontMatter& fm) { fm.color = a.color; });
+    else if (auto target = a.path ? a.path : app.last_opened_path) set_color_on_disk(app, *target, a.color);
 }
 
-void apply(App& app, act::TogglePin&) {
-    if (app.current_note) change_open_note(app, [](FrontMatter& fm) { fm.pinned = !fm.pinned; });
-    else if (app.last_opened_path) toggle_pin_on_disk(app, *app.last_opened_path);
+void apply(App& app, act::TogglePin& a) {
+    if (targets_open_note(app, a.path)) change_open_note(app, [](FrontMatter& fm) { fm.pinned = !fm.pinned; });
+    else if (auto target = a.path ? a.path : app.last_opened_path) toggle_pin_on_disk(app, *target);
 }
 
 void apply(App& app, act::SetTags& a) {

@@ -124,6 +124,9 @@ struct App {
     std::vector<Note> notes;  // note order
     std::uint64_t unreadable = 0;
     bool truncated = false;
+    // Raised whenever `notes` changes (scan, save, colour or pin on disk), so
+    // the screens keep what they derive from the list until it changes.
+    std::uint64_t notes_revision = 0;
     WorkspaceSignature signature;
     Instant last_change_check;
 
@@ -132,6 +135,7 @@ struct App {
     std::vector<SearchTerm> terms;
     std::vector<std::string> highlight_terms;
     std::vector<SearchHit> results;
+    std::uint64_t results_revision = 0;  // raised whenever `results` is recomputed
 
     std::vector<Action> actions;  // drained at the end of each frame
 

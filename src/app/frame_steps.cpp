@@ -167,6 +167,7 @@ bool check_outside_changes(App& app) {
     WorkspaceScan scan = scan_workspace(app.config.workspace, app.config.ignore_dirs);
     app.tree = std::move(scan.root);
     app.notes = std::move(scan.notes);
+    ++app.notes_revision;
     app.unreadable = scan.unreadable;
     app.truncated = scan.truncated;
 

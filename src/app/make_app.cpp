@@ -69,6 +69,7 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     WorkspaceScan scan = scan_workspace(app->config.workspace, app->config.ignore_dirs);
     app->tree = std::move(scan.root);
     app->notes = std::move(scan.notes);
+    ++app->notes_revision;
     app->unreadable = scan.unreadable;
     app->truncated = scan.truncated;
     app->signature = scan.signature;  // from the same walk: no second pass over the workspace

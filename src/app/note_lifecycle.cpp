@@ -31,6 +31,7 @@ void rerun_search(App& app) {
     app.terms = std::move(r.terms);
     app.highlight_terms = std::move(r.highlight_terms);
     app.results = std::move(r.hits);
+    ++app.results_revision;
 }
 
 std::optional<std::size_t> find_note_index(const App& app, const std::filesystem::path& path) {
@@ -63,6 +64,7 @@ bool save_open_note(App& app) {
     if (auto i = find_note_index(app, note.path)) app.notes[*i] = note;
     else app.notes.push_back(note);
     sort_notes(app.notes);
+    ++app.notes_revision;
     refresh_signature(app);
     rerun_search(app);
     return true;
@@ -115,6 +117,7 @@ void reload_workspace(App& app) {
     WorkspaceScan scan = scan_workspace(app.config.workspace, app.config.ignore_dirs);
     app.tree = std::move(scan.root);
     app.notes = std::move(scan.notes);
+    ++app.notes_revision;
     app.unreadable = scan.unreadable;
     app.truncated = scan.truncated;
     app.signature = scan.signature;
@@ -133,6 +136,7 @@ void set_color_on_disk(App& app, const std::filesystem::path& path, NoteColor co
         return;
     }
     app.notes[*i] = std::move(copy);
+    ++app.notes_revision;
     refresh_signature(app);
 }
 
@@ -148,6 +152,8 @@ void toggle_pin_on_disk(App& app, const std::filesystem::path& path) {
     }
     app.notes[*i] = std::move(copy);
     sort_notes(app.notes);
+    ++app.notes_revision;
+    refresh_signature(app);  // our own write is no outside change
     rerun_search(app);
 }
 

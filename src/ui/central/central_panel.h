@@ -1,12 +1,20 @@
 #pragma once
-// The central area: the card grid, the search results or the note view.
+// The central area: the search results while a query is typed, else the card
+// grid of the selected folder, or the open note's view when it is shown.
 //
-// Called by App::update inside its panel, after the panel's fill and inner
-// margins are set: draw at the cursor, read the App, edit only view state,
-// and queue Actions for everything else.
+//   central_panel(app);                 // by App::update inside the central panel
+//   if (central_view(app) == CentralView::Grid) …
+#include <cstdint>
+
 #include "app/app.h"
 
 namespace bw {
+
+enum class CentralView : std::uint8_t { SearchResults, Grid, NoteView };
+
+// A query of white space only counts as none; hiding the note view keeps the
+// note open and shows the grid.
+CentralView central_view(const App& app);
 
 void central_panel(App& app);
 

@@ -1,8 +1,297 @@
 #include "ui/sidebar/sidebar.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/note_lifecycle.h"
+#include "bw_item_hooks.h"
+#include "i18n/unicode.h"
+#include "imgui_internal.h"
+#include "shape/display_text.h"
+#include "shape/shaping.h"
+#include "ui/grid/height_cache.h"
+#include "ui/sidebar/folder_notes.h"
+#include "ui/widgets/kit.h"
+#include "ui/widgets/rich_text.h"
+#include "ui/widgets/screen_layout.h"
+
 namespace bw {
 
-// Empty until its screen is built.
-void sidebar(App&) {}
+namespace {
+
+constexpr float PANEL_RIGHT_MARGIN = 4.0f;
+constexpr float PANEL_BOTTOM_MARGIN = 6.0f;
+constexpr float FOLDER_ROW_H = 32.0f;
+constexpr float NOTE_ROW_H = 30.0f;
+
+struct TreeRowResponse {
+    bool clicked = false;
+    bool toggled = false;
+    bool new_note_here = false;
+};
+
+// Translucent washes over the panel colour: white on dark palettes, black on
+// light ones.
+ImU32 hover_wash(const Palette& p, std::uint8_t dark_alpha, std::uint8_t light_alpha) {
+    return p.dark ? IM_COL32(255, 255, 255, dark_alpha) : IM_COL32(0, 0, 0, light_alpha);
+}
+
+// Text laid out at `size`, wrapped at `wrap`, drawn with its left edge at x
+// and centred as a block on `mid`.
+void row_text(std::string_view text, float x, float mid, float wrap, float size, Rgba color, bool single_line = false) {
+    ImGuiFlowMetrics metrics;
+    const FlowRun run{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color)), false};
+    FlowOptions opt;
+    opt.wrap_width = single_line ? 0 : wrap;
+    const FlowLayout layout = layout_flow(std::span<const FlowRun>(&run, 1), metrics, opt);
+    draw_flow(layout, std::span<const FlowRun>(&run, 1), ImVec2(x, mid - layout.height * 0.5f));
+}
+
+// One folder-like row. `label` is shown; `id_label` names the row for
+// tests and carries the key that makes its id unique.
+TreeRowResponse tree_row(const Palette& p, int depth, std::string_view icon, std::string_view label,
+                         const std::string& id_label, std::size_t count, bool selected, bool has_arrow,
+                         bool expanded) {
+    TreeRowResponse r;
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+    const ImVec2 max(min.x + width, min.y + FOLDER_ROW_H);
+    if (!ImGui::IsRectVisible(min, max)) {  // out of view: only its space
+        ImGui::Dummy(ImVec2(width, FOLDER_ROW_H));
+        return r;
+    }
+    const float mid = min.y + FOLDER_ROW_H * 0.5f;
+    float x = min.x + 8.0f + 14.0f * static_cast<float>(depth);
+    // The arrow goes first so that it, not the row, takes the click.
+    bool arrow_hovered = false;
+    if (has_arrow) {
+        ImGui::SetCursorScreenPos(ImVec2(x + 7.0f - 8.0f, mid - 8.0f));
+        const std::string arrow_label = "arrow:" + id_label.substr(id_label.find(':') + 1);
+        r.toggled = ImGui::InvisibleButton(arrow_label.c_str(), ImVec2(16, 16));
+        arrow_hovered = ImGui::IsItemHovered();
+    }
+    ImGui::SetCursorScreenPos(min);
+    const bool clicked = ImGui::InvisibleButton(id_label.c_str(), ImVec2(width, FOLDER_ROW_H));
+    const bool hovered = ImGui::IsItemHovered() || arrow_hovered;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    if (selected) dl->AddRectFilled(min, max, im_color(p.accent_soft), 16.0f);
+    else if (hovered) dl->AddRectFilled(min, max, hover_wash(p, 61, 10), 16.0f);
+    if (has_arrow) {
+        const std::string_view arrow = expanded ? "▼" : "▶";
+        const ImVec2 s = label_size(arrow, 11.0f);
+        draw_label(arrow, ImVec2(x + 7.0f - s.x * 0.5f, mid - s.y * 0.5f), 11.0f, im_color(p.muted));
+        x += 18.0f;
+    } else {
+        x += 4.0f;
+    }
+    const ImVec2 icon_size = label_size(icon, 13.0f);
+    draw_label(icon, ImVec2(x, mid - icon_size.y * 0.5f), 13.0f, im_color(p.muted));
+    const float reserve = count > 0 ? 34.0f : 8.0f;
+    row_text(label, x + 20.0f, mid, std::max(max.x - (x + 20.0f) - reserve, 20.0f), 13.5f, p.text);
+    if (count > 0) {
+        const std::string n = std::to_string(count);
+        const ImVec2 s = label_size(n, 11.0f);
+        draw_label(n, ImVec2(max.x - 10.0f - s.x, mid - s.y * 0.5f), 11.0f, im_color(p.muted));
+    }
+    if (ImGui::BeginPopupContextItem("bw-folder-menu")) {
+        const std::string entry =
+            std::string(tr("+ このフォルダに新規ノート", "+ New note in this folder")) + "###bw-new-note-here";
+        if (ImGui::MenuItem(entry.c_str())) r.new_note_here = true;
+        ImGui::EndPopup();
+    }
+    r.clicked = clicked && !r.toggled;
+    ImGui::SetCursorScreenPos(ImVec2(min.x, max.y));
+    ImGui::Dummy(ImVec2(width, 0));
+    return r;
+}
+
+void note_row_context_menu(std::vector<Action>& collected, const std::filesystem::path& path) {
+    auto item = [](std::string_view text, const char* id) { return ImGui::MenuItem((std::string(text) + id).c_str()); };
+    if (item(tr("👁 ビューアーで開く", "👁 Open in viewer"), "###bw-note-view"))
+        collected.push_back(act::OpenPath{path, OpenMode::Viewer});
+    if (item(tr("✏ 編集で開く", "✏ Open in editor"), "###bw-note-edit"))
+        collected.push_back(act::OpenPath{path, OpenMode::Editor});
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6.0f));
+    ImGui::Separator();
+    ImGui::PopStyleVar();
+    if (item(tr("📋 パスをコピー", "📋 Copy path"), "###bw-note-copy-path"))
+        collected.push_back(act::CopyText{text::decode_utf8_lossy(path.string())});
+    if (item(tr("🗑 削除（.trash へ移動）", "🗑 Delete (move to .trash)"), "###bw-note-delete"))
+        collected.push_back(act::AskDelete{path});
+}
+
+void folder_note_rows(const App& app, std::string_view key, int depth, std::vector<Action>& collected) {
+    const Palette& p = app.palette;
+    // The rows of a folder are worked out once per version of the note list.
+    ScreenCaches& caches = screen_caches();
+    if (caches.folder_rows_revision != app.notes_revision) {
+        caches.folder_rows.clear();
+        caches.folder_rows_revision = app.notes_revision;
+    }
+    auto found = caches.folder_rows.find(key);
+    if (found == caches.folder_rows.end()) {
+        std::vector<std::size_t> rows;
+        for (const FolderNoteRow& row : notes_in_folder(app.notes, key, nullptr)) rows.push_back(row.index);
+        found = caches.folder_rows.emplace(std::string(key), std::move(rows)).first;
+    }
+    for (const std::size_t index : found->second) {
+        if (index >= app.notes.size()) continue;
+        const Note& note = app.notes[index];
+        const bool is_open = app.current_note && note.path == app.current_note->path;
+        const ImVec2 min = ImGui::GetCursorScreenPos();
+        const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+        const ImVec2 max(min.x + width, min.y + NOTE_ROW_H);
+        if (!ImGui::IsRectVisible(min, max)) {
+            ImGui::Dummy(ImVec2(width, NOTE_ROW_H));
+            continue;
+        }
+        const std::string& native = note.path.native();
+        ImGui::PushID(native.data(), native.data() + native.size());
+        const std::string label = "note:" + note.rel_path;
+        const bool clicked = ImGui::InvisibleButton(label.c_str(), ImVec2(width, NOTE_ROW_H));
+        const bool hovered = ImGui::IsItemHovered();
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const bool last_opened = app.last_opened_path && *app.last_opened_path == note.path;
+        if (is_open) dl->AddRectFilled(min, max, im_color(p.accent_soft), 15.0f);
+        else if (last_opened)
+            dl->AddRect(ImVec2(min.x + 1, min.y + 1), ImVec2(max.x - 1, max.y - 1), im_color(p.accent), 15.0f, 0, 1.0f);
+        else if (hovered) dl->AddRectFilled(min, max, hover_wash(p, 56, 8), 15.0f);
+        const float mid = min.y + NOTE_ROW_H * 0.5f;
+        const float x = min.x + 14.0f * static_cast<float>(depth) + 28.0f;
+        const ImVec2 icon = label_size("📄", 12.0f);
+        draw_label("📄", ImVec2(x, mid - icon.y * 0.5f), 12.0f, im_color(p.muted));
+        float reserve = 8.0f;
+        if (note.front_matter.pinned) {
+            const ImVec2 pin = label_size("📌", 11.0f);
+            draw_label("📌", ImVec2(max.x - 10.0f - pin.x, mid - pin.y * 0.5f), 11.0f, im_color(p.muted));
+            reserve = 24.0f;
+        }
+        const std::string title = shape_text(note.title, false);
+        row_text(title, x + 19.0f, mid, std::max(max.x - (x + 19.0f) - reserve, 20.0f), 13.0f, p.text);
+        item_hover_text(title);
+        if (clicked) {
+            // The first click of a double click already opened the note.
+            const bool double_click = ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] >= 2;
+            collected.push_back(act::OpenPath{note.path, double_click ? OpenMode::Viewer : OpenMode::Editor});
+        }
+        if (ImGui::BeginPopupContextItem("bw-note-menu")) {
+            note_row_context_menu(collected, note.path);
+            ImGui::EndPopup();
+        }
+        ImGui::PopID();
+    }
+}
+
+void folder_node(App& app, const FolderNode& node, int depth, std::vector<Action>& collected) {
+    const bool selected = app.selected_folder && *app.selected_folder == node.key;
+    const bool expanded = app.expanded_folders.contains(node.key);
+    const bool has_arrow = !node.children.empty() || node.direct_count > 0;
+    ImGui::PushID(node.key.data(), node.key.data() + node.key.size());
+    const TreeRowResponse r = tree_row(app.palette, depth, expanded ? "📂" : "📁", shape_text(node.name, false),
+                                       "folder:" + node.key, node.total_count, selected, has_arrow, expanded);
+    if (r.toggled) {
+        if (expanded) app.expanded_folders.erase(node.key);
+        else app.expanded_folders.insert(node.key);
+    }
+    if (r.clicked) {
+        app.expanded_folders.insert(node.key);  // a click always leaves it open
+        collected.push_back(act::SelectFolder{node.key});
+    }
+    if (r.new_note_here) collected.push_back(act::NewNote{node.path});
+    if (expanded) {  // as it was before this frame's clicks
+        for (const FolderNode& child : node.children) folder_node(app, child, depth + 1, collected);
+        folder_note_rows(app, node.key, depth + 1, collected);
+    }
+    ImGui::PopID();
+}
+
+void sidebar_header(App& app, float right) {
+    const Palette& p = app.palette;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    constexpr float BUTTON = 26.0f;
+    const std::string full = text::decode_utf8_lossy(app.config.workspace.string());
+    std::string name = text::decode_utf8_lossy(app.config.workspace.filename().string());
+    if (name.empty()) name = text::decode_utf8_lossy(app.config.workspace.parent_path().filename().string());
+    if (name.empty()) name = full;
+    const std::string label = "📁 " + shape_text(name, false);
+    const float row_h = BUTTON;
+    const float mid = at.y + row_h * 0.5f;
+    const float label_right = right - 2 * BUTTON - 8.0f;
+    // The name, cut to the room left of the buttons.
+    {
+        ImGuiFlowMetrics metrics;
+        const FlowRun run{label, flow_style(FontFamily::Proportional, 13.0f, im_color(p.muted), true), false};
+        FlowOptions opt;
+        opt.wrap_width = std::max(20.0f, label_right - at.x);
+        opt.max_lines = 1;
+        opt.ellipsis = true;
+        const FlowLayout layout = layout_flow(std::span<const FlowRun>(&run, 1), metrics, opt);
+        const ImVec2 pos(at.x, mid - layout.height * 0.5f);
+        draw_flow(layout, std::span<const FlowRun>(&run, 1), pos);
+        ImGui::SetCursorScreenPos(pos);
+        ImGui::InvisibleButton("workspace-name##bw-sidebar-name", ImVec2(std::max(1.0f, layout.width), layout.height));
+        item_hover_text(full);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(right - BUTTON, at.y));
+    if (round_icon_button(p.hover, p.text, "📁+", BUTTON,
+                          tr("選択中のフォルダに新しいフォルダを作る", "New folder in the selected folder"))
+            .clicked)
+        app.actions.push_back(act::AskNewFolder{current_folder(app)});
+    ImGui::SetCursorScreenPos(ImVec2(right - 2 * BUTTON, at.y));
+    if (round_icon_button(p.hover, p.text, "+", BUTTON,
+                          tr("選択中のフォルダに新規ノート  (Ctrl+N)", "New note in the selected folder  (Ctrl+N)"))
+            .clicked)
+        app.actions.push_back(act::NewNote{current_folder(app)});
+    ImGui::SetCursorScreenPos(at);
+    ImGui::Dummy(ImVec2(std::max(1.0f, right - at.x), row_h));
+}
+
+}  // namespace
+
+void sidebar(App& app) {
+    // The panel's width goes back to the settings (saved with the next write).
+    const float panel_width = ImGui::GetWindowWidth();
+    if (std::fabs(panel_width - app.config.sidebar_width) > 4.0f) app.config.sidebar_width = panel_width;
+
+    const ImVec2 window_pos = ImGui::GetWindowPos();
+    const float right = window_pos.x + panel_width - PANEL_RIGHT_MARGIN;
+    const float bottom = window_pos.y + ImGui::GetWindowHeight() - PANEL_BOTTOM_MARGIN;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    sidebar_header(app, right);
+    ImGui::Dummy(ImVec2(0, 4));
+
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
+    ImGui::BeginChild("bw-tree-scroll", ImVec2(std::max(1.0f, right - at.x), std::max(1.0f, bottom - at.y)));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    ImGui::PushID("bw-all-notes");
+    const TreeRowResponse all = tree_row(app.palette, 0, "📝", tr("すべてのノート", "All notes"), "folder:*all*",
+                                         app.notes.size(), !app.selected_folder, false, false);
+    ImGui::PopID();
+    if (all.clicked) app.actions.push_back(act::SelectFolder{std::nullopt});
+    // Its menu entry stands for the whole workspace: a note at the root.
+    if (all.new_note_here) app.actions.push_back(act::NewNote{app.config.workspace});
+    ImGui::Dummy(ImVec2(0, 2));
+    std::vector<Action> collected;
+    for (const FolderNode& child : app.tree.children) folder_node(app, child, 0, collected);
+    folder_note_rows(app, "", 0, collected);
+    for (Action& a : collected) app.actions.push_back(std::move(a));
+    ImGui::Dummy(ImVec2(0, 12));
+    if (app.unreadable > 0)
+        small_label(app.palette, tr_fmt("⚠ {count} 件のファイルを読み込めませんでした", "⚠ Couldn't read {count} files",
+                                        {{"count", std::to_string(app.unreadable)}}));
+    if (app.truncated)
+        small_label_str(app.palette.muted,
+                        tr("⚠ ノート数が上限に達したため一部のみ表示中", "⚠ Too many notes; showing only some"));
+    ImGui::Dummy(ImVec2(0, 20));
+    ImGui::PopStyleVar();
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleVar();
+}
 
 }  // namespace bw

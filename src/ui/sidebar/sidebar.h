@@ -1,9 +1,13 @@
 #pragma once
-// The left side panel: the workspace's folder tree and its note rows.
+// The left side panel: the workspace's name with the new-folder and new-note
+// buttons, then the folder tree: "All notes", the folders with their note
+// counts (expandable), and the notes under their folders.
 //
-// Called by App::update inside its panel, after the panel's fill and inner
-// margins are set: draw at the cursor, read the App, edit only view state,
-// and queue Actions for everything else.
+//   sidebar(app);   // by App::update inside the left panel
+//
+// Rows take their widget ids from the folder key or the note path, never
+// from the name shown, so alike-named folders in different parents stay
+// apart. The panel's width is written back to the settings in memory.
 #include "app/app.h"
 
 namespace bw {

@@ -1,8 +1,74 @@
 #include "ui/status_bar/status_bar.h"
 
+#include <algorithm>
+#include <string>
+
+#include "i18n/unicode.h"
+#include "shape/display_text.h"
+#include "ui/status_bar/text_stats.h"
+#include "ui/widgets/rich_text.h"
+#include "ui/widgets/screen_layout.h"
+
 namespace bw {
 
-// Empty until its screen is built.
-void status_bar(App&) {}
+namespace {
+
+constexpr float TEXT_SIZE = 11.0f;
+
+// Help, About and the workspace button, laid out from the right edge.
+void status_bar_right(App& app, float left_limit, float right, float mid) {
+    const Palette& p = app.palette;
+    const ImU32 hover = im_color(p.hover);
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    const std::string help = std::string(tr("? ヘルプ (F1)", "? Help (F1)")) + "###bw-status-help";
+    const std::string about = std::string(tr("ⓘ このアプリについて", "ⓘ About")) + "###bw-status-about";
+    const std::string full = text::decode_utf8_lossy(app.config.workspace.string());
+    const std::string folder = "📂 " + short_workspace_path(app.config.workspace) + "###bw-status-workspace";
+    float x = right;
+    auto place = [&](const std::string& label) {
+        const ImVec2 s = frameless_button_size(label, TEXT_SIZE);
+        x -= s.x;
+        ImGui::SetCursorScreenPos(ImVec2(std::max(x, left_limit), mid - s.y * 0.5f));
+    };
+    place(help);
+    if (frameless_button(help, TEXT_SIZE, text, hover)) app.dialog = dlg::Help{};
+    place(about);
+    if (frameless_button(about, TEXT_SIZE, text, hover)) app.dialog = dlg::About{0};
+    x -= 8.0f;
+    place(folder);
+    if (frameless_button(folder, TEXT_SIZE, im_color(p.muted), hover)) app.actions.push_back(act::OpenFolder{});
+    item_hover_text(full + "\n" + std::string(tr("ファイルマネージャーで開く", "Open in file manager")));
+}
+
+}  // namespace
+
+void status_bar(App& app) {
+    const Palette& p = app.palette;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 window_pos = ImGui::GetWindowPos();
+    const float right = window_pos.x + ImGui::GetWindowWidth() - 14.0f;
+    const float mid = window_pos.y + ImGui::GetWindowHeight() * 0.5f;
+    const ImU32 muted = im_color(p.muted);
+    float x = at.x;
+    auto label = [&](const std::string& text) {
+        const ImVec2 s = label_size(text, TEXT_SIZE);
+        draw_label(text, ImVec2(x, mid - s.y * 0.5f), TEXT_SIZE, muted);
+        x += s.x + 10.0f;
+    };
+    label(tr_fmt("📚 {total} ノート", "📚 {total} notes", {{"total", std::to_string(app.notes.size())}}));
+    if (app.current_note) {
+        const TextStats s = text_stats(app.editor_text);
+        label(tr_fmt("{chars} 文字 / {words} 語 / {lines} 行 / 約 {tokens} トークン",
+                     "{chars} chars / {words} words / {lines} lines / ~{tokens} tokens",
+                     {{"chars", std::to_string(s.chars)},
+                      {"words", std::to_string(s.words)},
+                      {"lines", std::to_string(s.lines)},
+                      {"tokens", std::to_string(s.tokens)}}));
+        label(std::string(app.dirty ? tr("● 未保存", "● Unsaved") : tr("✔ 保存済み", "✔ Saved")));
+    }
+    status_bar_right(app, x, right, mid);
+    ImGui::SetCursorScreenPos(at);
+    ImGui::Dummy(ImVec2(std::max(1.0f, right - at.x), 1.0f));
+}
 
 }  // namespace bw

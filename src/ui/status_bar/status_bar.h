@@ -1,9 +1,9 @@
 #pragma once
-// The bottom bar: counts and the save state.
+// The bottom bar: on the left the number of notes and, with a note open, the
+// counts of its text and whether it is saved; on the right Help, About and
+// the workspace folder (which opens it in the file manager).
 //
-// Called by App::update inside its panel, after the panel's fill and inner
-// margins are set: draw at the cursor, read the App, edit only view state,
-// and queue Actions for everything else.
+//   status_bar(app);   // by App::update inside the bottom panel
 #include "app/app.h"
 
 namespace bw {

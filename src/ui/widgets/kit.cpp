@@ -33,6 +33,8 @@ WidgetResponse styled_button(std::string_view caption, ImU32 fill, ImU32 hovered
     ImGui::PushStyleColor(ImGuiCol_Text, text);
     ImGui::PushStyleColor(ImGuiCol_Border, border_color);
     const std::string label(caption);
+    // Captions such as tag names may hold characters not yet in the atlas.
+    font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), label);
     const ImVec2 text_size = ImGui::CalcTextSize(label.c_str(), nullptr, true);
     const ImVec2 pad = ImGui::GetStyle().FramePadding;
     const ImVec2 size(std::max(min_size.x, text_size.x + pad.x * 2), std::max(min_size.y, text_size.y + pad.y * 2));

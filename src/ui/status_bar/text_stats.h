@@ -1,0 +1,31 @@
+#pragma once
+// The status bar's counts of the open note's text and its short form of the
+// workspace path, free of the GUI.
+//
+//   TextStats s = text_stats(app.editor_text);   // "abc def\n" → 8 chars, 2 words, 1 line, 2 tokens
+//   std::string shown = short_workspace_path(app.config.workspace);  // "…/notes/work" when long
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace bw {
+
+struct TextStats {
+    std::size_t chars = 0;   // Unicode scalar values
+    std::size_t words = 0;   // runs of non-white-space characters
+    std::size_t lines = 1;   // "\r\n" ends a line too; a final line feed opens none
+    std::size_t tokens = 0;  // ASCII characters / 4 + the other characters
+    bool operator==(const TextStats&) const = default;
+};
+
+TextStats text_stats(std::string_view text);
+
+// Paths longer than this many characters are shortened.
+inline constexpr std::size_t SHORT_PATH_LIMIT = 32;
+
+// The path as shown (invalid UTF-8 replaced); over 32 characters, "…/" and
+// its last two name components (the last alone when there is one).
+std::string short_workspace_path(const std::filesystem::path& path);
+
+}  // namespace bw

@@ -1,0 +1,200 @@
+// The pure parts of the browsing screens: card previews, the grid's column
+// arithmetic, snippet segments, the status bar's counts and short path, and
+// which notes the sidebar lists under a folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "i18n/unicode.h"
+#include "ui/grid/card_content.h"
+#include "ui/grid/card_stack.h"
+#include "ui/grid/grid_layout.h"
+#include "ui/search_results/snippet_segments.h"
+#include "ui/sidebar/folder_notes.h"
+#include "ui/status_bar/text_stats.h"
+
+namespace bw {
+namespace {
+
+TEST(CardPreview, MarkersHeadingsAndBlankLines) {
+    struct Case {
+        const char* title;
+        std::string body;
+        std::string preview;
+    };
+    const std::string groceries = "# Groceries\n\n- [ ] milk\n- [x] bread\n> note";
+    const Case cases[] = {
+        {"Groceries", groceries, " milk\n bread\nnote"},  // the heading repeating the title is left out
+        {"Shopping", groceries, "Groceries\n milk\n bread\nnote"},
+        {"Groceries", "Intro\n# Groceries", "Intro\nGroceries"},  // not the first line: content
+        {"  Groceries ", "\n\n  #   Groceries  \r\nrest", "rest"},  // trimmed on both sides, CRLF
+        {"T", "## Sub heading", "Sub heading"},
+        {"T", "- - nested", "nested"},
+        {"T", "1. first", "1. first"},
+        {"T", "- [X] done", "[X] done"},
+        {"T", "* star\n> > quoted twice", "star\nquoted twice"},
+        {"T", "   \n\t\n", ""},
+        {"Groceries", "# Groceries\n", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(card_preview_text(c.title, c.body), c.preview) << c.body;
+}
+
+TEST(CardPreview, CutAt260CharactersCountedAsCharacters) {
+    const std::string one_line(300, 'a');
+    EXPECT_EQ(card_preview_text("T", one_line), std::string(260, 'a') + "…");
+    const std::string two = std::string(200, 'b') + "\n" + std::string(200, 'c');
+    EXPECT_EQ(card_preview_text("T", two), std::string(200, 'b') + "\n" + std::string(59, 'c') + "…");
+    // Exactly 260 characters: no ellipsis, and the next line is not read.
+    EXPECT_EQ(card_preview_text("T", std::string(260, 'd') + "\nmore"), std::string(260, 'd'));
+    // Japanese is cut between characters, never inside one.
+    std::string ja;
+    for (int i = 0; i < 300; ++i) ja += "語";
+    const std::string p = card_preview_text("T", ja);
+    EXPECT_TRUE(text::is_valid_utf8(p));
+    EXPECT_EQ(text::char_count(p), 261u);
+}
+
+TEST(CardPreview, DateAndOutline) {
+    EXPECT_EQ(card_date_text(std::nullopt), "");
+    EXPECT_EQ(card_date_text(std::chrono::system_clock::now()).size(), std::string("2024-05-01 09:30").size());
+    EXPECT_EQ(card_outline(true, NoteColor::Coral), CardOutline::LastOpened);
+    EXPECT_EQ(card_outline(true, NoteColor::Default), CardOutline::LastOpened);
+    EXPECT_EQ(card_outline(false, NoteColor::Default), CardOutline::Border);
+    EXPECT_EQ(card_outline(false, NoteColor::Mint), CardOutline::None);
+}
+
+TEST(GridColumns, WidthRules) {
+    struct Case {
+        float width;
+        std::size_t columns;
+        float card;
+    };
+    const Case cases[] = {
+        {200, 1, 200}, {500, 1, 396.8f}, {510, 2, 248}, {1000, 3, 324}, {2000, 7, (2000 - 6 * 14) / 7.0f},
+        {509, 1, 396.8f}, {510, 2, 248},  // the second column fits from (W + 14) / 262 = 2 on
+    };
+    for (const Case& c : cases) {
+        const GridColumns g = grid_columns(c.width);
+        EXPECT_EQ(g.count, c.columns) << c.width;
+        EXPECT_NEAR(g.card_width, c.card, 0.01) << c.width;
+    }
+}
+
+TEST(GridColumns, DegenerateWidthsGiveOneColumnWithoutUndefinedConversion) {
+    for (float w : {0.0f, -5.0f, -1e9f, std::numeric_limits<float>::quiet_NaN(),
+                    -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()}) {
+        const GridColumns g = grid_columns(w);
+        EXPECT_EQ(g.count, 1u) << w;
+        EXPECT_GE(g.card_width, 0.0f) << w;
+        EXPECT_FALSE(std::isnan(g.card_width)) << w;
+    }
+}
+
+Note note_at(std::string rel, bool pinned = false) {
+    Note n;
+    n.path = "/ws/" + rel;
+    n.rel_path = std::move(rel);
+    n.front_matter.pinned = pinned;
+    return n;
+}
+
+TEST(GridColumns, PinnedSplitKeepsOrderAndSkipsBadIndices) {
+    const std::vector<Note> notes = {note_at("a.md"), note_at("b.md", true), note_at("c.md"), note_at("d.md", true)};
+    const std::vector<std::size_t> indices = {3, 0, 1, 2, 9};
+    auto [pinned, others] = split_pinned(notes, indices);
+    EXPECT_EQ(pinned, (std::vector<std::size_t>{3, 1}));
+    EXPECT_EQ(others, (std::vector<std::size_t>{0, 2}));
+}
+
+TEST(CardStack, TopsFollowHeightsAndVisibleCardsAreFound) {
+    CardStack col(14);
+    for (std::size_t i = 0; i < 5; ++i) col.push(i, 100);  // tops 0, 114, 228, 342, 456
+    EXPECT_EQ(col.total_height(), 556.0f);
+    using R = std::pair<std::size_t, std::size_t>;
+    EXPECT_EQ(col.visible(0, 50), R(0, 1));
+    EXPECT_EQ(col.visible(105, 120), R(1, 2));   // the gap after card 0 belongs to nobody
+    EXPECT_EQ(col.visible(99, 114), R(0, 2));    // both edges touch
+    EXPECT_EQ(col.visible(600, 900), R(5, 5));
+    EXPECT_EQ(col.visible(-50, -1), R(0, 0));
+    col.set_height(1, 300);                      // measured taller: the cards below move down
+    EXPECT_EQ(col.top(2), 428.0f);
+    EXPECT_EQ(col.top(4), 656.0f);
+    EXPECT_EQ(col.visible(420, 430), R(2, 3));
+    CardStack empty(8);
+    EXPECT_EQ(empty.total_height(), 0.0f);
+    EXPECT_EQ(empty.visible(0, 100), R(0, 0));
+}
+
+TEST(SnippetSegments, RangesAreUsedInOrderAndBadOnesSkipped) {
+    using S = SnippetSegment;
+    struct Case {
+        std::size_t length;
+        std::vector<ByteRange> ranges;
+        std::vector<S> segments;
+    };
+    const Case cases[] = {
+        {10, {{2, 5}, {4, 8}}, {{0, 2, false}, {2, 5, true}, {5, 10, false}}},  // overlapping second skipped
+        {10, {}, {{0, 10, false}}},
+        {0, {}, {}},
+        {10, {{0, 10}}, {{0, 10, true}}},
+        {10, {{3, 12}}, {{0, 10, false}}},           // runs past the end
+        {10, {{6, 4}, {1, 2}}, {{0, 1, false}, {1, 2, true}, {2, 10, false}}},  // start after end
+        {10, {{2, 4}, {4, 6}}, {{0, 2, false}, {2, 4, true}, {4, 6, true}, {6, 10, false}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(snippet_segments(c.length, c.ranges), c.segments) << c.length;
+}
+
+TEST(TextStats, Counts) {
+    struct Case {
+        std::string text;
+        TextStats stats;
+    };
+    const Case cases[] = {
+        {"", {0, 0, 1, 0}},
+        {"abc def\n", {8, 2, 1, 2}},
+        {"日本語", {3, 1, 1, 3}},
+        {"  \n \n", {5, 0, 2, 1}},
+        {"a\r\nb", {4, 2, 2, 1}},
+        {"a\n\n", {3, 1, 2, 0}},
+        {"a\u00A0b\u3000c", {5, 3, 1, 2}},  // no-break and ideographic spaces separate words
+        {"Hello 世界 😀", {10, 3, 1, 1 + 3}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text_stats(c.text), c.stats) << c.text;
+}
+
+TEST(ShortWorkspacePath, LongPathsKeepTheirLastTwoNames) {
+    const std::string exactly32 = "/home/user/notes/work/abcdefghij";  // 32 characters
+    ASSERT_EQ(exactly32.size(), 32u);
+    EXPECT_EQ(short_workspace_path(exactly32), exactly32);
+    EXPECT_EQ(short_workspace_path(exactly32 + "k"), "…/work/abcdefghijk");
+    EXPECT_EQ(short_workspace_path("/" + std::string(40, 'x')), "…/" + std::string(40, 'x'));
+    EXPECT_EQ(short_workspace_path("/home/user/ノート/とても長いフォルダの名前/さらに長い名前のフォルダです/"),
+              "…/とても長いフォルダの名前/さらに長い名前のフォルダです");
+    EXPECT_EQ(short_workspace_path("/"), "/");
+}
+
+TEST(FolderNotes, OnlyTheNotesDirectlyInTheFolder) {
+    const std::vector<Note> notes = {note_at("root.md"), note_at("a/x.md"), note_at("a/b/y.md"), note_at("ab/z.md"),
+                                     note_at("a/w.md")};
+    auto indices = [](const std::vector<FolderNoteRow>& rows) {
+        std::vector<std::size_t> out;
+        for (const auto& r : rows) out.push_back(r.index);
+        return out;
+    };
+    EXPECT_EQ(indices(notes_in_folder(notes, "", nullptr)), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(indices(notes_in_folder(notes, "a", nullptr)), (std::vector<std::size_t>{1, 4}));
+    EXPECT_EQ(indices(notes_in_folder(notes, "a/b", nullptr)), (std::vector<std::size_t>{2}));
+    EXPECT_EQ(indices(notes_in_folder(notes, "ab", nullptr)), (std::vector<std::size_t>{3}));
+    // The open note is found component by component ("a//w.md" is "a/w.md").
+    const std::filesystem::path open = "/ws/a//w.md";
+    const auto rows = notes_in_folder(notes, "a", &open);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_FALSE(rows[0].is_open);
+    EXPECT_TRUE(rows[1].is_open);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,387 @@
+// The browsing screens driven headlessly through the real App::update over a
+// temporary workspace: the sidebar tree, the card grid with its cards and
+// their menu, the search results and the status bar.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "../app/app_fixture.h"
+#include "app/note_lifecycle.h"
+#include "imgui.h"
+#include "support/ui_harness.h"
+#include "ui/grid/height_cache.h"
+#include "ui/search_results/search_results.h"
+
+namespace bw {
+namespace {
+
+std::string read_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Browse : public ::testing::Test {
+protected:
+    test::AppFixture fx;
+    std::unique_ptr<test::UiHarness> ui;
+    std::unique_ptr<App> app;
+
+    void note(const std::string& rel, const std::string& front, const std::string& body = "Some text.\n") {
+        test::write_file(fx.workspace() / rel, "---\n" + front + "\n---\n" + body);
+    }
+    std::filesystem::path path(const std::string& rel) const { return fx.workspace() / rel; }
+
+    template <class Edit>
+    void start(Edit edit) {
+        fx.write_settings(edit);
+        ui = std::make_unique<test::UiHarness>();
+        app = fx.make();
+        ui->set_ui([this] { app->update(); });
+        ui->frames(3);
+    }
+    void start() {
+        start([](Config&) {});
+    }
+
+    bool shown(const std::string& label) const { return ui->find_item(label).has_value(); }
+    // Texts drawn in the last frame inside the rectangle of an item.
+    bool text_in(const std::string& label, const std::string& text) const {
+        auto r = ui->item_rect(label);
+        if (!r) return false;
+        for (const auto& t : ui->drawn_texts())
+            if (t.text == text && t.pos.y >= r->min.y - 1 && t.pos.y <= r->max.y && t.pos.x >= r->min.x &&
+                t.pos.x <= r->max.x)
+                return true;
+        return false;
+    }
+    void open(const std::string& rel) {
+        app->actions.push_back(act::OpenPath{path(rel), OpenMode::Editor});
+        ui->frames(2);
+        ASSERT_TRUE(app->current_note);
+    }
+    void back_to_grid() {
+        app->actions.push_back(act::ShowNoteView{false});
+        ui->frames(2);
+    }
+};
+
+TEST_F(Browse, FolderClickSelectsItAndTheGridShowsItsNotesPinnedFirst) {
+    note("work/a.md", "title: Alpha");
+    note("work/b.md", "title: Beta\npinned: true");
+    note("work/c.md", "title: Gamma");
+    note("home/d.md", "title: Delta");
+    start();
+    EXPECT_TRUE(shown("card:home/d.md"));
+    ASSERT_TRUE(ui->click("folder:work"));
+    ui->frame();
+    EXPECT_EQ(app->selected_folder, std::optional<std::string>("work"));
+    EXPECT_TRUE(app->expanded_folders.contains("work"));
+    EXPECT_TRUE(ui->saw_text("3 notes"));
+    EXPECT_FALSE(shown("card:home/d.md"));
+    for (const char* rel : {"card:work/a.md", "card:work/b.md", "card:work/c.md"}) EXPECT_TRUE(shown(rel)) << rel;
+    EXPECT_TRUE(ui->saw_text("Pinned"));
+    EXPECT_TRUE(ui->saw_text("Others"));
+    const float pinned_bottom = ui->item_rect("card:work/b.md")->max.y;
+    EXPECT_LT(pinned_bottom, ui->item_rect("card:work/a.md")->min.y);
+    EXPECT_LT(pinned_bottom, ui->item_rect("card:work/c.md")->min.y);
+    // Its notes are listed under it from the next frame on.
+    EXPECT_TRUE(shown("note:work/a.md"));
+}
+
+TEST_F(Browse, CardClickOpensItsNoteAndAnEmptyFolderShowsThePlaceholder) {
+    note("a.md", "title: Alpha");
+    std::filesystem::create_directories(fx.workspace() / "empty");
+    start();
+    ASSERT_TRUE(ui->click("card:a.md"));
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->current_note->path, path("a.md"));
+    EXPECT_TRUE(app->note_view_shown);
+    back_to_grid();
+    ASSERT_TRUE(ui->click("folder:empty"));
+    ui->frame();
+    EXPECT_TRUE(ui->saw_text("No notes in this folder yet"));
+    EXPECT_TRUE(ui->saw_text("0 notes"));
+}
+
+// Picks a colour and pins through the card's menu, with no note open and
+// with another note open behind the grid: the card's own note changes, in
+// its file, and the open note does not.
+TEST_F(Browse, CardMenuColoursAndPinsTheCardsOwnNote) {
+    for (bool other_open : {false, true}) {
+        SCOPED_TRACE(other_open ? "another note open" : "no note open");
+        note("open.md", "title: Open one", "Open body.\n");
+        note("card.md", "title: Card one", "Card body.\n");
+        start();
+        if (other_open) {
+            open("open.md");
+            back_to_grid();
+        }
+        const std::string open_before = read_text(path("open.md"));
+        ASSERT_TRUE(ui->click("card:card.md", ImGuiMouseButton_Right));
+        ui->frames(2);  // the menu takes its size
+        ASSERT_TRUE(ui->click("Coral")) << ui->describe_items();
+        ui->frame();
+        EXPECT_NE(read_text(path("card.md")).find("color: coral"), std::string::npos);
+        ASSERT_TRUE(ui->click("card:card.md", ImGuiMouseButton_Right));
+        ui->frames(2);
+        ASSERT_TRUE(ui->click("###bw-card-pin"));
+        ui->frame();
+        EXPECT_NE(read_text(path("card.md")).find("pinned: true"), std::string::npos);
+        ui->frame();
+        EXPECT_TRUE(ui->saw_text("Pinned"));  // the grid follows the changed list
+        auto i = find_note_index(*app, path("card.md"));
+        ASSERT_TRUE(i);
+        EXPECT_EQ(app->notes[*i].front_matter.color, NoteColor::Coral);
+        EXPECT_TRUE(app->notes[*i].front_matter.pinned);
+
+        EXPECT_EQ(read_text(path("open.md")), open_before);
+        if (other_open) {
+            ASSERT_TRUE(app->current_note);
+            EXPECT_EQ(app->current_note->path, path("open.md"));
+            EXPECT_EQ(app->current_note->front_matter.color, NoteColor::Default);
+            EXPECT_FALSE(app->current_note->front_matter.pinned);
+            EXPECT_FALSE(app->dirty);
+        }
+        ui.reset();
+        app.reset();
+        std::filesystem::remove_all(fx.workspace());
+    }
+}
+
+TEST_F(Browse, CardMenuChangesTheOpenNoteInMemoryWhenItIsTheCardsNote) {
+    note("a.md", "title: Alpha", "Alpha body.\n");
+    start();
+    open("a.md");
+    app->editor_text += "typed but not saved";
+    app->dirty = true;
+    back_to_grid();  // hiding the view saves the note
+    ASSERT_TRUE(ui->click("card:a.md", ImGuiMouseButton_Right));
+    ui->frames(2);  // the menu takes its size
+    ASSERT_TRUE(ui->click("Mint"));
+    ui->frame();
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->current_note->front_matter.color, NoteColor::Mint);
+    const std::string text = read_text(path("a.md"));
+    EXPECT_NE(text.find("color: mint"), std::string::npos);
+    EXPECT_NE(text.find("typed but not saved"), std::string::npos);
+}
+
+TEST_F(Browse, TreeCountsAndExpansion) {
+    note("a/x.md", "title: Ex");
+    note("a/b/y.md", "title: Why");
+    note("root.md", "title: Root note");
+    start();
+    EXPECT_TRUE(text_in("folder:*all*", "3"));
+    EXPECT_TRUE(text_in("folder:a", "2"));
+    EXPECT_FALSE(shown("folder:a/b"));
+    EXPECT_TRUE(shown("note:root.md"));
+
+    ASSERT_TRUE(ui->click("arrow:a"));  // the arrow expands without selecting
+    ui->frame();
+    EXPECT_TRUE(app->expanded_folders.contains("a"));
+    EXPECT_FALSE(app->selected_folder);
+    EXPECT_TRUE(shown("folder:a/b"));
+    EXPECT_TRUE(shown("note:a/x.md"));
+    EXPECT_FALSE(shown("note:a/b/y.md"));  // only under a/b, which is closed
+    EXPECT_TRUE(text_in("folder:a/b", "1"));
+    ASSERT_TRUE(ui->click("arrow:a"));
+    ui->frame();
+    EXPECT_FALSE(app->expanded_folders.contains("a"));
+    EXPECT_FALSE(shown("folder:a/b"));
+
+    ASSERT_TRUE(ui->click("folder:a"));  // a row click selects and expands
+    ASSERT_TRUE(ui->click("folder:a"));  // and a second one keeps it open
+    ui->frame();
+    EXPECT_EQ(app->selected_folder, std::optional<std::string>("a"));
+    EXPECT_TRUE(app->expanded_folders.contains("a"));
+    ASSERT_TRUE(ui->click("folder:*all*"));
+    EXPECT_FALSE(app->selected_folder);
+}
+
+TEST_F(Browse, SameNamedFoldersInDifferentParentsStayApart) {
+    note("x/img/one.md", "title: One");
+    note("y/img/two.md", "title: Two");
+    start();
+    ASSERT_TRUE(ui->click("arrow:x"));
+    ASSERT_TRUE(ui->click("arrow:y"));
+    ui->frame();
+    ASSERT_TRUE(ui->click("arrow:x/img"));
+    ui->frame();
+    EXPECT_TRUE(app->expanded_folders.contains("x/img"));
+    EXPECT_FALSE(app->expanded_folders.contains("y/img"));
+    EXPECT_TRUE(shown("note:x/img/one.md"));
+    EXPECT_FALSE(shown("note:y/img/two.md"));
+    const auto x_arrow = ui->find_item("arrow:x/img"), y_arrow = ui->find_item("arrow:y/img");
+    ASSERT_TRUE(x_arrow && y_arrow);
+    EXPECT_NE(x_arrow->id, y_arrow->id);
+}
+
+TEST_F(Browse, SidebarNoteRowOpensAndItsMenuCopiesThePath) {
+    note("n.md", "title: Note");
+    start();
+    ASSERT_TRUE(ui->click("note:n.md"));
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->current_note->path, path("n.md"));
+    std::string copied;
+    app->seams.set_clipboard = [&](std::string_view t) { copied = t; };
+    ASSERT_TRUE(ui->click("note:n.md", ImGuiMouseButton_Right));
+    ASSERT_TRUE(ui->click("###bw-note-copy-path"));
+    EXPECT_EQ(copied, path("n.md").string());
+}
+
+TEST_F(Browse, TypedQueryShowsTheHitsAndAClickOpensOne) {
+    note("shop/list.md", "title: Shopping\ntags: [errands]", "Buy milk and bread.\n");
+    note("recipes/cake.md", "title: Cake", "Flour, eggs, milk.\n");
+    note("diary.md", "title: Diary", "Nothing here.\n");
+    note("ideas.md", "title: Ideas", "Rockets.\n");
+    start();
+    app->actions.push_back(act::SetQuery{"  milk "});
+    ui->frames(2);
+    EXPECT_TRUE(ui->saw_text("Results for “milk”"));
+    EXPECT_TRUE(ui->saw_text("2 of 4 notes"));
+    EXPECT_TRUE(shown("hit:shop/list.md"));
+    EXPECT_TRUE(shown("hit:recipes/cake.md"));
+    EXPECT_FALSE(shown("hit:diary.md"));
+    ASSERT_TRUE(ui->click("hit:recipes/cake.md"));
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->current_note->path, path("recipes/cake.md"));
+
+    app->actions.push_back(act::SetQuery{"rockets OR nothing-at-all"});
+    ui->frames(2);
+    EXPECT_TRUE(ui->saw_text("No matching notes"));
+    EXPECT_FALSE(shown("###bw-summarize"));
+    app->actions.push_back(act::SetQuery{"   "});
+    ui->frames(2);
+    EXPECT_FALSE(ui->saw_text("No matching notes"));
+}
+
+// The view alone (not the whole frame), so the queued actions can be read
+// before a dispatcher runs them.
+TEST_F(Browse, ResultButtonsAndChipsQueueTheirActions) {
+    note("shop/list.md", "title: Shopping\ntags: [errands, food]", "Buy milk and bread.\n");
+    start();
+    app->query = "milk";
+    rerun_search(*app);
+    ASSERT_EQ(app->results.size(), 1u);
+    ui->set_ui([this] {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({900, 700});
+        ImGui::Begin("Results", nullptr, ImGuiWindowFlags_NoDecoration);
+        search_results_view(*app);
+        ImGui::End();
+    });
+    ui->frames(2);
+    struct Case {
+        const char* label;
+        Action expected;
+    };
+    const Case cases[] = {
+        {"###bw-summarize", act::SummarizeResults{}},
+        {"###bw-close-search", act::SetQuery{""}},
+        {"#food", act::SetQuery{"tag:food"}},
+        {"###bw-hit-viewer", act::OpenPath{path("shop/list.md"), OpenMode::Viewer}},
+        {"###bw-hit-edit", act::OpenPath{path("shop/list.md"), OpenMode::Editor}},
+    };
+    for (const Case& c : cases) {
+        app->actions.clear();
+        ASSERT_TRUE(ui->click(c.label)) << c.label;
+        ASSERT_EQ(app->actions.size(), 1u) << c.label;  // the card under the button stays quiet
+        EXPECT_EQ(app->actions[0], c.expected) << c.label;
+    }
+}
+
+TEST_F(Browse, StatusBarCountsAndSaveState) {
+    note("ja.md", "title: 日本語のメモ", "今日は晴れ");
+    note("dir/en.md", "title: English", "Buy milk today\n");
+    start();
+    EXPECT_TRUE(ui->saw_text("📚 2 notes"));
+    EXPECT_FALSE(ui->saw_text("chars /"));
+    open("ja.md");
+    ui->frame();
+    EXPECT_TRUE(ui->saw_text("5 chars / 1 words / 1 lines / ~5 tokens"));
+    EXPECT_TRUE(ui->saw_text("✔ Saved"));
+    open("dir/en.md");
+    ui->frame();
+    EXPECT_TRUE(ui->saw_text("15 chars / 3 words / 1 lines / ~3 tokens"));
+
+    app->editor_text += "!";
+    app->dirty = true;
+    app->last_edit = app->now();
+    ui->frame();
+    EXPECT_TRUE(ui->saw_text("● Unsaved"));
+    fx.advance(std::chrono::milliseconds(1300));  // autosave
+    ui->frames(2);
+    EXPECT_TRUE(ui->saw_text("✔ Saved"));
+    EXPECT_NE(read_text(path("dir/en.md")).find("today\n!"), std::string::npos);
+
+    // The folder becomes a file: the next save fails and the note stays unsaved.
+    std::filesystem::rename(fx.workspace() / "dir", fx.workspace() / "moved-away");
+    test::write_file(fx.workspace() / "dir", "not a folder");
+    app->editor_text += "?";
+    app->dirty = true;
+    app->last_edit = app->now();
+    fx.advance(std::chrono::milliseconds(1300));
+    ui->frames(2);
+    EXPECT_TRUE(ui->saw_text("● Unsaved"));
+    ASSERT_TRUE(app->status);
+    EXPECT_NE(app->status->text.find("Save failed"), std::string::npos) << app->status->text;
+}
+
+TEST_F(Browse, StatusBarButtons) {
+    note("a.md", "title: A");
+    start();
+    app->dialog = dlg::Delete{path("a.md"), "A"};
+    ASSERT_TRUE(ui->click("###bw-status-help"));
+    EXPECT_EQ(app->dialog, Dialog(dlg::Help{}));
+    ASSERT_TRUE(ui->click("###bw-status-about"));
+    EXPECT_EQ(app->dialog, Dialog(dlg::About{0}));
+    std::filesystem::path opened;
+    app->seams.open_folder = [&](const std::filesystem::path& p) -> std::expected<void, std::string> {
+        opened = p;
+        return {};
+    };
+    ASSERT_TRUE(ui->click("###bw-status-workspace"));
+    EXPECT_EQ(opened, fx.workspace());
+}
+
+TEST_F(Browse, CardsAreDealtIntoColumnsByPosition) {
+    for (int i = 0; i < 5; ++i) note("n" + std::to_string(i) + ".md", "title: Note " + std::to_string(i));
+    start([](Config& c) { c.sidebar_width = 520; });  // leaves room for three columns
+    std::vector<ImVec2> at;
+    for (std::size_t i : folder_note_indices(*app)) {
+        auto r = ui->item_rect("card:" + app->notes[i].rel_path);
+        ASSERT_TRUE(r);
+        at.push_back(r->min);
+    }
+    ASSERT_EQ(at.size(), 5u);
+    EXPECT_LT(at[0].x, at[1].x);
+    EXPECT_LT(at[1].x, at[2].x);
+    EXPECT_EQ(at[3].x, at[0].x);
+    EXPECT_EQ(at[4].x, at[1].x);
+    EXPECT_GT(at[3].y, at[0].y);
+    EXPECT_GT(at[4].y, at[1].y);
+}
+
+TEST_F(Browse, OnlyTheCardsInViewAreDrawn) {
+    for (int i = 0; i < 300; ++i) note("n" + std::to_string(1000 + i) + ".md", "title: Note " + std::to_string(i));
+    start();
+    const std::size_t drawn = screen_caches().cards.drawn;
+    EXPECT_GT(drawn, 0u);
+    EXPECT_LT(drawn, 100u);
+    // Scrolled far down, other cards are drawn and the first ones are not.
+    const std::string first = "card:" + app->notes[folder_note_indices(*app)[0]].rel_path;
+    EXPECT_TRUE(shown(first));
+    for (int i = 0; i < 20; ++i) ui->wheel("bw-grid-scroll", -10.0f);
+    ui->frame();
+    EXPECT_FALSE(shown(first));
+    EXPECT_GT(screen_caches().cards.drawn, 0u);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,113 @@
+// The main window as the program draws it (App::update with the real fonts,
+// theme and screens) over a small fixture workspace, in each of the six
+// themes: the card grid, and the search results. PNG files for review.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "../app/app_fixture.h"
+#include "app/app_window.h"
+#include "app/note_lifecycle.h"
+#include "app/runner.h"
+#include "fonts/install/font_bank.h"
+#include "imgui.h"
+#include "support/screenshot.h"
+
+namespace bw {
+namespace {
+
+struct FixtureNote {
+    const char* rel;
+    const char* front;
+    const char* body;
+};
+
+// A few folders, a dozen notes in several colours, pinned and not, with
+// Japanese, English and Arabic titles and tags.
+const FixtureNote NOTES[] = {
+    {"Projects/weekly-review.md", "title: 週次レビュー\ncolor: peach\npinned: true\ntags: [仕事, review]",
+     "# 週次レビュー\n\n- [x] 先週の振り返り\n- [ ] 来週の plan を立てる\n\n> 小さく始めて、毎週見直す。\n"},
+    {"Projects/roadmap.md", "title: Product roadmap\ncolor: mint\npinned: true\ntags: [work, planning]",
+     "## Q3\nShip the search plan, then the sync prototype.\n\n1. Search\n2. Sync\n"},
+    {"Projects/plan-ar.md", "title: خطة المشروع\ncolor: fog\ntags: [عمل, plan]",
+     "هذه خطة المشروع للربع القادم مع المهام الرئيسية\n"},
+    {"Recipes/curry.md", "title: カレーのレシピ\ncolor: sand\ntags: [料理]",
+     "玉ねぎをよく炒めてから、スパイスを加える。\n- 玉ねぎ 2個\n- トマト 1個\n"},
+    {"Recipes/sourdough.md", "title: Sourdough bread\ntags: [baking, weekend]",
+     "Feed the starter the night before. Plan about 24 hours from start to loaf.\n"},
+    {"Travel/kyoto.md", "title: 京都旅行の計画\ncolor: blossom\npinned: true\ntags: [旅行, plan]",
+     "1日目: 伏見稲荷\n2日目: 嵐山\n宿の予約を忘れずに。\n"},
+    {"Travel/cairo.md", "title: رحلة إلى القاهرة\ncolor: dusk\ntags: [سفر]", "زيارة الأهرامات والمتحف المصري\n"},
+    {"inbox.md", "title: Quick ideas\ntags: [ideas]",
+     "- A plan for tidying the garage\n- Try the new café on Friday\n"},
+    {"reading.md", "title: 読書リスト\ncolor: sage", "- 吾輩は猫である\n- The Pragmatic Programmer\n"},
+    {"Work/meeting.md", "title: Meeting notes 2024-05\ncolor: storm\ntags: [work, meeting]",
+     "Attendees: Aiko, Sam\nDecided on the plan for the launch.\n"},
+    {"Work/meeting-ar.md", "title: ملاحظات الاجتماع\ncolor: clay\ntags: [اجتماع]", "ناقشنا الخطة والميزانية\n"},
+    {"groceries.md", "title: Groceries\ncolor: chalk", "- [ ] milk\n- [ ] bread\n- [x] eggs\n"},
+    {"Ideas/sketches.md", "title: Design sketches\ncolor: coral\ntags: [design]",
+     "Rough layouts for the card grid and the search view.\n"},
+};
+
+constexpr Theme THEMES[] = {Theme::KeepLight, Theme::KeepDark, Theme::Paper,
+                            Theme::Nord,      Theme::Solarized, Theme::Terminal};
+constexpr const char* NAMES[] = {"keep-light", "keep-dark", "paper", "nord", "solarized", "terminal"};
+
+double seconds_now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void capture(Theme theme, const std::string& file, bool search) {
+    test::AppFixture fx;
+    for (const FixtureNote& n : NOTES)
+        test::write_file(fx.workspace() / n.rel, std::string("---\n") + n.front + "\n---\n" + n.body);
+    fx.write_settings([&](Config& c) { c.theme = theme; });
+    std::unique_ptr<App> app;
+    test::ScreenshotOptions options;
+    options.test_fonts = false;
+    options.frames = 10;
+    options.before_frame = [&] {
+        ImGuiContext* ctx = ImGui::GetCurrentContext();
+        FontBank& bank = font_bank(ctx);
+        if (!app) {
+            bank.set_rebuild_interval(0.0);
+            app = make_app(StartupArgs{}, gui_app_seams(ctx));
+            app->expanded_folders = {"Projects", "Travel"};
+            app->last_opened_path = fx.workspace() / "Recipes/curry.md";
+            if (search) {
+                app->query = "plan";
+                rerun_search(*app);
+            }
+        }
+        app->before_frame();
+        bank.set_content_scale(content_scale());
+        if (bank.update(seconds_now())) font_atlas_changed();
+    };
+    auto image = test::capture_window(options, [&] { app->update(); });
+    app.reset();
+    ASSERT_TRUE(image) << image.error();
+    const std::string path = std::string(BW_TEST_OUTPUT_DIR) + "/" + file;
+    ASSERT_TRUE(test::write_png(path, *image)) << path;
+    EXPECT_GT(test::distinct_colours(*image, 64), 20u);
+}
+
+class BrowseScreens : public ::testing::TestWithParam<int> {};
+
+TEST_P(BrowseScreens, GridAndSearchInTheme) {
+    const int i = GetParam();
+    capture(THEMES[i], std::string("main-grid-") + NAMES[i] + ".png", false);
+    capture(THEMES[i], std::string("main-search-") + NAMES[i] + ".png", true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, BrowseScreens, ::testing::Range(0, 6),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name = NAMES[info.param];
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace bw
