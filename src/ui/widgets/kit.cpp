@@ -57,8 +57,6 @@ std::vector<std::string_view> words_of(std::string_view line) {
 
 }  // namespace
 
-bool ui_is_right_to_left() { return is_rtl_script(LANGUAGES[ui_language_row()].script); }
-
 void small_label(const Palette& palette, std::string_view text) { small_label_str(palette.muted, text); }
 
 void small_label_str(Rgba color, std::string_view text) {

@@ -71,7 +71,8 @@ void rtl_aware_label(std::string_view text, Rgba color, float size);
 // The centred placeholder of an empty grid or search.
 void empty_state(const Palette& palette, std::string_view icon, std::string_view title, std::string_view hint);
 
-// Whether the interface language runs right to left.
+// Whether the interface language runs right to left (defined once, beside
+// the interface-language set-up in fonts/install).
 bool ui_is_right_to_left();
 
 }  // namespace bw
