@@ -1,7 +1,8 @@
 // The search box runs a search on every keystroke over every note. This
 // measures typical queries over the generated 20,000-note workspace beside a
 // baseline that reads the same lower-cased bytes once with memmem, and
-// prints the time per query and its ratio to the baseline.
+// prints the time per query and its ratio to the baseline, matched on one
+// thread and on the several threads run_search uses for a list this long.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -55,10 +56,11 @@ void BM_MemmemBaseline(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-void BM_Query(benchmark::State& state, const char* text) {
+// threads 0: run_search's own choice (several threads for this list).
+void BM_Query(benchmark::State& state, const char* text, unsigned threads) {
     std::size_t hits = 0;
     for (auto _ : state) {
-        bw::SearchResults r = bw::run_search(text, g_notes);
+        bw::SearchResults r = threads == 0 ? bw::run_search(text, g_notes) : bw::run_search(text, g_notes, threads);
         hits = r.hits.size();
         benchmark::DoNotOptimize(r);
     }
@@ -79,21 +81,29 @@ int main(int argc, char** argv) {
     std::printf("%zu notes, %.1f MB of lower-cased body text\n", g_notes.size(), static_cast<double>(bytes) / 1e6);
 
     benchmark::RegisterBenchmark("BM_MemmemBaseline", BM_MemmemBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    for (const Query& q : QUERIES)
-        benchmark::RegisterBenchmark((std::string("BM_Query/") + q.label).c_str(), BM_Query, q.text)
+    for (const Query& q : QUERIES) {
+        benchmark::RegisterBenchmark((std::string("BM_Query/") + q.label).c_str(), BM_Query, q.text, 1u)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
+        benchmark::RegisterBenchmark((std::string("BM_QueryParallel/") + q.label).c_str(), BM_Query, q.text, 0u)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+    }
 
     bw::bench::TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     if (auto base = reporter.seconds("BM_MemmemBaseline")) {
         std::printf("\nbaseline memmem scan: %.2f ms\n", *base * 1e3);
-        std::printf("%-20s %-18s %10s %8s   (goal: at most 3x)\n", "query", "text", "ms/query", "ratio");
+        const unsigned threads = bw::default_search_threads(g_notes.size());
+        std::printf("one thread: goal at most 3x; %u threads: goal at most 0.5x\n", threads);
+        std::printf("%-20s %-18s %10s %8s %12s %8s\n", "query", "text", "ms 1 thr", "ratio", "ms parallel", "ratio");
         for (const Query& q : QUERIES) {
             auto t = reporter.seconds(std::string("BM_Query/") + q.label);
-            if (!t) continue;
-            std::printf("%-20s %-18s %10.2f %7.2fx\n", q.label, q.text, *t * 1e3, *t / *base);
+            auto p = reporter.seconds(std::string("BM_QueryParallel/") + q.label);
+            if (!t || !p) continue;
+            std::printf("%-20s %-18s %10.2f %7.2fx %12.2f %7.2fx\n", q.label, q.text, *t * 1e3, *t / *base, *p * 1e3,
+                        *p / *base);
         }
     }
     g_notes.clear();

@@ -32,21 +32,23 @@ struct Margins {
     float left, right, top, bottom;
 };
 
-// A fixed window over `r` with the fill and margins; `content` draws in it.
+// A fixed window over `r` with the fill and margins; `content` draws in it,
+// then `edge` (the drag handle of a side panel) over the whole window.
 // ImGui has one padding per axis, so the right and bottom margins are kept by
 // the content region's size.
-template <class Content>
-void panel(const char* id, PanelRect r, Margins m, Rgba fill, std::optional<Rgba> border, Content content) {
+template <class Content, class Edge>
+void panel(const char* id, PanelRect r, Margins m, Rgba fill, std::optional<Rgba> border, Content content, Edge edge) {
     ImGui::SetNextWindowPos({r.x, r.y});
     ImGui::SetNextWindowSize({r.w, r.h});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, border ? 1.0f : 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {m.left, m.top});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, {1.0f, 1.0f});
     ImGui::PushStyleColor(ImGuiCol_WindowBg, col32(fill));
     ImGui::PushStyleColor(ImGuiCol_Border, col32(border.value_or(fill)));
     ImGui::Begin(id, nullptr, PANEL_FLAGS);
     ImGui::PopStyleColor(2);
-    ImGui::PopStyleVar(3);
+    ImGui::PopStyleVar(4);
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 size{std::max(0.0f, r.right() - m.right - origin.x), std::max(0.0f, r.bottom() - m.bottom - origin.y)};
     ImGui::PushClipRect(origin, {origin.x + size.x, origin.y + size.y}, true);
@@ -54,25 +56,23 @@ void panel(const char* id, PanelRect r, Margins m, Rgba fill, std::optional<Rgba
     content();
     ImGui::EndGroup();
     ImGui::PopClipRect();
+    edge();
     ImGui::End();
 }
 
-// A drag handle on a side panel's inner edge (`edge_x`, the strip lying on
-// the side given by `inward`, +1 or -1); moving it changes `width`.
-void drag_handle(const char* id, PanelRect r, float edge_x, float inward, float& width, float (*clamp)(float)) {
-    const float x0 = inward > 0 ? edge_x : edge_x - HANDLE_WIDTH;
-    ImGui::SetNextWindowPos({x0, r.y});
-    ImGui::SetNextWindowSize({HANDLE_WIDTH, r.h});
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, {1.0f, 1.0f});
-    ImGui::Begin(id, nullptr, PANEL_FLAGS | ImGuiWindowFlags_NoBackground);
-    ImGui::PopStyleVar(3);
-    ImGui::InvisibleButton("###bw-handle", {HANDLE_WIDTH, r.h});
+void no_edge() {}
+
+// The drag handle of a side panel: a strip inside its inner edge at `x0`.
+// Moving it by dx changes `width` by dx * `grow` (+1 when dragging right
+// widens the panel, -1 when it narrows it).
+void drag_handle(PanelRect r, float x0, float grow, float& width, float (*clamp)(float)) {
+    ImGui::PushClipRect({r.x, r.y}, {r.right(), r.bottom()}, false);
+    ImGui::SetCursorScreenPos({x0, r.y});
+    ImGui::InvisibleButton("###bw-panel-handle", {HANDLE_WIDTH, r.h});
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     if (ImGui::IsItemActive() && ImGui::GetIO().MouseDelta.x != 0.0f)
-        width = clamp(width - inward * ImGui::GetIO().MouseDelta.x);
-    ImGui::End();
+        width = clamp(width + grow * ImGui::GetIO().MouseDelta.x);
+    ImGui::PopClipRect();
 }
 
 void draw_panels(App& app) {
@@ -83,18 +83,18 @@ void draw_panels(App& app) {
                                         assistant_open ? std::optional(app.assistant_panel_width) : std::nullopt);
     const Palette& p = app.palette;
 
-    panel("###bw-top-bar", l.top, {14, 14, 0, 0}, p.panel, std::nullopt, [&] { top_bar_panel(app); });
-    panel("###bw-sidebar", l.left, {8, 4, 6, 6}, p.panel, std::nullopt, [&] { sidebar(app); });
-    if (l.right)
-        panel("###bw-assistant", *l.right, {12, 12, 10, 10}, p.panel, p.border, [&] { assistant_panel(app); });
-    panel("###bw-status-bar", l.bottom, {14, 14, 0, 0}, p.panel, std::nullopt, [&] { status_bar(app); });
-    panel("###bw-central", l.central, {0, 0, 0, 0}, p.background, std::nullopt, [&] { central_panel(app); });
-
-    // The handles go last so they lie above the panels they border.
-    drag_handle("###bw-sidebar-handle", l.left, l.left.right(), -1.0f, app.sidebar_panel_width, clamp_sidebar_width);
-    if (l.right)
-        drag_handle("###bw-assistant-handle", *l.right, l.right->x, 1.0f, app.assistant_panel_width,
-                    clamp_assistant_width);
+    panel("###bw-top-bar", l.top, {14, 14, 0, 0}, p.panel, std::nullopt, [&] { top_bar_panel(app); }, no_edge);
+    panel("###bw-sidebar", l.left, {8, 4, 6, 6}, p.panel, std::nullopt, [&] { sidebar(app); }, [&] {
+        drag_handle(l.left, l.left.right() - HANDLE_WIDTH, 1.0f, app.sidebar_panel_width, clamp_sidebar_width);
+    });
+    if (l.right) {
+        const PanelRect right = *l.right;
+        panel("###bw-assistant", right, {12, 12, 10, 10}, p.panel, p.border, [&] { assistant_panel(app); }, [&] {
+            drag_handle(right, right.x, -1.0f, app.assistant_panel_width, clamp_assistant_width);
+        });
+    }
+    panel("###bw-status-bar", l.bottom, {14, 14, 0, 0}, p.panel, std::nullopt, [&] { status_bar(app); }, no_edge);
+    panel("###bw-central", l.central, {0, 0, 0, 0}, p.background, std::nullopt, [&] { central_panel(app); }, no_edge);
 }
 
 void show_status_toast(App& app) {

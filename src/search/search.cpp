@@ -1,7 +1,9 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <thread>
 
 #include "i18n/unicode.h"
 #include "search/matcher.h"
@@ -84,26 +86,25 @@ void sort_hits(std::vector<SearchHit>& hits, std::span<const Note> notes) {
     });
 }
 
-SearchResults run_search(std::string_view query, std::span<const Note> notes) {
-    SearchResults out;
-    ParsedQuery parsed = parse_query(query);
-    out.terms = std::move(parsed.terms);
-    out.highlight_terms = std::move(parsed.highlight_terms);
-    if (out.terms.empty()) return out;
+namespace {
 
-    const std::vector<SearchTerm>& terms = out.terms;
-    std::vector<int64_t> term_chars(terms.size());
-    for (std::size_t i = 0; i < terms.size(); ++i) term_chars[i] = static_cast<int64_t>(text::char_count(terms[i].text));
+// What every note is matched against, made once per query.
+struct PreparedQuery {
+    const std::vector<SearchTerm>& terms;
+    const std::vector<std::string>& highlight_terms;
+    std::vector<int64_t> term_chars;
+    std::vector<std::size_t> highlight_term_index;  // highlight term i is the i-th positive Any/Title term
+};
 
-    // Highlight term i is the i-th positive Any/Title term.
-    std::vector<std::size_t> highlight_term_index;
-    for (std::size_t i = 0; i < terms.size(); ++i)
-        if (!terms[i].negated && (terms[i].kind == TermKind::Any || terms[i].kind == TermKind::Title))
-            highlight_term_index.push_back(i);
-
+// The hits among notes[begin, end), in note order. Each call has its own
+// scratch state, so ranges can be matched on different threads.
+std::vector<SearchHit> match_range(const PreparedQuery& q, std::span<const Note> notes, std::size_t begin,
+                                   std::size_t end) {
+    const std::vector<SearchTerm>& terms = q.terms;
+    std::vector<SearchHit> out;
     TagCache tags;
     std::vector<std::size_t> body_first(terms.size());
-    for (std::size_t n = 0; n < notes.size(); ++n) {
+    for (std::size_t n = begin; n < end; ++n) {
         const Note& note = notes[n];
         tags.reset(note);
         std::fill(body_first.begin(), body_first.end(), UNKNOWN);
@@ -132,18 +133,66 @@ SearchResults run_search(std::string_view query, std::span<const Note> notes) {
             OccurrenceCount count = count_occurrences_from(note.body_lower, term.text, body_first[i]);
             hit.hits += count.count;
             hit.score += SCORE_PER_BODY_HIT * static_cast<int64_t>(std::min(count.count, SCORED_BODY_HITS));
-            hit.score += term_chars[i];
+            hit.score += q.term_chars[i];
         }
         if (note.front_matter.pinned) hit.score += SCORE_PINNED;
 
         std::size_t p = NOT_FOUND;
-        for (std::size_t i : highlight_term_index) {
+        for (std::size_t i : q.highlight_term_index) {
             if (body_first[i] == UNKNOWN) body_first[i] = find_bytes(note.body_lower, terms[i].text);
             p = std::min(p, body_first[i]);
         }
         hit.snippet = make_snippet(note.body, p == NOT_FOUND ? 0 : p);
-        hit.ranges = highlight_ranges(hit.snippet, out.highlight_terms);
-        out.hits.push_back(std::move(hit));
+        hit.ranges = highlight_ranges(hit.snippet, q.highlight_terms);
+        out.push_back(std::move(hit));
+    }
+    return out;
+}
+
+}  // namespace
+
+unsigned default_search_threads(std::size_t note_count) {
+    if (note_count < PARALLEL_SEARCH_MIN_NOTES) return 1;
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(hw, MAX_SEARCH_THREADS);
+}
+
+SearchResults run_search(std::string_view query, std::span<const Note> notes) {
+    return run_search(query, notes, default_search_threads(notes.size()));
+}
+
+SearchResults run_search(std::string_view query, std::span<const Note> notes, unsigned threads) {
+    SearchResults out;
+    ParsedQuery parsed = parse_query(query);
+    out.terms = std::move(parsed.terms);
+    out.highlight_terms = std::move(parsed.highlight_terms);
+    if (out.terms.empty()) return out;
+
+    PreparedQuery q{out.terms, out.highlight_terms, {}, {}};
+    for (const SearchTerm& t : out.terms) q.term_chars.push_back(static_cast<int64_t>(text::char_count(t.text)));
+    for (std::size_t i = 0; i < out.terms.size(); ++i)
+        if (!out.terms[i].negated && (out.terms[i].kind == TermKind::Any || out.terms[i].kind == TermKind::Title))
+            q.highlight_term_index.push_back(i);
+
+    // Contiguous ranges, joined in range order: the hits come out in note
+    // order exactly as one pass would give them, before the stable sort.
+    const std::size_t parts = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(1, notes.size()));
+    if (parts == 1) {
+        out.hits = match_range(q, notes, 0, notes.size());
+    } else {
+        std::vector<std::vector<SearchHit>> found(parts);
+        {
+            std::vector<std::jthread> workers;
+            for (std::size_t t = 1; t < parts; ++t)
+                workers.emplace_back([&, t] {
+                    found[t] = match_range(q, notes, notes.size() * t / parts, notes.size() * (t + 1) / parts);
+                });
+            found[0] = match_range(q, notes, 0, notes.size() / parts);
+        }
+        std::size_t total = 0;
+        for (const auto& f : found) total += f.size();
+        out.hits.reserve(total);
+        for (auto& f : found) std::move(f.begin(), f.end(), std::back_inserter(out.hits));
     }
     sort_hits(out.hits, notes);
     return out;

@@ -41,8 +41,20 @@ inline constexpr std::size_t SCORED_BODY_HITS = 20;
 inline constexpr int64_t SCORE_PINNED = 30;
 
 // Never fails. A blank query gives three empty lists; a query with no usable
-// term gives no hits.
+// term gives no hits. Large lists are matched on several threads
+// (default_search_threads); the result is the same as on one.
 SearchResults run_search(std::string_view query, std::span<const Note> notes);
+
+// The same on exactly `threads` threads (at least one). Every thread count
+// gives byte-identical results.
+SearchResults run_search(std::string_view query, std::span<const Note> notes, unsigned threads);
+
+// Below this many notes one thread is quicker than starting others.
+inline constexpr std::size_t PARALLEL_SEARCH_MIN_NOTES = 2000;
+inline constexpr unsigned MAX_SEARCH_THREADS = 8;
+
+// 1 for a small list, else the hardware's threads (at most MAX_SEARCH_THREADS).
+unsigned default_search_threads(std::size_t note_count);
 
 // How hits are ordered: higher score, then later modification time (a note
 // without one after every note with one). Stable: ties keep note order.

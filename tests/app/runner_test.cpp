@@ -226,8 +226,10 @@ TEST(WindowRunner, RepaintRequestsRacingShutdownNeverReachAStoppedGlfw) {
                     }
                 });
         }
-        // Close once the workers' requests are arriving in numbers.
-        if (requests_during_run.load() > 500) request_close();
+        // Close once the workers' requests are arriving in numbers and have
+        // woken the loop at least once (under load they can pass 500 before
+        // the first frame has even returned).
+        if (frames > 1 && requests_during_run.load() > 500) request_close();
     };
     auto result = run_window(WindowOptions{}, std::move(cb));
     run_over = true;

@@ -1,0 +1,439 @@
+// The dispatcher over a temporary workspace: every note, file, view and
+// appearance action, their failures, the save-first rules and queue order.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/dispatch.h"
+#include "app/note_lifecycle.h"
+#include "app/open_folder.h"
+#include "app_fixture.h"
+#include "storage/note_file.h"
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppFixture;
+using test::write_note_file;
+
+struct Actions : ::testing::Test {
+    AppFixture f;
+    std::unique_ptr<App> app;
+    void SetUp() override {
+        write_note_file(f.workspace() / "a.md", "Alpha", "alpha body\n");
+        write_note_file(f.workspace() / "b.md", "Beta", "beta body\n");
+        write_note_file(f.workspace() / "sub" / "c.md", "Gamma", "gamma body\n");
+        f.write_settings();
+        app = f.make();
+        app->actions.clear();
+    }
+    std::filesystem::path ws(const std::string& rel) const { return f.workspace() / rel; }
+    void run(Action a) { apply_action(*app, std::move(a)); }
+    void open(const std::string& rel) {
+        run(act::OpenPath{ws(rel), OpenMode::Editor});
+        ASSERT_TRUE(app->current_note) << rel;
+    }
+    void edit(const std::string& text) {
+        app->editor_text = text;
+        app->dirty = true;
+        app->last_edit = app->now();
+    }
+    std::string status() const { return app->status ? app->status->text : std::string(); }
+    std::string open_rel() const { return app->current_note ? app->current_note->rel_path : std::string(); }
+};
+
+// The folder replaced by a plain file: every write into it fails (ENOTDIR), also as root.
+void break_folder(const std::filesystem::path& folder) {
+    std::filesystem::remove_all(folder);
+    test::write_file(folder, "not a folder");
+}
+
+TEST_F(Actions, SaveReportsNothingNoChangesSavedOrTheFailure) {
+    run(act::Save{});
+    EXPECT_FALSE(app->status);
+
+    open("a.md");
+    run(act::Save{});
+    EXPECT_EQ(status(), "No changes");
+
+    edit("new alpha\n");
+    run(act::Save{});
+    EXPECT_EQ(status(), "Saved");
+    EXPECT_NE(test::read_file(ws("a.md")).find("new alpha"), std::string::npos);
+
+    open("sub/c.md");
+    edit("unsaved gamma\n");
+    break_folder(ws("sub"));
+    run(act::Save{});
+    EXPECT_TRUE(status().starts_with("Save failed: ")) << status();
+    EXPECT_TRUE(app->dirty);
+}
+
+// A note whose save fails is never closed or replaced: each of these actions
+// stops, the note stays open and dirty with its text.
+TEST_F(Actions, FailedSaveBlocksEverySwitchingAction) {
+    const std::vector<std::pair<const char*, Action>> cases = {
+        {"OpenNote", act::OpenNote{0}},
+        {"OpenPath", act::OpenPath{f.workspace() / "a.md", OpenMode::Viewer}},
+        {"SelectFolder", act::SelectFolder{std::nullopt}},
+        {"NewNote", act::NewNote{f.workspace()}},
+        {"CreateNote", act::CreateNote{f.workspace(), "Made", "body"}},
+        {"Rename", act::Rename{"Renamed"}},
+        {"MoveNote", act::MoveNote{f.workspace() / "elsewhere"}},
+        {"ShowNoteView", act::ShowNoteView{false}},
+    };
+    for (const auto& [name, action] : cases) {
+        SCOPED_TRACE(name);
+        test::write_note_file(ws("sub/c.md"), "Gamma", "gamma body\n");
+        reload_workspace(*app);
+        app->current_note.reset();
+        app->dirty = false;
+        open("sub/c.md");
+        edit("precious text\n");
+        break_folder(ws("sub"));
+        const auto notes_before = app->notes.size();
+        run(action);
+        EXPECT_EQ(open_rel(), "sub/c.md");
+        EXPECT_TRUE(app->dirty);
+        EXPECT_EQ(app->editor_text, "precious text\n");
+        EXPECT_TRUE(app->note_view_shown);
+        EXPECT_TRUE(status().starts_with("Save failed: ")) << status();
+        EXPECT_FALSE(std::filesystem::exists(ws("elsewhere")));
+        EXPECT_EQ(app->notes.size(), notes_before);  // nothing was created
+        std::filesystem::remove(ws("sub"));
+    }
+}
+
+TEST_F(Actions, OpenPathListedOutsideAndUnreadable) {
+    run(act::OpenPath{ws("b.md"), OpenMode::Viewer});
+    EXPECT_EQ(open_rel(), "b.md");
+    EXPECT_EQ(app->pane, Pane::Preview);
+    app->pane = Pane::Edit;
+    run(act::OpenPath{ws("a.md"), OpenMode::Editor});
+    EXPECT_EQ(app->pane, Pane::Edit);
+
+    const auto outside = f.path("outside.md");
+    write_note_file(outside, "Outside", "far away\n");
+    const auto count = app->notes.size();
+    run(act::OpenPath{outside, OpenMode::Editor});
+    EXPECT_EQ(app->current_note->path, outside);
+    EXPECT_EQ(app->notes.size(), count);  // joins the list only when saved
+
+    run(act::OpenPath{ws("sub"), OpenMode::Editor});  // a folder
+    EXPECT_EQ(status(), "Couldn't open the file");
+    EXPECT_EQ(app->current_note->path, outside);
+}
+
+TEST_F(Actions, OpenNoteOutOfRangeDoesNothing) {
+    run(act::OpenNote{99});
+    EXPECT_FALSE(app->current_note);
+    EXPECT_FALSE(app->status);
+}
+
+TEST_F(Actions, NewAndCreateNoteOpenTheNewNote) {
+    run(act::NewNote{ws("fresh")});
+    EXPECT_EQ(open_rel(), "fresh/Untitled note.md");
+    EXPECT_EQ(app->pane, Pane::Split);
+    EXPECT_EQ(status(), "Note created");
+
+    run(act::CreateNote{f.workspace(), "Made here", "made body\n"});
+    EXPECT_EQ(open_rel(), "Made here.md");
+    EXPECT_EQ(app->editor_text, "made body\n");
+
+    test::write_file(ws("plain"), "a file");
+    run(act::CreateNote{ws("plain/deeper"), "Nope", "x"});  // a folder under a regular file
+    EXPECT_TRUE(status().starts_with("Couldn't create: ")) << status();
+    EXPECT_EQ(open_rel(), "Made here.md");
+}
+
+TEST_F(Actions, AskDialogsCarryTheirPayload) {
+    run(act::AskNewFolder{ws("sub")});
+    EXPECT_EQ(app->dialog, Dialog(dlg::NewFolder{ws("sub"), ""}));
+    run(act::AskDelete{ws("b.md")});
+    EXPECT_EQ(app->dialog, Dialog(dlg::Delete{ws("b.md"), "Beta"}));
+    run(act::AskDelete{ws("gone.md")});
+    EXPECT_EQ(app->dialog, Dialog(dlg::Delete{ws("gone.md"), ws("gone.md").string()}));
+    run(act::OpenSettings{});
+    EXPECT_EQ(app->dialog, Dialog(dlg::Settings{}));
+}
+
+TEST_F(Actions, RenameKeepsTheFileForTheSameStemAndNumbersAClash) {
+    run(act::Rename{"Nothing open"});
+    EXPECT_FALSE(app->status);
+
+    open("a.md");
+    run(act::Rename{"   "});
+    EXPECT_FALSE(app->status);
+
+    run(act::Rename{"  a  "});  // the same file stem: rewritten in place
+    EXPECT_EQ(open_rel(), "a.md");
+    EXPECT_EQ(app->current_note->title, "a");
+    EXPECT_EQ(status(), "Renamed");
+
+    run(act::Rename{"b"});  // b.md is taken by another note
+    EXPECT_EQ(open_rel(), "b-2.md");
+    EXPECT_FALSE(std::filesystem::exists(ws("a.md")));
+    EXPECT_NE(test::read_file(ws("b-2.md")).find("title: b"), std::string::npos);
+    EXPECT_EQ(test::read_file(ws("b.md")).find("title: b\n"), std::string::npos);
+}
+
+// The file was renamed but the new text could not be written: the open note
+// follows the file at once, so its next save can't recreate the old name.
+TEST_F(Actions, RenameWhoseWriteFailsRetargetsTheOpenNote) {
+    open("a.md");
+    std::filesystem::create_directories(ws("Omega.md.tmp" + std::to_string(::getpid())));
+    run(act::Rename{"Omega"});
+    EXPECT_TRUE(status().starts_with("Couldn't rename: ")) << status();
+    EXPECT_TRUE(std::filesystem::exists(ws("Omega.md")));
+    EXPECT_FALSE(std::filesystem::exists(ws("a.md")));
+    EXPECT_EQ(app->current_note->path, ws("Omega.md"));
+    EXPECT_EQ(app->last_opened_path, ws("Omega.md"));
+
+    std::filesystem::remove(ws("Omega.md.tmp" + std::to_string(::getpid())));
+    edit("after the failed rename\n");
+    run(act::Save{});
+    EXPECT_EQ(status(), "Saved");
+    EXPECT_FALSE(std::filesystem::exists(ws("a.md")));
+    EXPECT_NE(test::read_file(ws("Omega.md")).find("after the failed rename"), std::string::npos);
+}
+
+TEST_F(Actions, RenameOfAReadOnlyNoteIsRefused) {
+    open("a.md");
+    app->current_note->read_only = true;
+    run(act::Rename{"Other"});
+    EXPECT_TRUE(status().starts_with("Couldn't rename: ")) << status();
+    EXPECT_TRUE(std::filesystem::exists(ws("a.md")));
+}
+
+TEST_F(Actions, MoveNote) {
+    open("a.md");
+    run(act::MoveNote{ws("new/deep")});  // created with its parents
+    EXPECT_EQ(open_rel(), "new/deep/a.md");
+    EXPECT_EQ(status(), "Moved");
+    EXPECT_FALSE(std::filesystem::exists(ws("a.md")));
+
+    write_note_file(ws("sub/a.md"), "Other a", "x\n");
+    run(act::MoveNote{ws("sub")});  // the plain name is taken there
+    EXPECT_EQ(open_rel(), "sub/a-2.md");
+
+    app->status.reset();
+    run(act::MoveNote{ws("sub")});  // its own folder: stays as it is
+    EXPECT_EQ(open_rel(), "sub/a-2.md");
+    EXPECT_FALSE(std::filesystem::exists(ws("sub/a-3.md")));
+    EXPECT_FALSE(app->status);
+
+    test::write_file(ws("plain"), "a file");
+    run(act::MoveNote{ws("plain/inside")});
+    EXPECT_TRUE(status().starts_with("Couldn't move: ")) << status();
+    EXPECT_EQ(open_rel(), "sub/a-2.md");
+}
+
+TEST_F(Actions, SelectFolderSavesThenClosesTheNote) {
+    open("a.md");
+    edit("edited before leaving\n");
+    run(act::SelectFolder{"sub"});
+    EXPECT_FALSE(app->current_note);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_FALSE(app->note_view_shown);
+    EXPECT_EQ(app->selected_folder, std::optional<std::string>("sub"));
+    EXPECT_NE(test::read_file(ws("a.md")).find("edited before leaving"), std::string::npos);
+}
+
+TEST_F(Actions, ColourPinAndTagsOfTheOpenNoteAreWrittenAtOnce) {
+    open("a.md");
+    run(act::SetColor{NoteColor::Mint});
+    run(act::TogglePin{});
+    run(act::SetTags{{"one", "two"}});
+    EXPECT_FALSE(app->dirty);
+    const std::string file = test::read_file(ws("a.md"));
+    EXPECT_NE(file.find("color: mint"), std::string::npos) << file;
+    EXPECT_NE(file.find("pinned: true"), std::string::npos) << file;
+    EXPECT_NE(file.find("one"), std::string::npos) << file;
+    EXPECT_EQ(app->notes[0].rel_path, "a.md");  // pinned notes sort first
+}
+
+TEST_F(Actions, ColourAndPinWithoutAnOpenNoteChangeTheLastOpenedFile) {
+    run(act::SetColor{NoteColor::Coral});  // neither: nothing
+    run(act::SetTags{{"x"}});
+    EXPECT_FALSE(app->status);
+    open("b.md");
+    run(act::SelectFolder{std::nullopt});
+    run(act::SetColor{NoteColor::Coral});
+    run(act::TogglePin{});
+    const std::string file = test::read_file(ws("b.md"));
+    EXPECT_NE(file.find("color: coral"), std::string::npos) << file;
+    EXPECT_NE(file.find("pinned: true"), std::string::npos) << file;
+}
+
+TEST_F(Actions, FormatText) {
+    run(act::FormatText{EditorCommand::Bold, 0});
+    EXPECT_EQ(status(), "Open a note first");
+
+    open("a.md");
+    app->pane = Pane::Preview;
+    app->selection = {0, 5};  // "alpha"
+    const auto generation = app->editor_generation;
+    run(act::FormatText{EditorCommand::Bold, 0});
+    EXPECT_EQ(app->editor_text.substr(0, 9), "**alpha**");
+    EXPECT_TRUE(app->dirty);
+    EXPECT_EQ(app->pane, Pane::Split);
+    EXPECT_EQ(app->pending_selection, std::optional(app->selection));
+    EXPECT_TRUE(app->focus_editor);
+    EXPECT_GT(app->editor_generation, generation);
+    EXPECT_EQ(test::read_file(ws("a.md")).find("**alpha**"), std::string::npos);  // autosave writes it
+
+    app->pane = Pane::Edit;
+    run(act::FormatText{EditorCommand::Heading, 2});
+    EXPECT_EQ(app->pane, Pane::Edit);
+}
+
+TEST_F(Actions, ReloadCopyFocusAndQuery) {
+    write_note_file(ws("d.md"), "Delta", "delta\n");
+    run(act::Reload{});
+    EXPECT_EQ(status(), "Loaded 4 notes");
+
+    std::string clipboard = "untouched";
+    app->seams.set_clipboard = [&](std::string_view t) { clipboard = t; };
+    run(act::CopyText{""});
+    EXPECT_EQ(clipboard, "");
+    EXPECT_EQ(status(), "Copied to clipboard");
+
+    run(act::FocusSearch{});
+    EXPECT_TRUE(app->focus_search);
+
+    run(act::SetQuery{"delta"});
+    ASSERT_EQ(app->results.size(), 1u);
+    run(act::SetQuery{""});
+    EXPECT_TRUE(app->results.empty());
+}
+
+TEST_F(Actions, QueueRunsInOrderAndLaterActionsWaitAFrame) {
+    app->actions.push_back(act::SetQuery{"beta"});
+    app->actions.push_back(act::OpenPath{ws("b.md"), OpenMode::Editor});
+    // An action queued while the queue runs (here by the clipboard) waits.
+    app->seams.set_clipboard = [&](std::string_view) { app->actions.push_back(act::FocusSearch{}); };
+    app->actions.push_back(act::CopyText{"x"});
+    run_action_queue(*app);
+    EXPECT_EQ(app->results.size(), 1u);
+    EXPECT_EQ(open_rel(), "b.md");
+    EXPECT_FALSE(app->focus_search);
+    ASSERT_EQ(app->actions.size(), 1u);
+    run_action_queue(*app);
+    EXPECT_TRUE(app->focus_search);
+    EXPECT_TRUE(app->actions.empty());
+}
+
+TEST_F(Actions, OpenFolderHandsTheFolderToTheSystemAndReportsAFailure) {
+    std::vector<std::filesystem::path> opened;
+    app->seams.open_folder = [&](const std::filesystem::path& p) -> std::expected<void, std::string> {
+        opened.push_back(p);
+        if (opened.size() == 2) return std::unexpected(std::string("xdg-open not found"));
+        return {};
+    };
+    app->selected_folder = "sub";
+    run(act::OpenFolder{});
+    EXPECT_FALSE(app->status);
+    run(act::OpenFolder{});
+    EXPECT_EQ(status(), "Couldn't open the folder: xdg-open not found");
+    EXPECT_EQ(opened, (std::vector<std::filesystem::path>{ws("sub"), ws("sub")}));
+}
+
+// A real child started with an argument vector: the folder arrives as one
+// argument, whatever characters it has.
+TEST(OpenFolder, ProgramGetsTheFolderAsOneArgument) {
+    test::TempDir dir("bw-open");
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto program = dir / "fake-open";
+    test::write_file(program, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + fifo.string() + "\"\n");
+    ::chmod(program.c_str(), 0755);
+    const std::filesystem::path folder = "/tmp/C# notes/100% ?done";
+    ASSERT_TRUE(open_with_program(program, folder).has_value());
+    std::ifstream in(fifo);  // blocks until the child writes
+    std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, "1|" + folder.string());
+
+    auto missing = open_with_program(dir / "nope", folder);
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_NE(missing.error().find("nope: "), std::string::npos) << missing.error();
+    EXPECT_EQ(find_xdg_open({dir.path()}).error(), "xdg-open not found");
+}
+
+// ---- view, appearance and settings
+
+TEST_F(Actions, SetPaneAndShowNoteView) {
+    run(act::SetPane{Pane::Edit});  // no note open: the view still shows
+    EXPECT_TRUE(app->note_view_shown);
+    EXPECT_EQ(app->pane, Pane::Edit);
+    EXPECT_EQ(load_config().pane, Pane::Edit);
+
+    open("a.md");
+    edit("hide me saved\n");
+    run(act::ShowNoteView{true});
+    EXPECT_TRUE(app->dirty);  // showing doesn't save
+    run(act::ShowNoteView{false});
+    EXPECT_FALSE(app->note_view_shown);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_TRUE(app->current_note);  // still open
+}
+
+TEST_F(Actions, SetThemeFlagMatrix) {
+    struct Case {
+        FontPairing pairing;
+        Theme from, to;
+        bool rebuild;
+    };
+    const Case cases[] = {
+        {FontPairing::Auto, Theme::KeepLight, Theme::Nord, false},
+        {FontPairing::Auto, Theme::KeepLight, Theme::Paper, true},
+        {FontPairing::Auto, Theme::Paper, Theme::Paper, false},
+        {FontPairing::Auto, Theme::Nord, Theme::Terminal, true},
+        {FontPairing::Mono, Theme::KeepLight, Theme::Paper, false},
+        {FontPairing::Mono, Theme::Paper, Theme::Terminal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.from) * 10 + int(c.to));
+        app->config.font_pairing = c.pairing;
+        app->config.theme = c.from;
+        app->reapply_theme = app->rebuild_fonts = false;
+        app->status.reset();
+        run(act::SetTheme{c.to});
+        EXPECT_TRUE(app->reapply_theme);
+        EXPECT_EQ(app->rebuild_fonts, c.rebuild);
+        EXPECT_EQ(app->palette.background, theme_palette(c.to).background);
+        EXPECT_EQ(app->palette.dark, theme_palette(c.to).dark);
+        EXPECT_EQ(load_config().theme, c.to);
+        EXPECT_TRUE(status().starts_with("Theme: ")) << status();
+    }
+    run(act::SetFontPairing{FontPairing::Gothic});
+    EXPECT_TRUE(app->rebuild_fonts);
+    EXPECT_EQ(load_config().font_pairing, FontPairing::Gothic);
+    run(act::SetProvider{Provider::OpenAiApi});
+    EXPECT_EQ(load_config().provider, Provider::OpenAiApi);
+}
+
+TEST(LanguageAction, FixedSystemAndTheNoFontNotice) {
+    AppFixture f;
+    f.write_settings();
+    auto app = f.make();
+    apply_action(*app, act::SetLanguage{LanguageChoice{LanguageMode::Fixed, *language_row_by_code("ja")}});
+    EXPECT_EQ(app->status->text, "表示言語: 日本語");
+    EXPECT_TRUE(app->reapply_theme);
+    EXPECT_FALSE(app->rebuild_fonts);  // the fonts were planned by the switch itself
+    EXPECT_EQ(load_config().language.row, *language_row_by_code("ja"));
+
+    apply_action(*app, act::SetLanguage{LanguageChoice::system()});  // BRINDLE_WICK_LANG=en
+    EXPECT_EQ(app->status->text, "Language: English");
+
+    auto no_fonts = f.make({}, /*fonts_cover_every_script=*/false);
+    apply_action(*no_fonts, act::SetLanguage{LanguageChoice{LanguageMode::Fixed, *language_row_by_code("ar")}});
+    EXPECT_TRUE(no_fonts->status->text.starts_with("No font for Arabic")) << no_fonts->status->text;
+    EXPECT_EQ(ui_language_row(), ENGLISH_ROW);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,312 @@
+// The frame's steps with a fake clock: autosave timing and retry, the
+// outside-change matrix, job replies, the toast's opacity and life, the
+// font and theme rebuild requests, and when the App asks for frames.
+#include <gtest/gtest.h>
+
+#include "app/dispatch.h"
+#include "app/frame_steps.h"
+#include "app/note_lifecycle.h"
+#include "app_fixture.h"
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppFixture;
+using test::write_note_file;
+
+struct Frame : ::testing::Test {
+    AppFixture f;
+    std::unique_ptr<App> app;
+    void SetUp() override {
+        write_note_file(f.workspace() / "a.md", "Alpha", "alpha body\n");
+        write_note_file(f.workspace() / "b.md", "Beta", "beta body\n");
+        f.write_settings();
+        app = f.make();
+        apply_action(*app, act::OpenPath{ws("a.md"), OpenMode::Editor});
+        ASSERT_TRUE(app->current_note);
+    }
+    std::filesystem::path ws(const std::string& rel) const { return f.workspace() / rel; }
+    void edit(const std::string& text) {
+        app->editor_text = text;
+        app->dirty = true;
+        app->last_edit = app->now();
+    }
+    // Another program writes the file, with a modification time the
+    // signature (whole seconds) can't miss.
+    void outside_write(const std::string& rel, const std::string& body, int seconds_later = 10) {
+        write_note_file(ws(rel), "Outside", body);
+        std::filesystem::last_write_time(ws(rel), std::filesystem::file_time_type::clock::now() +
+                                                      std::chrono::seconds(seconds_later));
+    }
+    std::vector<std::filesystem::path> trash() const {
+        std::vector<std::filesystem::path> out;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(ws(".trash"), ec)) out.push_back(e.path());
+        return out;
+    }
+};
+
+TEST_F(Frame, AutosaveStrictlyAfterTheDelayAndPostponedByEdits) {
+    edit("one\n");
+    f.advance(1200ms);
+    autosave_step(*app);
+    EXPECT_TRUE(app->dirty);  // exactly the delay: not yet
+    f.advance(1ms);
+    autosave_step(*app);
+    EXPECT_FALSE(app->dirty);
+
+    edit("two\n");
+    f.advance(1000ms);
+    edit("three\n");  // typing again postpones the save
+    f.advance(1000ms);
+    autosave_step(*app);
+    EXPECT_TRUE(app->dirty);
+    f.advance(201ms);
+    autosave_step(*app);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_NE(test::read_file(ws("a.md")).find("three"), std::string::npos);
+}
+
+TEST_F(Frame, AutosaveRetriesAfterAFailure) {
+    apply_action(*app, act::MoveNote{ws("sub")});
+    ASSERT_EQ(app->current_note->rel_path, "sub/a.md");
+    edit("keep trying\n");
+    std::filesystem::remove_all(ws("sub"));
+    test::write_file(ws("sub"), "a file now");
+    f.advance(2s);
+    autosave_step(*app);
+    EXPECT_TRUE(app->dirty);
+    EXPECT_TRUE(app->status->text.starts_with("Save failed: "));
+    std::filesystem::remove(ws("sub"));
+    std::filesystem::create_directories(ws("sub"));
+    f.advance(16ms);
+    autosave_step(*app);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_NE(test::read_file(ws("sub/a.md")).find("keep trying"), std::string::npos);
+}
+
+TEST_F(Frame, OutsideChangeCheckRunsEveryFourSeconds) {
+    outside_write("new.md", "new\n");
+    f.advance(3999ms);
+    EXPECT_FALSE(check_outside_changes(*app));
+    EXPECT_EQ(app->notes.size(), 2u);
+    f.advance(1ms);
+    EXPECT_TRUE(check_outside_changes(*app));
+    EXPECT_EQ(app->notes.size(), 3u);
+    f.advance(4s);
+    EXPECT_FALSE(check_outside_changes(*app));  // nothing changed since
+}
+
+TEST_F(Frame, OurOwnSaveIsNotAnOutsideChange) {
+    edit("ours\n");
+    ASSERT_TRUE(save_open_note(*app));
+    f.advance(4s);
+    EXPECT_FALSE(check_outside_changes(*app));
+}
+
+TEST_F(Frame, CleanOpenNoteTakesTheOtherProgramsText) {
+    app->query = "theirs";
+    outside_write("a.md", "theirs now\n");
+    f.advance(4s);
+    ASSERT_TRUE(check_outside_changes(*app));
+    EXPECT_EQ(app->editor_text, "theirs now\n");
+    EXPECT_FALSE(app->dirty);
+    EXPECT_EQ(app->results.size(), 1u);  // the search ran again
+    EXPECT_TRUE(trash().empty());
+}
+
+// Our unsaved text wins, but the other program's version goes to .trash
+// before our save replaces it.
+TEST_F(Frame, DirtyOpenNoteKeepsItsTextAndTheDiskVersionGoesToTrash) {
+    edit("ours, unsaved\n");
+    outside_write("a.md", "theirs, saved\n");
+    f.advance(4s);
+    ASSERT_TRUE(check_outside_changes(*app));
+    EXPECT_EQ(app->editor_text, "ours, unsaved\n");
+    EXPECT_TRUE(app->dirty);
+
+    f.advance(2s);
+    autosave_step(*app);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_NE(test::read_file(ws("a.md")).find("ours, unsaved"), std::string::npos);
+    const auto kept = trash();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(test::read_file(kept[0]).find("theirs, saved"), std::string::npos);
+    EXPECT_TRUE(kept[0].filename().string().ends_with("_a.md")) << kept[0];
+    EXPECT_TRUE(app->status->text.starts_with("Kept the version another program saved in .trash: "))
+        << app->status->text;
+
+    // Only once: the next save of our own text keeps nothing more.
+    edit("ours again\n");
+    f.advance(2s);
+    autosave_step(*app);
+    EXPECT_EQ(trash().size(), 1u);
+}
+
+// Also when our save comes before the check noticed the change.
+TEST_F(Frame, ChangeOnDiskBeforeTheCheckIsKeptToo) {
+    edit("ours\n");
+    outside_write("a.md", "theirs\n", 0);
+    f.advance(2s);
+    autosave_step(*app);
+    ASSERT_EQ(trash().size(), 1u);
+    EXPECT_NE(test::read_file(trash()[0]).find("theirs"), std::string::npos);
+}
+
+TEST_F(Frame, DeletedFileKeepsTheNoteOpen) {
+    std::filesystem::remove(ws("a.md"));
+    f.advance(4s);
+    ASSERT_TRUE(check_outside_changes(*app));
+    EXPECT_EQ(app->notes.size(), 1u);
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->current_note->path, ws("a.md"));
+    EXPECT_EQ(app->editor_text, "alpha body\n");
+}
+
+TEST_F(Frame, AssistantEventsUpToTheFinalOne) {
+    auto [tx, rx] = make_channel<AiEvent>();
+    app->assistant.events = std::move(rx);
+    app->assistant.status = AssistantStatus::Running;
+    app->assistant.started = app->now();
+    tx.send(AiEvent::text_delta("Hel"));
+    tx.send(AiEvent::text_delta("lo"));
+    tx.send(AiEvent::thinking_delta("hmm"));
+    tx.send(AiEvent::usage(10, 20));
+    f.advance(1500ms);
+    drain_job_replies(*app);
+    EXPECT_EQ(app->assistant.result, "Hello");
+    EXPECT_EQ(app->assistant.thinking, "hmm");
+    EXPECT_EQ(app->assistant.usage, (TokenUsage{10, 20}));
+    EXPECT_FLOAT_EQ(app->assistant.elapsed, 1.5f);
+    EXPECT_EQ(app->assistant.status, AssistantStatus::Running);
+
+    tx.send(AiEvent::whole_text("Replaced"));
+    tx.send(AiEvent::error("overloaded"));
+    tx.send(AiEvent::text_delta(" after the end"));
+    drain_job_replies(*app);
+    EXPECT_EQ(app->assistant.result, "Replaced");
+    EXPECT_EQ(app->assistant.error, std::optional<std::string>("overloaded"));
+    EXPECT_EQ(app->assistant.status, AssistantStatus::Failed);
+    EXPECT_FALSE(app->assistant.events);
+}
+
+TEST_F(Frame, AssistantChannelClosedWhileRunningCountsAsDone) {
+    auto [tx, rx] = make_channel<AiEvent>();
+    app->assistant.events = std::move(rx);
+    app->assistant.status = AssistantStatus::Running;
+    tx.send(AiEvent::text_delta("partial"));
+    tx.close();
+    drain_job_replies(*app);
+    EXPECT_EQ(app->assistant.status, AssistantStatus::Done);
+    EXPECT_EQ(app->assistant.result, "partial");
+    EXPECT_FALSE(app->assistant.events);
+
+    auto [tx2, rx2] = make_channel<AiEvent>();
+    app->assistant.events = std::move(rx2);
+    app->assistant.status = AssistantStatus::Running;
+    tx2.send(AiEvent::done("end_turn"));
+    drain_job_replies(*app);
+    EXPECT_EQ(app->assistant.stop_reason, "end_turn");
+    EXPECT_EQ(app->assistant.status, AssistantStatus::Done);
+}
+
+TEST_F(Frame, OneShotRepliesOnePerFrame) {
+    auto [ptx, prx] = make_channel<std::string>();
+    app->printer_action_tx = std::move(ptx);  // the App keeps both ends
+    app->printer_action_rx = std::move(prx);
+    app->printer_action_tx.send("first");
+    app->printer_action_tx.send("second");
+    drain_job_replies(*app);
+    EXPECT_EQ(app->status->text, "Couldn't open the OS window: first");
+    drain_job_replies(*app);
+    EXPECT_EQ(app->status->text, "Couldn't open the OS window: second");
+
+    auto [ltx, lrx] = make_channel<PrinterListReply>();
+    app->printers.receiver = std::move(lrx);
+    app->printers.loading = true;
+    drain_job_replies(*app);
+    EXPECT_TRUE(app->printers.loading);  // nothing yet: still waiting
+    ltx.send(std::vector<Printer>{{"Office", true}});
+    drain_job_replies(*app);
+    EXPECT_FALSE(app->printers.loading);
+    EXPECT_FALSE(app->printers.receiver);
+    ASSERT_TRUE(app->printers.result && *app->printers.result);
+    EXPECT_EQ((*app->printers.result)->at(0).name, "Office");
+
+    auto [etx, erx] = make_channel<ExportReply>();
+    app->export_dialog.job = std::move(erx);
+    app->export_dialog.format = ExportFormat::Pdf;
+    etx.send(std::filesystem::path("/tmp/out/Note.pdf"));
+    drain_job_replies(*app);
+    EXPECT_EQ(app->export_dialog.saved_path, std::optional<std::filesystem::path>("/tmp/out/Note.pdf"));
+    EXPECT_EQ(load_config().export_dir, std::optional<std::filesystem::path>("/tmp/out"));
+    EXPECT_EQ(load_config().export_format, ExportFormat::Pdf);
+
+    auto [ktx, krx] = make_channel<PickerReply>();
+    app->export_dialog.picker = std::move(krx);
+    app->export_dialog.error = "old";
+    ktx.send(std::optional<std::string>("/tmp/out/Chosen.HTML"));
+    drain_job_replies(*app);
+    EXPECT_EQ(app->export_dialog.path_text, "/tmp/out/Chosen.pdf");
+    EXPECT_EQ(app->export_dialog.confirmed_path, std::optional<std::string>("/tmp/out/Chosen.pdf"));
+    EXPECT_FALSE(app->export_dialog.error);
+    EXPECT_FALSE(app->export_dialog.picker);
+}
+
+TEST_F(Frame, ToastOpacityAtItsStepsAndItsEnd) {
+    EXPECT_EQ(toast_opacity(0.0), 235);
+    EXPECT_EQ(toast_opacity(2.5), 235);
+    EXPECT_EQ(toast_opacity(2.75), 117);
+    EXPECT_EQ(toast_opacity(2.9), 47);
+    EXPECT_EQ(toast_opacity(3.0), 0);
+
+    set_status_str(*app, "hello");
+    EXPECT_EQ(status_toast_alpha(*app), std::optional<std::uint8_t>(235));
+    f.advance(2750ms);
+    EXPECT_EQ(status_toast_alpha(*app), std::optional<std::uint8_t>(117));
+    f.advance(250ms);
+    EXPECT_TRUE(status_toast_alpha(*app));  // exactly 3 s: still shown
+    f.advance(1ms);
+    EXPECT_FALSE(status_toast_alpha(*app));
+    EXPECT_FALSE(app->status);
+}
+
+TEST_F(Frame, FramesAreAskedForOnlyWhileSomethingWaits) {
+    app->status.reset();
+    EXPECT_FALSE(next_frame_in(*app));
+    set_status_str(*app, "toast");
+    EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(100ms));
+    app->assistant.status = AssistantStatus::Running;
+    EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(80ms));
+    app->assistant.status = AssistantStatus::Done;
+    app->status.reset();
+    edit("dirty");
+    EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(1201ms));
+}
+
+// Several requests before one frame make one rebuild; later frames none.
+TEST_F(Frame, ThemePairingAndLanguageRebuildFontsOncePerChange) {
+    int languages = 0, themes = 0;
+    app->seams.apply_language = [&](const Config&) {
+        ++languages;
+        return std::pair<FontSetup, std::optional<std::string>>{};
+    };
+    app->seams.apply_theme = [&](Theme, float) { ++themes; };
+    app->config.font_pairing = FontPairing::Auto;
+    app->config.theme = Theme::KeepLight;
+    apply_action(*app, act::SetTheme{Theme::Paper});
+    apply_action(*app, act::SetFontPairing{FontPairing::Mono});
+    for (int frame = 0; frame < 3; ++frame) rebuild_fonts_and_theme(*app);
+    EXPECT_EQ(languages, 1);
+    EXPECT_EQ(themes, 1);
+
+    apply_action(*app, act::SetLanguage{LanguageChoice::system()});  // switches at once
+    EXPECT_EQ(languages, 2);
+    for (int frame = 0; frame < 3; ++frame) rebuild_fonts_and_theme(*app);
+    EXPECT_EQ(languages, 2);
+    EXPECT_EQ(themes, 2);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,66 @@
+// The whole frame in the headless harness: the panels in their places, a
+// shortcut acted on at the end of its own frame, and the sidebar's handle.
+#include <gtest/gtest.h>
+
+#include "app/dispatch.h"
+#include "app_fixture.h"
+#include "support/ui_harness.h"
+
+namespace bw {
+namespace {
+
+using test::AppFixture;
+
+struct FrameUpdate : ::testing::Test {
+    AppFixture f;
+    std::unique_ptr<App> app;
+    test::UiHarness ui;
+    void SetUp() override {
+        test::write_note_file(f.workspace() / "a.md", "Alpha", "alpha\n");
+        f.write_settings();
+        app = f.make();
+        ui.set_before_frame([this] { app->before_frame(); });
+        ui.frame([this] { app->update(); });
+    }
+};
+
+TEST_F(FrameUpdate, PanelsInTheirPlaces) {
+    auto rect = [&](const char* id) {
+        auto r = ui.item_rect(id);
+        EXPECT_TRUE(r) << id << "\n" << ui.describe_items();
+        return r.value_or(test::ItemRect{});
+    };
+    EXPECT_EQ(rect("###bw-top-bar").height(), 60.0f);
+    const auto side = rect("###bw-sidebar");
+    EXPECT_EQ(side.min.x, 0.0f);
+    EXPECT_EQ(side.min.y, 60.0f);
+    EXPECT_EQ(side.width(), 260.0f);
+    EXPECT_EQ(rect("###bw-status-bar").height(), 26.0f);
+    EXPECT_EQ(rect("###bw-central").min.x, 260.0f);
+    EXPECT_FALSE(ui.find_item("###bw-assistant"));
+
+    app->config.llm_panel_open = true;
+    ui.frame();
+    EXPECT_EQ(rect("###bw-assistant").width(), 370.0f);
+    EXPECT_EQ(rect("###bw-assistant").max.x, 1380.0f);
+}
+
+TEST_F(FrameUpdate, ShortcutIsAppliedAtTheEndOfItsFrame) {
+    apply_action(*app, act::OpenNote{0});
+    app->editor_text = "typed\n";
+    app->dirty = true;
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_S);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_EQ(app->status->text, "Saved");
+    EXPECT_TRUE(app->actions.empty());
+}
+
+TEST_F(FrameUpdate, SidebarHandleDragsWithinItsRange) {
+    ASSERT_TRUE(ui.drag("###bw-panel-handle", {50.0f, 0.0f})) << ui.describe_items();
+    EXPECT_EQ(app->sidebar_panel_width, 310.0f);
+    ASSERT_TRUE(ui.drag("###bw-panel-handle", {-400.0f, 0.0f}));
+    EXPECT_EQ(app->sidebar_panel_width, 190.0f);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,155 @@
+// The shortcut table as a pure function of key presses, and the panel
+// rectangles.
+#include <gtest/gtest.h>
+
+#include "app/panel_layout.h"
+#include "app/shortcuts.h"
+#include "app_fixture.h"
+
+namespace bw {
+namespace {
+
+using test::AppFixture;
+
+constexpr Modifiers CTRL{.ctrl = true};
+constexpr Modifiers CTRL_SHIFT{.ctrl = true, .shift = true};
+constexpr Modifiers CTRL_ALT{.ctrl = true, .alt = true};
+constexpr Modifiers CTRL_SHIFT_ALT{.ctrl = true, .shift = true, .alt = true};
+constexpr Modifiers CTRL_SUPER{.ctrl = true, .super = true};
+constexpr Modifiers SHIFT_ALT{.shift = true, .alt = true};
+constexpr Modifiers NONE{};
+
+struct Shortcuts : ::testing::Test {
+    AppFixture f;
+    std::unique_ptr<App> app;
+    void SetUp() override {
+        test::write_note_file(f.workspace() / "a.md", "Alpha", "alpha\n");
+        f.write_settings();
+        app = f.make();
+        app->actions.clear();
+    }
+    std::vector<bool> press(Key k, Modifiers m) {
+        const KeyPress p{k, m};
+        return handle_shortcuts(*app, std::span(&p, 1));
+    }
+};
+
+TEST_F(Shortcuts, PatternMatrix) {
+    struct Case {
+        const char* name;
+        Key key;
+        Modifiers mods;
+        bool note_open;
+        std::vector<Action> queued;
+        bool taken;
+        Dialog dialog = dlg::None{};
+    };
+    const auto fmt = [](EditorCommand c, std::uint8_t level = 0) { return Action(act::FormatText{c, level}); };
+    const auto ws = [&] { return f.workspace(); };
+    const std::vector<Case> cases = {
+        {"Ctrl+Shift+S with a note", Key::S, CTRL_SHIFT, true, {act::OpenExport{}}, true},
+        {"Ctrl+Shift+S without a note: taken, not a save", Key::S, CTRL_SHIFT, false, {}, true},
+        {"Ctrl+S", Key::S, CTRL, false, {act::Save{}}, true},
+        {"Ctrl+Alt+S still saves", Key::S, CTRL_ALT, false, {act::Save{}}, true},
+        {"Ctrl+Super+S blocked", Key::S, CTRL_SUPER, true, {}, false},
+        {"plain S", Key::S, NONE, true, {}, false},
+        {"Ctrl+N", Key::N, CTRL, false, {act::NewNote{ws()}}, true},
+        {"Ctrl+R", Key::R, CTRL, false, {act::Reload{}}, true},
+        {"Ctrl+F", Key::F, CTRL, false, {act::FocusSearch{}}, true},
+        {"Ctrl+,", Key::Comma, CTRL, false, {act::OpenSettings{}}, true},
+        {"F1", Key::F1, NONE, false, {}, true, dlg::Help{}},
+        {"Shift+Alt+F1 ignores them", Key::F1, SHIFT_ALT, false, {}, true, dlg::Help{}},
+        {"Ctrl+F1 is not F1", Key::F1, CTRL, false, {}, false},
+        {"Ctrl+Alt+P with a note", Key::P, CTRL_ALT, true, {}, true, dlg::Print{}},
+        {"Ctrl+Alt+P without a note: taken, no pane change", Key::P, CTRL_ALT, false, {}, true},
+        {"Ctrl+Shift+P", Key::P, CTRL_SHIFT, false, {act::SetPane{Pane::Split}}, true},
+        {"Ctrl+P from split", Key::P, CTRL, false, {act::SetPane{Pane::Preview}}, true},
+        {"Ctrl+E", Key::E, CTRL, false, {act::SetPane{Pane::Edit}}, true},
+        {"Ctrl+B", Key::B, CTRL, true, {fmt(EditorCommand::Bold)}, true},
+        {"Ctrl+B without a note stays with the widgets", Key::B, CTRL, false, {}, false},
+        {"Ctrl+I", Key::I, CTRL, true, {fmt(EditorCommand::Italic)}, true},
+        {"Ctrl+K", Key::K, CTRL, true, {fmt(EditorCommand::Link)}, true},
+        {"Ctrl+Shift+L", Key::L, CTRL_SHIFT, true, {fmt(EditorCommand::TaskList)}, true},
+        {"Ctrl+L", Key::L, CTRL, true, {fmt(EditorCommand::BulletList)}, true},
+        {"Ctrl+Shift+Alt+B ignores both", Key::B, CTRL_SHIFT_ALT, true, {fmt(EditorCommand::Bold)}, true},
+        {"Ctrl+`", Key::GraveAccent, CTRL, true, {fmt(EditorCommand::InlineCode)}, true},
+        {"Ctrl+1", Key::Num1, CTRL, true, {fmt(EditorCommand::Heading, 1)}, true},
+        {"Ctrl+2", Key::Num2, CTRL, true, {fmt(EditorCommand::Heading, 2)}, true},
+        {"Ctrl+3", Key::Num3, CTRL, true, {fmt(EditorCommand::Heading, 3)}, true},
+        {"Ctrl+3 without a note", Key::Num3, CTRL, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->actions.clear();
+        app->dialog = dlg::None{};
+        app->pane = Pane::Split;
+        app->query.clear();
+        app->note_view_shown = false;
+        if (c.note_open) app->current_note = app->notes.at(0);
+        else app->current_note.reset();
+        EXPECT_EQ(press(c.key, c.mods), std::vector<bool>{c.taken});
+        EXPECT_EQ(app->actions, c.queued);
+        EXPECT_EQ(app->dialog, c.dialog);
+    }
+}
+
+TEST_F(Shortcuts, CtrlPTwiceFromTheEditorShowsPreviewThenSplit) {
+    app->pane = Pane::Edit;
+    press(Key::P, CTRL);
+    EXPECT_EQ(app->actions.back(), Action(act::SetPane{Pane::Preview}));
+    app->pane = Pane::Preview;  // as the dispatcher leaves it
+    press(Key::P, CTRL);
+    EXPECT_EQ(app->actions.back(), Action(act::SetPane{Pane::Split}));
+}
+
+TEST_F(Shortcuts, APressTakenByOnePatternIsUnseenByLaterOnesAndRepeatsCountOnce) {
+    const std::vector<KeyPress> presses = {{Key::S, CTRL_SHIFT}, {Key::S, CTRL}, {Key::S, CTRL}, {Key::F, NONE}};
+    app->current_note = app->notes.at(0);
+    EXPECT_EQ(handle_shortcuts(*app, presses), (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(app->actions, (std::vector<Action>{act::OpenExport{}, act::Save{}}));
+}
+
+TEST_F(Shortcuts, EscapeChain) {
+    app->dialog = dlg::Settings{};
+    app->query = "typed";
+    app->note_view_shown = true;
+    press(Key::Escape, NONE);
+    EXPECT_EQ(app->dialog, Dialog(dlg::None{}));
+    EXPECT_TRUE(app->actions.empty());
+    press(Key::Escape, NONE);
+    EXPECT_EQ(app->actions, (std::vector<Action>{act::SetQuery{""}}));
+    app->actions.clear();
+    app->query.clear();
+    press(Key::Escape, NONE);
+    EXPECT_EQ(app->actions, (std::vector<Action>{act::ShowNoteView{false}}));
+    app->actions.clear();
+    app->note_view_shown = false;
+    EXPECT_EQ(press(Key::Escape, NONE), std::vector<bool>{true});
+    EXPECT_TRUE(app->actions.empty());
+    EXPECT_EQ(press(Key::Escape, CTRL), std::vector<bool>{false});
+}
+
+TEST(PanelLayout, BuildOrderAndClampedWidths) {
+    const PanelRect window{0, 0, 1380, 900};
+    PanelLayout l = layout_panels(window, 100, std::nullopt);  // below the minimum
+    EXPECT_EQ(l.top, (PanelRect{0, 0, 1380, 60}));
+    EXPECT_EQ(l.left, (PanelRect{0, 60, 190, 840}));
+    EXPECT_FALSE(l.right);
+    EXPECT_EQ(l.bottom, (PanelRect{190, 874, 1190, 26}));
+    EXPECT_EQ(l.central, (PanelRect{190, 60, 1190, 814}));
+
+    l = layout_panels(window, 600, 900.0f);  // both above their maximum
+    EXPECT_EQ(l.left.w, 520);
+    ASSERT_TRUE(l.right);
+    EXPECT_EQ(*l.right, (PanelRect{660, 60, 720, 840}));
+    EXPECT_EQ(l.bottom, (PanelRect{520, 874, 140, 26}));  // only between the side panels
+    EXPECT_EQ(l.central, (PanelRect{520, 60, 140, 814}));
+
+    l = layout_panels({0, 0, 880, 560}, 520, 720.0f);  // too narrow for both
+    EXPECT_EQ(l.left.w, 520);
+    EXPECT_EQ(l.right->w, 360);
+    EXPECT_EQ(l.central.w, 0);
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,73 @@
+// Matching on several threads gives exactly what one thread gives: the same
+// hits with the same snippets, ranges and scores, in the same order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "note_fixture.h"
+#include "search/search.h"
+
+namespace bw {
+namespace {
+
+// Many ties (equal scores, equal or missing times), so the order after the
+// stable sort depends on the order the hits were collected in.
+std::vector<Note> tied_notes(std::size_t count) {
+    static const char* const WORDS[] = {"garden", "plan", "budget", "Ärger", "日本語", "zebra"};
+    std::vector<Note> notes;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string body;
+        for (std::size_t w = 0; w < 1 + i % 5; ++w) body += std::string(WORDS[(i + w) % 6]) + " text ";
+        testing::NoteFields f{"Note " + std::to_string(i % 7), "d" + std::to_string(i % 3) + "/n" + std::to_string(i) + ".md",
+                              body};
+        f.tags = {i % 4 == 0 ? "work" : "home"};
+        f.pinned = i % 11 == 0;
+        f.modified_days_ago = i % 13 == 0 ? std::nullopt : std::optional<int>(int(i % 4));
+        notes.push_back(testing::make_note(f));
+    }
+    return notes;
+}
+
+void expect_same(const SearchResults& a, const SearchResults& b) {
+    ASSERT_EQ(a.hits.size(), b.hits.size());
+    EXPECT_EQ(a.highlight_terms, b.highlight_terms);
+    for (std::size_t i = 0; i < a.hits.size(); ++i) {
+        const SearchHit &x = a.hits[i], &y = b.hits[i];
+        EXPECT_EQ(x.note, y.note) << i;
+        EXPECT_EQ(x.score, y.score) << i;
+        EXPECT_EQ(x.snippet, y.snippet) << i;
+        EXPECT_EQ(x.hits, y.hits) << i;
+        EXPECT_EQ(x.title_match, y.title_match) << i;
+        EXPECT_EQ(x.path_match, y.path_match) << i;
+        EXPECT_EQ(x.ranges, y.ranges) << i;
+    }
+}
+
+TEST(ParallelSearch, EveryThreadCountGivesTheSingleThreadedResult) {
+    const std::vector<Note> notes = tied_notes(2503);  // not a multiple of any thread count
+    for (const char* query : {"garden", "text", "plan -budget", "tag:work", "\"garden text\"", "日本語", "ärger",
+                              "title:note path:d1", "zebra garden", "nothing-here"}) {
+        const SearchResults one = run_search(query, notes, 1);
+        for (unsigned threads : {2u, 3u, 8u, 64u}) {
+            SCOPED_TRACE(std::string(query) + " on " + std::to_string(threads) + " threads");
+            expect_same(one, run_search(query, notes, threads));
+        }
+        expect_same(one, run_search(query, notes));
+    }
+}
+
+TEST(ParallelSearch, MoreThreadsThanNotesAndNoNotes) {
+    const std::vector<Note> notes = tied_notes(3);
+    expect_same(run_search("text", notes, 1), run_search("text", notes, 16));
+    EXPECT_TRUE(run_search("text", std::span<const Note>{}, 8).hits.empty());
+}
+
+TEST(ParallelSearch, SmallListsStayOnOneThread) {
+    EXPECT_EQ(default_search_threads(PARALLEL_SEARCH_MIN_NOTES - 1), 1u);
+    EXPECT_GE(default_search_threads(20000), 1u);
+    EXPECT_LE(default_search_threads(20000), MAX_SEARCH_THREADS);
+}
+
+}  // namespace
+}  // namespace bw
