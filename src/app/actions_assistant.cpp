@@ -1,20 +1,187 @@
-// Assistant actions. Not carried out yet: the assistant engine (src/llm)
-// wires in its run, summary, cancel, connection test, apply and clear here.
+// Assistant actions: runs on a note, on the search hits and as a connection
+// test; cancelling; applying and clearing the result.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/assistant_ops.h"
 #include "app/dispatch_groups.h"
+#include "app/note_lifecycle.h"
+#include "i18n/languages.h"
+#include "i18n/unicode.h"
+#include "llm/actions/assistant_actions.h"
+#include "llm/actions/prompts.h"
+#include "llm/provider.h"
+#include "shape/display_text.h"
 
-namespace bw::dispatch {
+namespace bw {
 
-// TODO(assistant): run_assistant_action.
-void apply(App&, act::RunAssistant&) {}
-// TODO(assistant): summarize_search_results.
-void apply(App&, act::SummarizeResults&) {}
-// TODO(assistant): cancel_assistant_run.
-void apply(App&, act::CancelAi&) {}
-// TODO(assistant): run_connection_test.
-void apply(App&, act::TestConnection&) {}
-// TODO(assistant): apply_assistant_result.
-void apply(App&, act::ApplyResult&) {}
-// TODO(assistant): clear_assistant_result.
-void apply(App&, act::ClearAiResult&) {}
+namespace {
 
-}  // namespace bw::dispatch
+// build_ai_request's refusal as the App shows it: the reason in the panel,
+// and the settings window open on the connection.
+std::optional<AiRequest> request_or_report(App& app, std::string system, std::string user) {
+    auto request = build_ai_request(app.config, std::move(system), std::move(user));
+    if (request) return std::move(*request);
+    report_not_ready(app.assistant, std::move(request.error()));
+    app.config.llm_panel_open = true;
+    app.dialog = dlg::Settings{};
+    return std::nullopt;
+}
+
+void start_run(App& app, AiRequest request, std::string_view job_id, std::string job_title, ApplyMode mode) {
+    app.config.llm_panel_open = true;  // written with the next settings save
+    auto repaint = [ask = app.seams.request_repaint_after] {
+        if (ask) ask(AppClock::duration::zero());
+    };
+    start_ai_job(app.assistant, std::move(repaint), std::move(request), std::string(job_id), std::move(job_title),
+                 mode, app.seams.ai_job);
+    // The running time is measured on the App's one clock.
+    app.assistant.started = app.now();
+}
+
+bool is_note_run(const AssistantState& a) { return find_assistant_action(a.action_id) != nullptr; }
+
+}  // namespace
+
+std::optional<AssistantTarget> assistant_target(const App& app) {
+    if (app.current_note) return AssistantTarget{app.current_note->title, app.current_note->rel_path, app.editor_text};
+    if (app.last_opened_path) {
+        if (auto i = find_note_index(app, *app.last_opened_path)) {
+            const Note& n = app.notes[*i];
+            return AssistantTarget{n.title, n.rel_path, n.body};
+        }
+    }
+    return std::nullopt;
+}
+
+void run_assistant_action(App& app, std::string_view action_id) {
+    const AssistantAction* action = find_assistant_action(action_id);
+    if (!action) return;
+    const std::optional<AssistantTarget> target = assistant_target(app);
+    if (!target) {
+        set_status_str(app, tr("先にノートを開くか選択してください", "Open or select a note first"));
+        return;
+    }
+    if (text::trim(target->text).empty()) {
+        set_status_str(app, tr("ノートが空です", "The note is empty"));
+        return;
+    }
+    const std::string question(text::trim(app.assistant.question));
+    if (action->needs_input && question.empty()) {
+        set_status_str(app, tr("質問を入力してください", "Type your question"));
+        return;
+    }
+    const PromptLanguage lang = prompt_language_for(ui_language_row());
+    std::string user = action_user_prompt(lang, {target->title, target->rel_path, target->text}, question);
+    std::string job_title(target->rel_path);
+    auto request = request_or_report(app, action_system_prompt(*action), std::move(user));
+    if (!request) return;
+    start_run(app, std::move(*request), action->id, std::move(job_title), action->apply_mode);
+}
+
+void summarize_search_results(App& app) {
+    if (app.results.empty()) {
+        set_status_str(app, tr("検索結果がありません", "No search results"));
+        return;
+    }
+    const std::uint8_t row = ui_language_row();
+    const PromptLanguage lang = prompt_language_for(row);
+    CrossNoteIterator it{app.results, app.notes, lang};
+    std::vector<CrossNoteItem> items;
+    while (auto item = next_cross_note(it)) items.push_back(std::move(*item));
+
+    const std::string_view question = text::trim(app.assistant.question);
+    const std::string instructions =
+        question.empty() ? cross_default_instruction(lang, app.query) : std::string(question);
+    auto request = request_or_report(app, cross_system_prompt(), cross_user_prompt(lang, items, instructions));
+    if (!request) return;
+    // Kept unshaped: it becomes the title of a note saved from the result.
+    start_run(app, std::move(*request), "cross", cross_job_title(row, app.query, items.size()), ApplyMode::NewNote);
+}
+
+void run_connection_test(App& app) {
+    app.dialog = dlg::None{};
+    auto request = request_or_report(app, std::string(TEST_SYSTEM_PROMPT), std::string(TEST_USER_PROMPT));
+    if (!request) return;
+    request->effort = "low";
+    request->max_tokens = std::min(request->max_tokens, TEST_MAX_TOKENS);
+    request->show_thinking = false;
+    start_run(app, std::move(*request), "test",
+              std::string(lookup_translation(ui_language_row(), "接続テスト", "Connection test")), ApplyMode::Append);
+}
+
+void cancel_assistant_run(App& app) {
+    cancel_assistant_job(app.assistant);
+    set_status_str(app, tr("LLM の実行を中止しました", "Cancelled the AI request"));
+}
+
+std::optional<std::string> apply_refusal(const App& app, ApplyMode mode) {
+    if (mode == ApplyMode::NewNote) return std::nullopt;
+    if (!app.current_note)
+        return std::string(tr("ノートが開かれていません。「新規ノートとして保存」を使ってください",
+                              "No note is open. Use “New note” instead"));
+    // A result made from one note must never overwrite another: the user may
+    // have opened a different note while the run streamed.
+    if (is_note_run(app.assistant) && app.current_note->rel_path != app.assistant.job_title)
+        return tr_fmt("この結果は別のノート（{path}）から作られました。「新規ノート」を使ってください",
+                      "This result was made from another note ({path}). Use “New note” instead",
+                      {{"path", app.assistant.job_title}});
+    return std::nullopt;
+}
+
+void apply_assistant_result(App& app, ApplyMode mode) {
+    const std::string result(text::trim(app.assistant.result));
+    if (result.empty()) {
+        set_status_str(app, tr("適用できる結果がありません", "Nothing to apply"));
+        return;
+    }
+    const std::uint8_t row = ui_language_row();
+    if (mode == ApplyMode::NewNote) {
+        std::filesystem::path folder;
+        if (app.current_note && app.current_note->path.has_parent_path()) folder = app.current_note->path.parent_path();
+        else folder = current_folder(app);
+        std::string base;
+        if (app.assistant.action_id == "cross") base = app.assistant.job_title;
+        else if (app.current_note) base = app.current_note->title;
+        else base = generated_base(row);
+        std::string title = new_note_title(row, base, new_note_suffix(row, app.assistant.action_id));
+        app.actions.push_back(act::CreateNote{std::move(folder), std::move(title), replaced_text(result)});
+        return;
+    }
+    if (auto refused = apply_refusal(app, mode)) {
+        set_status(app, std::move(*refused));
+        return;
+    }
+    app.editor_text = mode == ApplyMode::ReplaceNote ? replaced_text(result) : appended_text(app.editor_text, result);
+    ++app.editor_generation;
+    app.dirty = true;
+    app.last_edit = app.now();
+    // save_open_note shows "Save failed: …" itself and keeps the text dirty
+    // for the autosave to retry; only a written note is reported as changed.
+    if (!save_open_note(app)) return;
+    set_status_str(app, mode == ApplyMode::ReplaceNote ? tr("本文を置き換えました", "Replaced the note")
+                                                       : tr("末尾に追記しました", "Appended to the note"));
+}
+
+void clear_assistant_result(App& app) {
+    AssistantState& a = app.assistant;
+    abandon_ai_job(a);
+    a.result.clear();
+    a.thinking.clear();
+    a.error.reset();
+    a.status = AssistantStatus::Idle;
+}
+
+namespace dispatch {
+
+void apply(App& app, act::RunAssistant& a) { run_assistant_action(app, a.action_id); }
+void apply(App& app, act::SummarizeResults&) { summarize_search_results(app); }
+void apply(App& app, act::CancelAi&) { cancel_assistant_run(app); }
+void apply(App& app, act::TestConnection&) { run_connection_test(app); }
+void apply(App& app, act::ApplyResult& a) { apply_assistant_result(app, a.mode); }
+void apply(App& app, act::ClearAiResult&) { clear_assistant_result(app); }
+
+}  // namespace dispatch
+
+}  // namespace bw

@@ -32,6 +32,7 @@
 #include "config/config.h"
 #include "fonts/font_setup.h"
 #include "llm/ai_types.h"
+#include "llm/worker/ai_job.h"
 #include "platform/channel.h"
 #include "print/print_types.h"
 #include "search/search.h"
@@ -91,6 +92,8 @@ struct AppSeams {
     std::function<std::expected<void, std::string>(const std::filesystem::path& folder)> open_folder;
     // Asks the window for a frame after `delay`. Empty: nothing (no window).
     std::function<void(AppClock::duration delay)> request_repaint_after;
+    // How an assistant run is carried out. Empty: the real "bw-llm" worker.
+    AiJobHooks ai_job;
 };
 
 // What the open note's file looked like on disk when we last read or wrote

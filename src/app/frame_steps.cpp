@@ -8,6 +8,7 @@
 #include "app/autosave.h"
 #include "app/note_lifecycle.h"
 #include "app/outside_version.h"
+#include "llm/worker/ai_job.h"
 #include "shape/display_text.h"
 #include "storage/scan.h"
 
@@ -20,45 +21,9 @@ using namespace std::chrono_literals;
 constexpr auto ASSISTANT_REPAINT = 80ms;
 constexpr auto TOAST_REPAINT = 100ms;
 
-// Assistant events: plain data in, plain data out. The assistant engine owns
-// the run itself and may replace this with its own drain.
-void drain_assistant(App& app) {
-    AssistantState& a = app.assistant;
-    if (!a.events) return;
-    std::optional<AssistantStatus> finished;
-    while (!finished) {
-        RecvResult<AiEvent> r = a.events->try_recv();
-        if (r.status == RecvStatus::Empty) break;
-        if (r.status == RecvStatus::Closed) {
-            if (a.status == AssistantStatus::Running) finished = AssistantStatus::Done;
-            break;
-        }
-        AiEvent& e = *r.value;
-        switch (e.kind) {
-            case AiEvent::Kind::TextDelta: a.result += e.text; break;
-            case AiEvent::Kind::Text: a.result = std::move(e.text); break;
-            case AiEvent::Kind::ThinkingDelta: a.thinking += e.text; break;
-            case AiEvent::Kind::Usage: a.usage = {e.input_tokens, e.output_tokens}; break;
-            case AiEvent::Kind::Done:
-                a.stop_reason = std::move(e.text);
-                finished = AssistantStatus::Done;
-                break;
-            case AiEvent::Kind::Error:
-                a.error = std::move(e.text);
-                finished = AssistantStatus::Failed;
-                break;
-        }
-    }
-    if (a.status == AssistantStatus::Running && a.started) {
-        const auto since = app.now() - *a.started;
-        a.elapsed = since.count() < 0 ? 0.0f : std::chrono::duration<float>(since).count();
-    }
-    if (finished) {
-        a.status = *finished;
-        a.events.reset();  // events queued behind the final one go with it
-        a.cancel.reset();
-    }
-}
+// Assistant events: the engine's drain, timed on the App's clock. A channel
+// that closes without a final event ends the run as failed.
+void drain_assistant(App& app) { drain_ai_events(app.assistant, app.now()); }
 
 // The save-location picker's reply gets the extension of the dialog's format.
 // TODO(print): use set_export_extension from the export paths once it lands.

@@ -20,8 +20,8 @@ namespace bw {
 // the theme) and reapply_theme, clearing both. Nothing when neither is set.
 void rebuild_fonts_and_theme(App& app);
 
-// Steps 3–7: the assistant's events up to a final one (a closed channel
-// while running counts as done), then at most one reply each of the
+// Steps 3–7: the assistant's events up to a final one (a channel closed
+// without one fails the run), then at most one reply each of the
 // save-location picker, the export, the printer list and the printer-settings
 // jobs.
 void drain_job_replies(App& app);

@@ -191,14 +191,17 @@ TEST_F(Frame, AssistantEventsUpToTheFinalOne) {
     EXPECT_FALSE(app->assistant.events);
 }
 
-TEST_F(Frame, AssistantChannelClosedWhileRunningCountsAsDone) {
+// A worker that stopped without a final event did not finish its answer:
+// the run fails with a reason and keeps what arrived.
+TEST_F(Frame, AssistantChannelClosedWhileRunningFailsTheRun) {
     auto [tx, rx] = make_channel<AiEvent>();
     app->assistant.events = std::move(rx);
     app->assistant.status = AssistantStatus::Running;
     tx.send(AiEvent::text_delta("partial"));
     tx.close();
     drain_job_replies(*app);
-    EXPECT_EQ(app->assistant.status, AssistantStatus::Done);
+    EXPECT_EQ(app->assistant.status, AssistantStatus::Failed);
+    EXPECT_TRUE(app->assistant.error);
     EXPECT_EQ(app->assistant.result, "partial");
     EXPECT_FALSE(app->assistant.events);
 

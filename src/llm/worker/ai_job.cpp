@@ -61,6 +61,7 @@ void start_ai_job(AssistantState& state, std::function<void()> repaint, AiReques
     state.apply_mode = apply_mode;
     state.result.clear();
     state.thinking.clear();
+    state.stop_reason.clear();
     state.error.reset();
     state.usage = {};
     state.started = std::chrono::steady_clock::now();
@@ -122,6 +123,7 @@ void drain_ai_events(AssistantState& state, std::chrono::steady_clock::time_poin
             state.usage = {e.input_tokens, e.output_tokens};
             break;
         case AiEvent::Kind::Done:
+            state.stop_reason = std::move(e.text);
             ended = AssistantStatus::Done;
             break;
         case AiEvent::Kind::Error:

@@ -1,0 +1,82 @@
+#include "ui/assistant_panel/panel_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "i18n/unicode.h"
+#include "llm/actions/assistant_actions.h"
+#include "llm/actions/prompts.h"
+#include "shape/display_text.h"
+
+namespace bw {
+
+namespace {
+
+std::string_view provider_name(Provider p) {
+    switch (p) {
+    case Provider::AnthropicApi: return "Claude API";
+    case Provider::ClaudeSubscription: return tr("Claude（サブスク）", "Claude (subscription)");
+    case Provider::OpenAiApi: return "OpenAI API";
+    case Provider::ChatGptSubscription: return tr("ChatGPT（サブスク）", "ChatGPT (subscription)");
+    }
+    return "";
+}
+
+const std::string& model_setting(const Config& c) {
+    switch (c.provider) {
+    case Provider::AnthropicApi: return c.model;
+    case Provider::ClaudeSubscription: return c.claude_cli_model;
+    case Provider::OpenAiApi: return c.openai_model;
+    case Provider::ChatGptSubscription: return c.codex_model;
+    }
+    return c.model;
+}
+
+std::string fixed_decimals(double value, int decimals) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+}  // namespace
+
+std::string assistant_header_line(const Config& config) {
+    const std::string_view model = text::trim(model_setting(config));
+    std::string line(provider_name(config.provider));
+    line += " · ";
+    line += model.empty() ? tr("既定のモデル", "default model") : model;
+    if (config.provider != Provider::ChatGptSubscription) {
+        line += " · effort: ";
+        line += config.effort;
+    }
+    return line;
+}
+
+std::string target_size_text(std::string_view text) {
+    const std::size_t chars = text::char_count(text);
+    return tr_fmt("{chars} 文字（約 {approx} トークン）", "{chars} chars (~{approx} tokens)",
+                  {{"chars", std::to_string(chars)}, {"approx", std::to_string(estimate_tokens(chars))}});
+}
+
+bool question_required(const AssistantState& state) {
+    const AssistantAction* a = find_assistant_action(state.action_id);
+    return a && a->needs_input;
+}
+
+bool run_enabled(const App& app) { return app.current_note.has_value() || app.last_opened_path.has_value(); }
+
+std::optional<std::string_view> run_action_id(const AssistantState& state) {
+    if (const AssistantAction* a = find_assistant_action(state.action_id)) return a->id;
+    return std::nullopt;
+}
+
+std::string running_text(float elapsed) {
+    return tr_fmt("実行中… {secs}s", "Running… {secs}s", {{"secs", fixed_decimals(elapsed, 0)}});
+}
+
+std::string statistics_text(const AssistantState& state) {
+    return "✔ " + fixed_decimals(state.elapsed, 1) + "s / in " + std::to_string(state.usage.input_tokens) +
+           " · out " + std::to_string(state.usage.output_tokens) + " tok";
+}
+
+}  // namespace bw

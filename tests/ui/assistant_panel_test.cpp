@@ -1,0 +1,268 @@
+// The assistant panel inside the real frame (App::update), headless: a fake
+// worker feeds the events of a run; one run goes end to end against the
+// loopback fake server and its answer lands in the note file.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "app/app.h"
+#include "app/app_fixture.h"
+#include "app/note_lifecycle.h"
+#include "i18n/languages.h"
+#include "llm/fake_http_server.h"
+#include "storage/note_file.h"
+#include "support/ui_harness.h"
+
+namespace bw {
+namespace {
+
+using test::AppFixture;
+using test::UiHarness;
+using test::write_note_file;
+
+struct AssistantPanel : ::testing::Test {
+    AppFixture f;
+    UiHarness ui{test::HarnessOptions{.display_size = {1380.0f, 1700.0f}}};
+    std::unique_ptr<App> app;
+    std::vector<AiRequest> requests;
+    std::optional<EventSink> worker;  // the fake worker's end of the channel
+    std::vector<std::string> clipboard;
+
+    void SetUp() override {
+        write_note_file(f.workspace() / "plan.md", "Plan", "alpha\n");
+        write_note_file(f.workspace() / "other.md", "Other", "other body\n");
+        f.write_settings([](Config& c) {
+            c.provider = Provider::OpenAiApi;
+            c.openai_api_key = "sk-test";
+            c.llm_panel_open = true;
+        });
+        app = f.make();
+        app->seams.set_clipboard = [this](std::string_view t) { clipboard.emplace_back(t); };
+        app->seams.ai_job.start_thread = [](std::function<void()> body) { body(); };
+        app->seams.ai_job.run = [this](const AiRequest& r, EventSink& sink, const CancelFlag&) {
+            requests.push_back(r);
+            worker = sink;  // keeps the channel open after the body returns
+        };
+        ui.set_ui([this] { app->update(); });
+        ui.frame();
+    }
+    void open(const std::string& rel) {
+        auto i = find_note_index(*app, f.workspace() / rel);
+        ASSERT_TRUE(i);
+        ASSERT_TRUE(open_note(*app, app->notes[*i], std::nullopt));
+        settle();
+    }
+    // Framed boxes take their height from the frame before: two frames show
+    // new content whole.
+    void settle() { ui.frames(2); }
+    void send(AiEvent e) {
+        ASSERT_TRUE(worker);
+        send_ai_event(*worker, std::move(e));
+    }
+    std::string body_on_disk(const std::string& rel) {
+        auto n = read_note(f.workspace(), f.workspace() / rel);
+        return n ? n->body : "<unreadable>";
+    }
+};
+
+TEST_F(AssistantPanel, WithoutANoteRunIsOffAndTheTargetBoxSaysSo) {
+    EXPECT_TRUE(ui.saw_text("Open or select a note"));
+    EXPECT_TRUE(ui.saw_text("Pick an action and press Run."));
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    ui.frame();
+    EXPECT_TRUE(requests.empty());
+    EXPECT_FALSE(app->status);
+}
+
+TEST_F(AssistantPanel, TilesSelectAndRunQueuesTheSelectedAction) {
+    open("plan.md");
+    EXPECT_TRUE(ui.saw_text("Will send"));
+    EXPECT_TRUE(ui.saw_text("6 chars (~4 tokens)"));
+    EXPECT_TRUE(ui.saw_text("OpenAI API · "));
+    EXPECT_TRUE(ui.saw_text("Extra instructions (optional)"));
+
+    ASSERT_TRUE(ui.click("###bw-tile-ask"));
+    EXPECT_EQ(app->assistant.action_id, "ask");
+    EXPECT_EQ(app->assistant.apply_mode, ApplyMode::Append);
+    ui.frame();
+    EXPECT_TRUE(ui.saw_text("Question (required)"));
+    EXPECT_TRUE(ui.saw_text("e.g. List three concerns with this design"));
+
+    ASSERT_TRUE(ui.type_into("###bw-assistant-question", "Why alpha?"));
+    EXPECT_EQ(app->assistant.question, "Why alpha?");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].user_prompt.ends_with("## Additional instructions from the user\n\nWhy alpha?\n"));
+    EXPECT_EQ(app->assistant.status, AssistantStatus::Running);
+    EXPECT_EQ(app->assistant.job_title, "plan.md");
+}
+
+TEST_F(AssistantPanel, StreamShowsTilesLockAndStopCancels) {
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta("## Found\n\nstreamed words"));
+    settle();
+    EXPECT_TRUE(ui.saw_text("streamed words"));
+    EXPECT_TRUE(ui.saw_text("Running… "));
+    EXPECT_TRUE(ui.find_item("###bw-assistant-stop"));
+    EXPECT_FALSE(ui.find_item("###bw-assistant-run"));
+    // Applying already works on the streamed text; tiles don't.
+    EXPECT_TRUE(ui.find_item("###bw-apply-replace"));
+    ASSERT_TRUE(ui.click("###bw-tile-tasks"));
+    EXPECT_EQ(app->assistant.action_id, "organize");
+
+    ASSERT_TRUE(ui.click("###bw-assistant-stop"));
+    EXPECT_EQ(app->assistant.status, AssistantStatus::Idle);
+    EXPECT_EQ(app->status->text, "Cancelled the AI request");
+    send(AiEvent::text_delta(" never shown"));
+    send(AiEvent::done("end_turn"));
+    ui.frames(2);
+    EXPECT_EQ(app->assistant.result, "## Found\n\nstreamed words");
+    EXPECT_TRUE(ui.find_item("###bw-assistant-run"));
+    EXPECT_TRUE(ui.find_item("###bw-assistant-clear"));
+}
+
+TEST_F(AssistantPanel, RawAndRenderedViewsToggleAndHold) {
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta("Some **bold** words"));
+    send(AiEvent::usage(12, 34));
+    send(AiEvent::done("end_turn"));
+    settle();
+    ASSERT_EQ(app->assistant.status, AssistantStatus::Done);
+    EXPECT_TRUE(ui.saw_text("in 12 · out 34 tok"));
+    EXPECT_FALSE(ui.saw_text("**bold**")) << "rendered by default";
+    ASSERT_TRUE(ui.find_item("Raw###bw-assistant-view"));
+
+    ASSERT_TRUE(ui.click("###bw-assistant-view"));
+    ui.frame();
+    EXPECT_TRUE(ui.saw_text("**bold**"));
+    ASSERT_TRUE(ui.find_item("Render###bw-assistant-view"));
+
+    // The choice holds for the next run.
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta("next *run*"));
+    ui.frame();
+    EXPECT_TRUE(ui.saw_text("next *run*"));
+    ASSERT_TRUE(ui.click("###bw-assistant-view"));
+    ui.frame();
+    EXPECT_FALSE(ui.saw_text("next *run*"));
+}
+
+TEST_F(AssistantPanel, ApplyChipsActOnlyOnTheRunsOwnNote) {
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-tile-summary"));
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta("SUMMARY"));
+    send(AiEvent::done("end_turn"));
+    ui.frame();
+    // The recommended chip is starred.
+    EXPECT_TRUE(ui.find_item("★ Append###bw-apply-append"));
+    EXPECT_TRUE(ui.find_item("Replace note###bw-apply-replace"));
+
+    ASSERT_TRUE(ui.click("###bw-apply-copy"));
+    EXPECT_EQ(clipboard, std::vector<std::string>{"SUMMARY"});
+
+    open("other.md");
+    ASSERT_TRUE(ui.click("###bw-apply-replace"));
+    ASSERT_TRUE(ui.click("###bw-apply-append"));
+    ui.frame();
+    EXPECT_EQ(app->editor_text, "other body\n");
+    EXPECT_EQ(body_on_disk("other.md"), "other body\n");
+    ASSERT_TRUE(ui.hover("###bw-apply-replace"));
+    ui.advance(1.0f);
+    bool said_why = false;
+    for (const std::string& t : ui.tooltip_texts()) said_why |= t.find("another note (plan.md)") != std::string::npos;
+    EXPECT_TRUE(said_why);
+
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-apply-append"));
+    EXPECT_EQ(body_on_disk("plan.md"), "alpha\n\nSUMMARY\n");
+    EXPECT_EQ(app->status->text, "Appended to the note");
+
+    ASSERT_TRUE(ui.click("###bw-apply-new"));
+    ui.frame();  // CreateNote runs in the next frame
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->current_note->title, "Plan (Summary)");
+    EXPECT_EQ(body_on_disk(app->current_note->rel_path), "SUMMARY\n");
+}
+
+TEST_F(AssistantPanel, ErrorShowsInItsBoxAndClearBringsThePlaceholderBack) {
+    open("plan.md");
+    app->assistant.question = "stays";
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta("half"));
+    send(AiEvent::error("Rate limited"));
+    settle();
+    EXPECT_EQ(app->assistant.status, AssistantStatus::Failed);
+    EXPECT_TRUE(ui.saw_text("Error"));
+    EXPECT_TRUE(ui.saw_text("Rate limited"));
+    EXPECT_TRUE(ui.saw_text("half"));
+    ASSERT_TRUE(ui.click("###bw-assistant-clear"));
+    ui.frame();
+    EXPECT_FALSE(ui.saw_text("Rate limited"));
+    EXPECT_TRUE(ui.saw_text("Pick an action and press Run."));
+    EXPECT_EQ(app->assistant.question, "stays");
+}
+
+TEST_F(AssistantPanel, CloseButtonTurnsThePanelOffInTheSettings) {
+    ASSERT_TRUE(ui.click("Close panel"));
+    EXPECT_FALSE(app->config.llm_panel_open);
+    EXPECT_FALSE(load_config().llm_panel_open);
+    ui.frame();
+    EXPECT_FALSE(ui.find_item("###bw-assistant-run"));
+}
+
+// The whole way: the panel's Run, the real worker thread, the OpenAI client
+// against a loopback server, the frame's drain, and Replace writing the file.
+TEST_F(AssistantPanel, RunAgainstTheFakeServerAndReplaceTheNoteOnDisk) {
+    test::FakeHttpServer server;
+    auto sse = [](std::string_view json) { return "data: " + std::string(json) + "\n\n"; };
+    server.script({test::Piece::bytes(test::sse_head()),
+                   test::Piece::bytes(sse(R"({"type":"response.output_text.delta","delta":"# Plan\n\n- alpha"})")),
+                   test::Piece::bytes(sse(R"j({"type":"response.output_text.delta","delta":" (organized)"})j")),
+                   test::Piece::bytes(sse(
+                       R"({"type":"response.completed","response":{"usage":{"input_tokens":120,"output_tokens":9}}})"))});
+    app->config.openai_base_url = server.base_url() + "/v1";
+    app->seams.ai_job = {};  // the real "bw-llm" thread
+
+    // The worker asks for a frame after each event: wake the test then.
+    std::mutex m;
+    std::condition_variable woke;
+    int wakes = 0;
+    app->seams.request_repaint_after = [&](AppClock::duration delay) {
+        if (delay != AppClock::duration::zero()) return;  // the frame's own 80 ms tick
+        std::lock_guard lock(m);
+        ++wakes;
+        woke.notify_all();
+    };
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    ASSERT_EQ(app->assistant.status, AssistantStatus::Running);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int handled = 0;
+    while (app->assistant.status == AssistantStatus::Running) {
+        {
+            std::unique_lock lock(m);
+            woke.wait_until(lock, deadline, [&] { return wakes != handled; });
+            handled = wakes;
+        }
+        ui.frame();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not finish";
+    }
+    ASSERT_EQ(app->assistant.status, AssistantStatus::Done) << app->assistant.error.value_or("");
+    EXPECT_EQ(app->assistant.result, "# Plan\n\n- alpha (organized)");
+    EXPECT_EQ(app->assistant.usage, (TokenUsage{120, 9}));
+    ASSERT_EQ(server.request_count(), 1u);
+    const test::ReceivedRequest sent = server.request(0);
+    EXPECT_EQ(sent.target, "/v1/responses");
+    EXPECT_NE(sent.body.find("<note title=\\\"Plan\\\" path=\\\"plan.md\\\">"), std::string::npos) << sent.body;
+
+    ASSERT_TRUE(ui.click("###bw-apply-replace"));
+    EXPECT_EQ(app->status->text, "Replaced the note");
+    EXPECT_EQ(body_on_disk("plan.md"), "# Plan\n\n- alpha (organized)\n");
+}
+
+}  // namespace
+}  // namespace bw

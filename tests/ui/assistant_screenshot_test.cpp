@@ -1,0 +1,137 @@
+// The assistant panel in a real window (Xvfb), drawn by App::update in each
+// of its states, in a light and a dark theme, written as PNG files for review:
+// build/test-output/assistant-<state>-<light|dark>.png.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/app.h"
+#include "app/app_fixture.h"
+#include "app/note_lifecycle.h"
+#include "app/runner.h"
+#include "fonts/install/font_bank.h"
+#include "fonts/install/font_install.h"
+#include "imgui.h"
+#include "support/screenshot.h"
+#include "theme/apply_theme.h"
+#include "theme/palette.h"
+
+namespace bw {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* RESULT = R"(# Plan for the launch
+
+## Summary
+**Conclusion**: the launch moves to *May 12*; the budget stays at `¥1,200,000`.
+
+- Design review done 設計レビュー完了
+- Two open risks remain
+
+## TODO
+- [ ] Confirm the venue
+- [x] Send the invitations
+)";
+
+enum class State { Idle, Streaming, Done, Error };
+
+struct Shot {
+    State state;
+    const char* name;
+};
+
+void set_state(App& app, State state) {
+    AssistantState& a = app.assistant;
+    a.action_id = "summary";
+    a.apply_mode = ApplyMode::Append;
+    a.job_title = "plan.md";
+    switch (state) {
+    case State::Idle:
+        break;
+    case State::Streaming:
+        a.status = AssistantStatus::Running;
+        a.started = app.now() - 3s;
+        a.result = std::string(RESULT).substr(0, std::string_view(RESULT).find("- Two"));
+        break;
+    case State::Done:
+        a.status = AssistantStatus::Done;
+        a.result = RESULT;
+        a.usage = {1234, 256};
+        a.elapsed = 7.42f;
+        break;
+    case State::Error:
+        a.status = AssistantStatus::Failed;
+        a.error = "HTTP 429: rate limited. Wait a moment and try again.";
+        break;
+    }
+}
+
+class AssistantScreens : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(AssistantScreens, PanelInState) {
+    const Shot shots[] = {{State::Idle, "idle"}, {State::Streaming, "streaming"}, {State::Done, "done"},
+                          {State::Error, "error"}};
+    const Shot shot = shots[std::get<0>(GetParam())];
+    const bool dark = std::get<1>(GetParam()) == 1;
+    const Theme theme = dark ? Theme::KeepDark : Theme::KeepLight;
+
+    test::AppFixture f;
+    test::write_note_file(f.workspace() / "plan.md", "Launch plan 発売計画",
+                          "# Launch\n\nNotes about the launch, the venue and the budget.\n会場と予算のメモ。\n");
+    f.write_settings([&](Config& c) {
+        c.theme = theme;
+        c.provider = Provider::AnthropicApi;
+        c.api_key = "sk-ant-test";
+        c.model = "claude-sonnet-4-5";
+        c.effort = "high";
+        c.llm_panel_open = true;
+    });
+    std::unique_ptr<App> app = f.make();
+    auto i = find_note_index(*app, f.workspace() / "plan.md");
+    ASSERT_TRUE(i);
+    ASSERT_TRUE(open_note(*app, app->notes[*i], std::nullopt));
+    set_state(*app, shot.state);
+
+    test::ScreenshotOptions options;
+    options.window.width = 1200;
+    options.window.height = 1180;
+    options.frames = 8;
+    options.test_fonts = false;
+    bool installed = false;
+    options.before_frame = [&] {
+        FontBank& bank = font_bank(ImGui::GetCurrentContext());
+        if (!installed) {
+            bank.set_content_scale(content_scale());
+            bank.set_rebuild_interval(0.0);
+            apply_theme(ImGui::GetCurrentContext(), theme, app->config.font_size, content_scale());
+            install_fonts(ImGui::GetCurrentContext(), recommended_pairing(theme), Script::Japanese);
+            installed = true;
+        }
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        if (bank.update(now)) font_atlas_changed();
+        app->before_frame();
+    };
+    auto image = test::capture_window(options, [&] { app->update(); });
+    ASSERT_TRUE(image) << image.error();
+    const std::string path =
+        std::string(BW_TEST_OUTPUT_DIR) + "/assistant-" + shot.name + "-" + (dark ? "dark" : "light") + ".png";
+    ASSERT_TRUE(test::write_png(path, *image)) << path;
+    EXPECT_GT(test::distinct_colours(*image, 64), 20u);
+    EXPECT_EQ(app->assistant.status, shot.state == State::Idle        ? AssistantStatus::Idle
+                                     : shot.state == State::Streaming ? AssistantStatus::Running
+                                     : shot.state == State::Done      ? AssistantStatus::Done
+                                                                      : AssistantStatus::Failed);
+}
+
+std::string shot_name(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+    static const char* const STATES[] = {"idle", "streaming", "done", "error"};
+    return std::string(STATES[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "_dark" : "_light");
+}
+
+INSTANTIATE_TEST_SUITE_P(States, AssistantScreens, ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 2)),
+                         shot_name);
+
+}  // namespace
+}  // namespace bw
