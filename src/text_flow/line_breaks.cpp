@@ -36,9 +36,11 @@ bool forbidden_line_end(char32_t c) {
     }
 }
 
-bool break_between(char32_t prev, char32_t next) {
+bool break_between(char32_t prev, char32_t next) { return break_between(U'a', prev, next); }
+
+bool break_between(char32_t before_prev, char32_t prev, char32_t next) {
     if (forbidden_line_start(next) || forbidden_line_end(prev)) return false;
-    if (prev == U'-') return true;
+    if (prev == U'-') return before_prev != 0 && !(next >= U'0' && next <= U'9');
     return is_cjk_char(prev) && is_cjk_char(next);
 }
 

@@ -11,5 +11,9 @@ bool forbidden_line_end(char32_t c);        // opening brackets
 
 // May a line break between `prev` and `next` (neither of them white space)?
 bool break_between(char32_t prev, char32_t next);
+// The same knowing the character before `prev` (0: none in the word). A
+// hyphen that starts a word ("-5", "-x") or stands before a digit keeps its
+// neighbours.
+bool break_between(char32_t before_prev, char32_t prev, char32_t next);
 
 }  // namespace bw::flow

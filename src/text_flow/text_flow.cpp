@@ -60,7 +60,7 @@ private:
         float gap = 0;
         int newlines = 0;
         std::uint32_t newline_run = 0;
-        char32_t prev = 0;
+        char32_t prev = 0, before_prev = 0;  // 0: none (start, white space, line feed)
         std::uint32_t prev_run = 0;
         auto close = [&] {
             if (atom.seg_count) atoms_.push_back(atom);
@@ -79,7 +79,7 @@ private:
                     ++newlines;
                     newline_run = r;
                     pending_gap = false;
-                    prev = 0;
+                    prev = before_prev = 0;
                     continue;
                 }
                 // Inside a kept-together run white space is text (code
@@ -90,10 +90,10 @@ private:
                         pending_gap = true;
                         gap = metrics_.advance(run.style, U' ');
                     }
-                    prev = 0;
+                    prev = before_prev = 0;
                     continue;
                 }
-                if (pending_gap || (atom.seg_count && !together && flow::break_between(prev, c)) || newlines) {
+                if (pending_gap || (atom.seg_count && !together && flow::break_between(before_prev, prev, c)) || newlines) {
                     close();
                     atom.gap_before = pending_gap ? gap : 0;
                     atom.newlines_before = newlines;
@@ -110,6 +110,7 @@ private:
                     ++atom.seg_count;
                 }
                 atom.width += w;
+                before_prev = prev;
                 prev = c;
                 prev_run = r;
             }

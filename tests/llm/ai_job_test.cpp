@@ -191,21 +191,27 @@ TEST(AiJob, RealWorkerStreamsIntoTheSlot) {
                                       "data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n\n"),
                    test::Piece::bytes("data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"}}\n\n"
                                       "data: {\"type\":\"message_stop\"}\n\n")});
-    HttpSettings http;
-    http.anthropic_base = server.base_url();
-    std::mutex m;
-    std::condition_variable cv;
-    int repaints = 0;
-    std::string thread_name;
+    // The detached worker still asks for a repaint after its last event, when
+    // this test may already be over: everything it touches is shared, never a
+    // reference into this frame.
+    struct Shared {
+        HttpSettings http;
+        std::mutex m;
+        std::condition_variable cv;
+        int repaints = 0;
+        std::string thread_name;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->http.anthropic_base = server.base_url();
     AiJobHooks hooks;
-    hooks.run = [&](const AiRequest& r, EventSink& sink, const CancelFlag& c) {
+    hooks.run = [shared](const AiRequest& r, EventSink& sink, const CancelFlag& c) {
         char name[16] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
         {
-            std::lock_guard lock(m);
-            thread_name = name;
+            std::lock_guard lock(shared->m);
+            shared->thread_name = name;
         }
-        run_ai_request(r, sink, c, http);
+        run_ai_request(r, sink, c, shared->http);
     };
     AssistantState state;
     AiRequest request;
@@ -213,26 +219,26 @@ TEST(AiJob, RealWorkerStreamsIntoTheSlot) {
     request.model = "claude-opus-5";
     start_ai_job(
         state,
-        [&] {
+        [shared] {
             {
-                std::lock_guard lock(m);
-                ++repaints;
+                std::lock_guard lock(shared->m);
+                ++shared->repaints;
             }
-            cv.notify_all();
+            shared->cv.notify_all();
         },
         request, "organize", "", ApplyMode::ReplaceNote, hooks);
     int seen = 0;
     while (state.status == AssistantStatus::Running) {
-        std::unique_lock lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, 20s, [&] { return repaints != seen; })) << "no repaint request";
-        seen = repaints;
+        std::unique_lock lock(shared->m);
+        ASSERT_TRUE(shared->cv.wait_for(lock, 20s, [&] { return shared->repaints != seen; })) << "no repaint request";
+        seen = shared->repaints;
         lock.unlock();
         drain_ai_events(state, std::chrono::steady_clock::now());
     }
     EXPECT_EQ(state.status, AssistantStatus::Done);
     EXPECT_EQ(state.result, "Hi");
-    std::lock_guard lock(m);
-    EXPECT_EQ(thread_name, "bw-llm");
+    std::lock_guard lock(shared->m);
+    EXPECT_EQ(shared->thread_name, "bw-llm");
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ TEST(TextFlow, BreaksWhereLinesMayBreak) {
         {"hello world", 60, "hello/world"},             // the gap is dropped at the break
         {"hello    world", 200, "hello    world"},       // drawn as written, measured as one gap
         {"well-known fact", 60, "well-/known/fact"},     // after "-"
+        {"aaa -5", 45, "aaa/-5"},                       // not inside a negative number
+        {"aaa -x", 45, "aaa/-x"},                       // nor after a hyphen that starts a word
+        {"ab a1-2", 55, "ab/a1-2"},                     // nor between "-" and a digit
         {"日本語の文章", 60, "日本語/の文章"},           // between CJK characters
         {"あいう。えお", 60, "あい/う。え/お"},          // "。" never starts a line
         {"あいう「え」", 80, "あいう/「え」"},         // "「" never ends a line

@@ -11,6 +11,7 @@
 #include "i18n/languages.h"
 #include "i18n/unicode.h"
 #include "imgui.h"
+#include "fonts/script_fonts.h"
 #include "shape/shaping.h"
 #include "support/ui_harness.h"
 #include "theme/apply_theme.h"
@@ -103,6 +104,36 @@ TEST_F(FontBankTest, IconsAndEveryScriptHaveRealGlyphsAtEveryTier) {
     ImFont* mono = bank().text_style(TextStyle::Monospace).font;
     for (char32_t c : interface_icon_code_points())
         EXPECT_NE(mono->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+}
+
+TEST_F(FontBankTest, ShapedGlyphsComeFromTheirScriptFontNotFromAnEarlierFont) {
+    // The embedded symbol font maps a few plane-15 private-use characters
+    // of its own (U+F00AD draws a "SHY" box); they fall where the shaped
+    // glyphs of the first script font lie: the Arabic comma is U+F00AD.
+    const std::string shaped = shape_text("بالعالم، ٣", false);
+    bank().want_text(FontFamily::Proportional, shaped);
+    ASSERT_TRUE(frame_at(0.0));
+    const float size = 15.0f;
+    ImFont* font = bank().font_for(FontFamily::Proportional, size).font;
+    ASSERT_NE(font, nullptr);
+    ShapeFacesReader reader;
+    int checked = 0;
+    for (char32_t c : code_points(shaped)) {
+        const ShapeFace* owner = nullptr;
+        for (const ShapeFace& f : reader.faces())
+            if (f.owns(c)) owner = &f;
+        ASSERT_NE(owner, nullptr) << std::hex << unsigned(c);
+        const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+        ASSERT_NE(glyph, nullptr) << std::hex << unsigned(c);
+        // The script font's own advance for the glyph, in pixels of the tier.
+        int x_scale = 0, y_scale = 0;
+        hb_font_get_scale(owner->font, &x_scale, &y_scale);
+        const float expected = static_cast<float>(hb_font_get_glyph_h_advance(owner->font, c - owner->pua_base)) /
+                               static_cast<float>(x_scale) * size;
+        EXPECT_NEAR(glyph->AdvanceX, expected, 1.5f) << "U+" << std::hex << unsigned(c);
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
 }
 
 // A Japanese interface in a context of its own, with the Gothic pairing.

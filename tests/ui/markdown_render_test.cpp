@@ -7,8 +7,12 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "../theme/font_fixture.h"
+#include "fonts/install/font_bank.h"
+#include "fonts/install/font_install.h"
 #include "markdown/block_parser.h"
 #include "support/ui_harness.h"
+#include "theme/apply_theme.h"
 #include "theme/palette.h"
 #include "ui/markdown/markdown_render.h"
 
@@ -129,6 +133,34 @@ TEST_F(MarkdownRender, UnsafeLinksAreShownButNeverOpened) {
     EXPECT_EQ(opened.back(), "https://example.com/l.png");
 }
 
+TEST_F(MarkdownRender, HoverUnderlinesOnlyLinksOfLeftToRightRows) {
+    // Vertices of the viewer with the mouse away and over each label: the
+    // underline is the only thing a hover adds to the viewer's own list.
+    const std::string text = "[good](https://example.com) ![logo](https://example.com/l.png)\n";
+    int vertices = 0;
+    doc = parse_markdown(text);
+    ui.frame([&] {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({700, 880});
+        ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration);
+        for (const Block& b : doc) render_block(b, palette, callbacks, 16.5f, 15.5f);
+        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
+        ImGui::End();
+    });
+    ui.mouse_move({650, 850});
+    const int idle = vertices;
+    ASSERT_TRUE(ui.hover("link:good"));
+    EXPECT_GT(vertices, idle);  // underlined
+    ASSERT_TRUE(ui.hover("link:\U0001F5BC logo"));
+    EXPECT_EQ(vertices, idle);  // an image label is never underlined
+    // Nor are the link words of a right-to-left line.
+    doc = parse_markdown("שלום [rtl](https://example.com)\n");
+    ui.mouse_move({650, 850});
+    const int rtl_idle = vertices;
+    ASSERT_TRUE(ui.hover("link:rtl"));
+    EXPECT_EQ(vertices, rtl_idle);
+}
+
 TEST_F(MarkdownRender, EveryBlockKindDraws) {
     std::string text = "---\ntitle: T\n---\n# H1\n## H2\n###### H6\n#\n\npara **b** *i* ~~s~~ ==m== `c`\n\n"
                        "> q\n> - in quote\n\n1. one\n2. two\n   - deep\n     - deeper\n\n---\n\n"
@@ -173,6 +205,50 @@ TEST_F(MarkdownRender, ViewerDrawsOnlyTheVisibleBlocks) {
     EXPECT_LT(cache.drawn, 60u);
     EXPECT_TRUE(ui.saw_text("1000"));  // the middle of the document is on screen
     EXPECT_FALSE(ui.saw_text("Paragraph 0 "));
+}
+
+
+TEST(MarkdownViewFonts, HeightsAreMeasuredAgainWhenTheFontsChange) {
+    // Wider letters wrap the same text into more lines: after the fonts
+    // change, the blocks outside the view must not keep their old heights.
+    test::HarnessOptions o;
+    o.own_atlas = true;
+    test::UiHarness ui(o);
+    apply_theme(ui.context(), Theme::KeepLight, 15.0f);
+    FontBank& bank = font_bank(ui.context());
+    bank.set_rebuild_interval(0.0);
+    install_fonts(ui.context(), FontPairing::Gothic, Script::Japanese, test::test_fonts());
+    double now = 0;
+    ui.set_before_frame([&] { bank.update(now += 1.0); });
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "Paragraph " + std::to_string(i) + " has enough words in it to wrap onto a second line here.\n\n";
+    const std::vector<Block> doc = parse_markdown(text);
+    const Palette palette = theme_palette(Theme::KeepLight);
+    const MarkdownCallbacks callbacks;
+    auto view = [&](MarkdownViewCache& cache) {
+        return [&] {
+            ImGui::SetNextWindowPos({0, 0});
+            ImGui::SetNextWindowSize({520, 600});
+            ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration);
+            render_markdown_view(cache, 1, doc, palette, callbacks, 15.5f, 14.5f);
+            ImGui::End();
+        };
+    };
+    MarkdownViewCache cache;
+    ui.frame(view(cache));
+    ui.frames(3);
+    const float before = cache.tops.back();
+    install_fonts(ui.context(), FontPairing::Mono, Script::Japanese, test::test_fonts());
+    ui.frames(3);
+    MarkdownViewCache fresh;
+    ui.frame(view(fresh));
+    ui.frames(2);
+    ASSERT_NE(fresh.tops.back(), before) << "the monospace fonts should change the heights";
+    ui.frame(view(cache));
+    ui.frames(2);
+    EXPECT_FLOAT_EQ(cache.tops.back(), fresh.tops.back());
+    destroy_font_bank(ui.context());
 }
 
 }  // namespace

@@ -46,6 +46,14 @@ TEST_F(WidgetKit, IconButtonShowsItsHoverTextOnlyWhenItHasOne) {
     EXPECT_TRUE(ui.tooltip_texts().empty());
 }
 
+TEST_F(WidgetKit, InvalidUtf8IsDrawnAsItIsMeasured) {
+    // A Latin-1 file name: each stray byte is one replacement character in
+    // the layout, so it must be one when drawn too (ImGui's own decoder
+    // would swallow the "t" and "s" after a stray lead byte).
+    draw([&] { wrapping_label("caf\xE9 t\xE9st", im_color(pal.text), 14.0f); });
+    EXPECT_TRUE(ui.saw_text("caf\uFFFD t\uFFFDst"));
+}
+
 TEST_F(WidgetKit, KeyboardFocusedIconButtonDrawsItsCircle) {
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     std::size_t idle_vertices = 0, focused_vertices = 0;

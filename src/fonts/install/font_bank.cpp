@@ -221,18 +221,29 @@ void FontBank::rebuild() {
             std::set<char32_t> wanted = fam.seed;
             wanted.insert(fam.requested.begin(), fam.requested.end());
             wanted.insert(tier.extra.begin(), tier.extra.end());
-            std::vector<std::uint32_t>& ranges = ranges_.emplace_back();
-            for (char32_t c : wanted) {
-                if (fam.absent.count(c)) continue;
+            // Script fonts get every wanted character; the other fonts none
+            // of the private-use planes, where the shaped glyphs live.
+            std::vector<std::uint32_t> all, ordinary;
+            auto add = [](std::vector<std::uint32_t>& ranges, char32_t c) {
                 if (!ranges.empty() && ranges.back() + 1 == c)
                     ranges.back() = c;
                 else {
                     ranges.push_back(c);
                     ranges.push_back(c);
                 }
+            };
+            for (char32_t c : wanted) {
+                if (fam.absent.count(c)) continue;
+                add(all, c);
+                if (c < PUA_PLANE15_START) add(ordinary, c);
             }
-            ranges.push_back(0);
+            all.push_back(0);
+            ordinary.push_back(0);
             static_assert(sizeof(ImWchar) == sizeof(std::uint32_t), "ImGui must be built with 32-bit characters");
+            // Moving a vector keeps its buffer, so these stay valid while
+            // ranges_ grows.
+            const std::uint32_t* all_ranges = ranges_.emplace_back(std::move(all)).data();
+            const std::uint32_t* ordinary_ranges = ranges_.emplace_back(std::move(ordinary)).data();
 
             const float em_px = tier.size * content_scale_;
             ImFont* font = nullptr;
@@ -247,7 +258,8 @@ void FontBank::rebuild() {
                 // face the height that makes its em the tier's size.
                 cfg.SizePixels = em_px * src.height_per_em;
                 cfg.MergeMode = s > 0;
-                cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(ranges.data());
+                cfg.GlyphRanges =
+                    reinterpret_cast<const ImWchar*>(src.data.shaped_glyphs ? all_ranges : ordinary_ranges);
                 std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1f #%zu", f == 0 ? "sans" : "mono", tier.size, s);
                 ImFont* added = atlas->AddFont(&cfg);
                 if (s == 0) font = added;

@@ -85,7 +85,7 @@ std::pair<FontDefinitions, FontSetup> plan_fonts(const InstalledFonts& fonts, Fo
         // A face the rasterizer can't load stays out of the families; its
         // scripts are still listed so the settings window shows the file.
         if (font.bytes && check_face(*font.bytes, font.face_index)) {
-            defs.font_data.insert_or_assign(name, FontData{font.bytes, font.face_index});
+            defs.font_data.insert_or_assign(name, FontData{font.bytes, font.face_index, true});
             script_names.push_back(name);
             for (Script s : font.scripts) {
                 if (s == Script::Ethiopic || shape_faces_serve(s)) add_script(setup.covered_scripts, s);

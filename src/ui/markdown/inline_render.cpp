@@ -45,10 +45,12 @@ struct RunBuilder {
         f.background = im_color(ctx.palette.code_bg);
         return f;
     }
-    FlowStyle link_style(const std::string& url) {
+    // Only link labels of left-to-right rows are underlined on hover; image
+    // labels and the words of right-to-left lines open the same way without.
+    FlowStyle link_style(const std::string& url, bool underline = true) {
         FlowStyle f = flow_style(FontFamily::Proportional, size, im_color(ctx.palette.link));
         f.link = static_cast<std::int32_t>(links.size());
-        links.push_back(FlowLink{link_hover_text(url), safe_link_url(url).has_value()});
+        links.push_back(FlowLink{link_hover_text(url), safe_link_url(url).has_value(), underline});
         urls.push_back(url);
         return f;
     }
@@ -64,7 +66,7 @@ struct RunBuilder {
         case SpanKind::Mark: s.mark = true; for (const Span& c : sp.children) span(c, s); break;
         case SpanKind::Code: runs.push_back({sp.text, code_style(), false}); break;
         case SpanKind::Link: runs.push_back({link_label(sp), link_style(sp.url), false}); break;
-        case SpanKind::Image: runs.push_back({image_label(sp), link_style(sp.url), false}); break;
+        case SpanKind::Image: runs.push_back({image_label(sp), link_style(sp.url, false), false}); break;
         }
     }
 
@@ -178,7 +180,7 @@ void inline_line(const std::vector<Span>& spans, const Ctx& ctx, bool bold, bool
             switch (item.kind) {
             case RtlItemKind::Word: b.runs.push_back({display(item.text), b.text_style(item.style), true}); break;
             case RtlItemKind::CodeText: b.runs.push_back({item.text, b.code_style(), true}); break;
-            case RtlItemKind::LinkLabel: b.runs.push_back({display(item.text), b.link_style(item.url), true}); break;
+            case RtlItemKind::LinkLabel: b.runs.push_back({display(item.text), b.link_style(item.url, false), true}); break;
             }
         }
         if (b.runs.empty()) b.runs.push_back({" ", b.text_style({}), false});

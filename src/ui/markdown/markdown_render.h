@@ -82,9 +82,13 @@ std::vector<std::size_t> rtl_placement_order(const std::vector<RtlItem>& items);
 // The viewer's document: blocks one under another with `gap` points between
 // them. Each block's height is remembered, so blocks outside the window's
 // visible area are skipped; change `revision` whenever the blocks change.
+// Heights are measured again by themselves when the width, the sizes, the
+// fonts (a font rebuild) or the spacing of the style change.
 struct MarkdownViewCache {
     std::uint64_t revision = 0;
     float width = -1, size = 0, code_size = 0;
+    int font_rebuilds = -1;               // the font bank's rebuild count when measured
+    float item_spacing = -1, frame_padding = -1;  // the style's vertical ones
     std::vector<float> heights;  // < 0: not measured yet
     std::vector<float> tops;     // prefix sums of heights
     bool tops_valid = false;

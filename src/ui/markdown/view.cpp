@@ -2,6 +2,7 @@
 // others are stepped over with the heights measured when last drawn.
 #include <algorithm>
 
+#include "fonts/install/font_bank.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "ui/markdown/render_detail.h"
@@ -38,12 +39,20 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
                           float gap) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const float width = ImGui::GetContentRegionAvail().x;
+    // New fonts (another pairing, a new glyph, another scale) or spacing
+    // change every height, also of the blocks out of view.
+    const int font_rebuilds = font_bank(ImGui::GetCurrentContext()).rebuild_count();
+    const ImGuiStyle& style = ImGui::GetStyle();
     if (cache.revision != revision || cache.width != width || cache.size != size || cache.code_size != code_size ||
-        cache.heights.size() != blocks.size()) {
+        cache.font_rebuilds != font_rebuilds || cache.item_spacing != style.ItemSpacing.y ||
+        cache.frame_padding != style.FramePadding.y || cache.heights.size() != blocks.size()) {
         cache.revision = revision;
         cache.width = width;
         cache.size = size;
         cache.code_size = code_size;
+        cache.font_rebuilds = font_rebuilds;
+        cache.item_spacing = style.ItemSpacing.y;
+        cache.frame_padding = style.FramePadding.y;
         cache.heights.assign(blocks.size(), -1.0f);
         cache.tops_valid = false;
     }

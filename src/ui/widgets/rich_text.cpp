@@ -94,9 +94,17 @@ RichTextResult draw_flow(const FlowLayout& layout, std::span<const FlowRun> runs
     }
     for (const FlowFragment& f : layout.fragments) {
         const FlowStyle& s = runs[f.run].style;
-        const std::string_view t = fragment_text(f, runs);
+        std::string_view t = fragment_text(f, runs);
         const ImVec2 pos(origin.x + f.x, origin.y + f.y);
         if (pos.y > clip.Max.y || pos.y + f.height < clip.Min.y) continue;
+        // The layout took every stray byte for one U+FFFD; ImGui's decoder
+        // would take a stray lead byte and the bytes after it for one, and
+        // drop the characters it swallowed.
+        std::string repaired;
+        if (!text::is_valid_utf8(t)) {
+            repaired = text::decode_utf8_lossy(t);
+            t = repaired;
+        }
         auto [font, size] = metrics.font(s);
         bank.want_text(font, t);
         const int vtx_begin = dl->VtxBuffer.Size;
@@ -110,7 +118,8 @@ RichTextResult draw_flow(const FlowLayout& layout, std::span<const FlowRun> runs
             dl->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + f.width, y), s.color, 1.0f);
         }
         const bool hovered_link = s.link >= 0 && s.link == result.hovered_link &&
-                                  (static_cast<std::size_t>(s.link) >= links.size() || links[s.link].active);
+                                  (static_cast<std::size_t>(s.link) >= links.size() ||
+                                   (links[s.link].active && links[s.link].underline));
         if (s.underline || hovered_link) {
             const float y = pos.y + f.height - 1.0f;
             dl->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + f.width, y), s.color, 1.0f);

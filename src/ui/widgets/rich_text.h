@@ -27,10 +27,12 @@ namespace bw {
 inline ImU32 im_color(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
 // One link of a flow (FlowStyle::link indexes these). Only an active link
-// shows the pointing hand and its underline on hover, and reports clicks.
+// shows the pointing hand and (unless turned off) its underline on hover,
+// and reports clicks.
 struct FlowLink {
     std::string hover;  // hover text, empty: none
     bool active = true;
+    bool underline = true;  // an active link is underlined while hovered
 };
 
 struct RichTextOptions {
