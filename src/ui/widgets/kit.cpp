@@ -57,7 +57,7 @@ std::vector<std::string_view> words_of(std::string_view line) {
 
 }  // namespace
 
-bool ui_is_right_to_left() { return is_rtl_script(LANGUAGES[ui_language_row()].script); }
+// ui_is_right_to_left() is defined once, beside the interface language (fonts/install).
 
 void small_label(const Palette& palette, std::string_view text) { small_label_str(palette.muted, text); }
 
