@@ -65,6 +65,8 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     const ImGuiID field_id = ImGui::GetID("###bw-search");
     if (ImGui::GetActiveID() == field_id && app.query != st.shown_query) {
         ImGui::ClearActiveID();
+        // ImGui would write the released field's text back on its next draw.
+        GImGui->InputTextDeactivatedState.ID = 0;
         ImGui::SetKeyboardFocusHere();
     }
     if (app.focus_search) {
