@@ -64,6 +64,12 @@ void editor_pane(App& app, float width) {
     TextEditorOptions opts;
     const FontRef mono = font_bank(ImGui::GetCurrentContext()).font_for(FontFamily::Monospace, app.config.editor_font_size);
     opts.font = mono.font;
+    // The atlas holds only the characters asked for: ask for the note's
+    // (again only after the text changed).
+    if (mono.font && s.glyphs_revision != s.text_revision) {
+        font_bank(ImGui::GetCurrentContext()).want_text(FontFamily::Monospace, app.editor_text);
+        s.glyphs_revision = s.text_revision;
+    }
     opts.font_size = mono.font ? mono.size : app.config.editor_font_size;
     opts.placeholder = tr("ここに Markdown を書きます。上のツールバーやショートカットで記法を挿入できます。",
                           "Write Markdown here. Use the toolbar or shortcuts to insert formatting.");

@@ -27,6 +27,7 @@ struct NoteViewState {
     std::optional<std::filesystem::path> editor_note;  // the note the widget holds
     std::uint64_t editor_generation = 0;               // App::editor_generation it last took
     std::uint64_t text_revision = 1;                    // raised whenever the text changes
+    std::uint64_t glyphs_revision = 0;                  // text_revision whose characters were asked for
 
     std::vector<Block> blocks;        // the viewer's parse of text_revision
     std::uint64_t parsed_revision = 0;

@@ -64,20 +64,18 @@ WidgetResponse theme_tile(const Palette& palette, Theme theme, bool selected, fl
     width = std::max(width, 60.0f);
     ImGui::PushID(static_cast<int>(theme));
     const ImVec2 min = ImGui::GetCursorScreenPos();
-    const std::string label = std::string(theme_name(theme)) + "###bw-theme-tile";
-    WidgetResponse r;
-    r.clicked = ImGui::InvisibleButton(label.c_str(), ImVec2(width, THEME_TILE_HEIGHT));
-    r.hovered = ImGui::IsItemHovered();
-    const ImVec2 max = ImGui::GetItemRectMax();
+    const ImVec2 max(min.x + width, min.y + THEME_TILE_HEIGHT);
+    // The content is drawn first and the clickable item laid over it last,
+    // so the tile takes exactly one line of the layout.
+    const bool hovered_now = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) &&
+                             ImGui::IsMouseHoveringRect(min, max);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (selected) {
         dl->AddRectFilled(min, max, im_color(palette.accent_soft), 8.0f);
         dl->AddRect(min, max, im_color(palette.accent), 8.0f, 0, 1.0f);
-    } else if (r.hovered) {
+    } else if (hovered_now) {
         dl->AddRectFilled(min, max, im_color(palette.subtle), 8.0f);
     }
-    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    item_hover_text(theme_tile_hover(theme));
 
     // Inside: 9 points left and right, 6 top and bottom, vertically centred.
     const ImVec2 inner_min(min.x + 9, min.y + 6), inner_max(max.x - 9, max.y - 6);
@@ -90,7 +88,6 @@ WidgetResponse theme_tile(const Palette& palette, Theme theme, bool selected, fl
     const float text_w = inner_max.x - text_x;
     const float caption_h = 13.0f * 1.25f, desc_h = 10.5f * 1.25f;
     const float text_y = inner_min.y + (inner_h - caption_h - 1 - desc_h) * 0.5f;
-    const ImVec2 after = ImGui::GetCursorScreenPos();
     ImGui::PushClipRect(inner_min, inner_max, true);
     ImGui::SetCursorScreenPos(ImVec2(text_x, text_y));
     ImGui::BeginGroup();
@@ -109,8 +106,14 @@ WidgetResponse theme_tile(const Palette& palette, Theme theme, bool selected, fl
     ImGui::PopStyleVar();
     ImGui::EndGroup();
     ImGui::PopClipRect();
-    ImGui::SetCursorScreenPos(after);
-    ImGui::Dummy(ImVec2(0, 0));
+
+    ImGui::SetCursorScreenPos(min);
+    const std::string label = std::string(theme_name(theme)) + "###bw-theme-tile";
+    WidgetResponse r;
+    r.clicked = ImGui::InvisibleButton(label.c_str(), ImVec2(width, THEME_TILE_HEIGHT));
+    r.hovered = ImGui::IsItemHovered();
+    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    item_hover_text(theme_tile_hover(theme));
     ImGui::PopID();
     return r;
 }
