@@ -226,6 +226,15 @@ TEST_F(NoteViewApp, SearchBoxFiltersAsYouTypeAndEscapeClearsIt) {
     ASSERT_TRUE(ui->click("Clear search  (Esc)"));
     ui->frame();
     EXPECT_EQ(app->query, "");
+
+    // Ctrl+F from the editor: the field takes the keyboard once.
+    click_editor_end();
+    ui->press(ImGuiMod_Ctrl | ImGuiKey_F);
+    ui->frames(3);
+    EXPECT_FALSE(app->focus_search);
+    ui->type_text("keeper");
+    EXPECT_EQ(app->query, "keeper");
+    EXPECT_EQ(app->editor_text, "alpha text\n");
 }
 
 TEST_F(NoteViewApp, ThemeMenuChangesTheThemeAndViewButtonsSwitchThePane) {

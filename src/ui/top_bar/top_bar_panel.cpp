@@ -71,6 +71,10 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     }
     if (app.focus_search) {
         app.focus_search = false;
+        // The field in use (the editor most often) lets go of the keyboard
+        // first; ImGui does not move focus away from an active item.
+        if (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != field_id) ImGui::ClearActiveID();
+        ImGui::FocusWindow(ImGui::GetCurrentWindow());
         ImGui::SetKeyboardFocusHere();
     }
     ImGui::SetNextItemWidth(std::max(40.0f, w - 90 - icon.x - 4));
