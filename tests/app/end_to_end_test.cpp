@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -110,16 +111,28 @@ TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
             failure = std::move(why);
             request_close();
         };
-        const std::string wid = run({"xdotool", "search", "--sync", "--name", "^BrindleWick$"});
+        // By process: other tests may have windows of the same title open.
+        const std::string wid =
+            run({"xdotool", "search", "--sync", "--pid", std::to_string(getpid()), "--name", "^BrindleWick$"});
         if (wid.empty()) return fail("window not found");
+        // Keys go to the focused window (this test runs alone on the display).
         run({"xdotool", "windowfocus", "--sync", wid});
-        if (!wait_for([](const Seen& s) { return s.frames > 2; })) return fail("no frames");
+        int focused_at = 0;
+        {
+            std::lock_guard lock(mutex);
+            focused_at = seen.frames;
+        }
+        if (!wait_for([&](const Seen& s) { return s.frames > focused_at + 3; })) return fail("no frames");
+        auto input = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), "xdotool");
+            run(std::move(args));
+        };
 
-        run({"xdotool", "key", "--clearmodifiers", "ctrl+n"});
+        input({"key", "--clearmodifiers", "ctrl+n"});
         if (!wait_for([](const Seen& s) { return s.note_open && s.note_view_shown; })) return fail("no new note");
-        run({"xdotool", "type", "--delay", "15", "Harbor log"});
-        run({"xdotool", "key", "Return"});
-        run({"xdotool", "type", "--delay", "15", "The lighthouse keeper counts gulls."});
+        input({"type", "--delay", "15", "Harbor log"});
+        input({"key", "Return"});
+        input({"type", "--delay", "15", "The lighthouse keeper counts gulls."});
 
         // The autosave writes the file 1.2 s after the last keystroke.
         std::filesystem::path path;
@@ -130,8 +143,8 @@ TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
         });
         if (!saved) return fail("autosave did not write the paragraph: " + read_file(path));
 
-        run({"xdotool", "key", "Escape"});  // back to the cards; the note stays open
-        run({"xdotool", "key", "--clearmodifiers", "ctrl+f"});
+        input({"key", "Escape"});  // back to the cards; the note stays open
+        input({"key", "--clearmodifiers", "ctrl+f"});
         // The field takes the keyboard a frame after the request is seen.
         int asked_at = 0;
         {
@@ -140,7 +153,7 @@ TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
         }
         if (!wait_for([&](const Seen& s) { return !s.focus_search && s.frames > asked_at + 3; }))
             return fail("search field not focused");
-        run({"xdotool", "type", "--delay", "15", "lighthouse"});
+        input({"type", "--delay", "15", "lighthouse"});
         if (!wait_for([](const Seen& s) { return s.results == 1; })) return fail("search found no single hit: " + std::to_string(seen.results) + " for \"" + seen.query + "\"");
 
         // Open the hit with a click on its "👁 Viewer" button. A build whose
