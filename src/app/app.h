@@ -44,6 +44,8 @@
 
 namespace bw {
 
+struct NoteViewState;  // the note view's own widget state (ui/note_view)
+
 // Every monotonic time of the App (last edit, status, change check) comes
 // from App::now(), i.e. from this one clock.
 using AppClock = std::chrono::steady_clock;
@@ -173,6 +175,9 @@ struct App {
     std::optional<std::filesystem::path> last_opened_path;  // kept after the note closes
     // The open note's file as we last read or wrote it (none: not known).
     std::optional<DiskStamp> open_note_disk;
+    // What the note view's widgets keep between frames (the editor's own
+    // text and undo, the viewer's parse); made by the note view when drawn.
+    std::shared_ptr<NoteViewState> note_view;
 
     std::optional<StatusMessage> status;
     Dialog dialog;
