@@ -12,6 +12,7 @@
 #include "misc/cpp/imgui_stdlib.h"
 #include "support/ui_harness.h"
 #include "ui/dialogs/documents.h"
+#include "ui/widgets/text_editor.h"
 
 namespace bw::test {
 namespace {
@@ -168,6 +169,43 @@ TEST_F(DialogUi, TheEditorBehindADialogLosesTheKeyboard) {
     ui.type_text("x");
     EXPECT_NE(ui.context()->ActiveId, field);
     EXPECT_EQ(text, "");
+}
+
+// The note editor widget behind the dialog: whether the dialog has a field
+// of its own or not, nothing typed while it is open reaches the note.
+TEST_F(DialogUi, TypingWhileADialogIsOpenNeverReachesTheNoteEditorBehind) {
+    const Dialog dialogs[] = {dlg::Delete{ws() / "idea.md", "Idea"}, dlg::Rename{"Idea"}, dlg::Help{}};
+    for (const Dialog& d : dialogs) {
+        TextEditorState editor;
+        text_editor_load(editor, "note text");
+        ui.set_ui([&] {
+            app->update();
+            ImGui::SetNextWindowPos({20, 100});
+            ImGui::SetNextWindowSize({300, 120});
+            ImGui::Begin("###bw-note-behind", nullptr, ImGuiWindowFlags_NoDecoration);
+            text_editor("##bw-note-editor", editor, {280, 100}, {});
+            ImGui::End();
+        });
+        ui.frames(2);
+        ASSERT_TRUE(ui.click("##bw-note-editor")) << d.index();
+        ui.type_text("a");
+        ASSERT_NE(text_editor_text(editor), "note text") << "the editor never had the keyboard";
+        const std::string before = text_editor_text(editor);
+        open(d);
+        ui.type_text("zz");
+        ui.press(ImGuiKey_Backspace);
+        ui.frames(2);
+        EXPECT_EQ(text_editor_text(editor), before) << d.index();
+        // Not even after a click into the note beside the dialog.
+        ASSERT_TRUE(ui.click("##bw-note-editor")) << d.index();
+        ui.type_text("zz");
+        ui.frames(2);
+        EXPECT_EQ(text_editor_text(editor), before) << "after a click, " << d.index();
+        EXPECT_TRUE(dialog_open(app->dialog)) << d.index();
+        app->dialog = dlg::None{};
+        ui.frames(2);
+    }
+    ui.set_ui([this] { app->update(); });
 }
 
 struct HelpCase {
