@@ -208,6 +208,34 @@ TEST_F(DialogUi, TypingWhileADialogIsOpenNeverReachesTheNoteEditorBehind) {
     ui.set_ui([this] { app->update(); });
 }
 
+// The New folder and Rename bodies share one layout: a small label, 6 points,
+// the field, 10 points, the button row.
+TEST_F(DialogUi, NameFieldsSitSixPointsBelowTheLabelAndTenAboveTheButtons) {
+    struct Case {
+        Dialog dialog;
+        const char* window;
+        const char* field;
+        const char* button;
+    };
+    const Case cases[] = {{dlg::NewFolder{ws(), ""}, "###bw-dialog-new-folder", "###bw-new-folder-name", "Create"},
+                          {dlg::Rename{"Idea"}, "###bw-dialog-rename", "###bw-rename-title", "Rename"}};
+    std::optional<float> label_to_field;
+    for (const Case& c : cases) {
+        open(c.dialog);
+        const auto field = ui.item_rect(c.field);
+        const auto button = ui.item_rect(c.button);
+        ASSERT_TRUE(field && button) << c.window;
+        EXPECT_FLOAT_EQ(button->min.y - field->max.y, 10.0f) << c.window;
+        float label_top = 0.0f;
+        for (const auto& t : ui.drawn_texts())
+            if (t.window.ends_with(c.window) && t.pos.y < field->min.y) label_top = std::max(label_top, t.pos.y);
+        ASSERT_GT(label_top, 0.0f) << c.window;
+        // Same small label in both: the field starts the same distance below it.
+        if (!label_to_field) label_to_field = field->min.y - label_top;
+        else EXPECT_FLOAT_EQ(field->min.y - label_top, *label_to_field) << c.window;
+    }
+}
+
 struct HelpCase {
     const char* code;
     const char* heading;
