@@ -181,6 +181,10 @@ struct App {
 
     std::optional<StatusMessage> status;
     Dialog dialog;
+    // The note a Rename or Move dialog was opened for. Those dialogs act on
+    // the open note, and the window doesn't block the rest of the program, so
+    // they close when another note is opened rather than act on it.
+    std::optional<std::filesystem::path> dialog_note;
     std::string language_search;  // the settings window's language filter; never saved
     bool note_view_shown = false;
     bool focus_search = false;

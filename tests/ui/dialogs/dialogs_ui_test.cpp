@@ -148,6 +148,25 @@ TEST_F(DialogUi, RenameAndMoveThroughTheirButtons) {
     EXPECT_EQ(app->current_note->path, ws() / "a" / "b" / "Better idea.md");
 }
 
+// Rename and Move act on the open note when confirmed; opening another note
+// while they are up must not redirect them to it.
+TEST_F(DialogUi, RenameAndMoveCloseWhenAnotherNoteIsOpened) {
+    const auto other = ws() / "sub" / "plan.md";
+    open_and_edit("idea.md", "first thoughts\n");
+    for (Dialog d : {Dialog(dlg::Rename{"Idea"}), Dialog(dlg::Move{"a/b"})}) {
+        open(d);
+        ASSERT_EQ(app->dialog, d);
+        app->actions.push_back(act::OpenPath{other, OpenMode::Editor});
+        ui.frames(3);
+        EXPECT_EQ(app->current_note->path, other);
+        EXPECT_EQ(app->dialog, Dialog(dlg::None{}));
+        EXPECT_TRUE(std::filesystem::exists(other));
+        app->actions.push_back(act::OpenPath{ws() / "idea.md", OpenMode::Editor});
+        ui.frames(2);
+    }
+    EXPECT_TRUE(std::filesystem::exists(ws() / "idea.md"));
+}
+
 TEST_F(DialogUi, TheEditorBehindADialogLosesTheKeyboard) {
     open_and_edit("idea.md", "first thoughts\n");
     // Some field of the main window holds the keyboard when the dialog opens.
