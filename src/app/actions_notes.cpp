@@ -45,8 +45,13 @@ void retarget_open_note(App& app, const std::filesystem::path& path) {
     remember_disk_stamp(app);
 }
 
+// Opens the note at `path` again after a rename or move. A note the list
+// doesn't hold (outside the workspace, in an ignored folder) is read back
+// from its file, so the open note carries what was just written there and
+// its next save doesn't put the old front matter back.
 void reopen_at(App& app, const std::filesystem::path& path) {
     if (auto i = find_note_index(app, path)) open_note(app, app.notes[*i], std::nullopt);
+    else if (auto note = read_note(app.config.workspace, path)) open_note(app, std::move(*note), std::nullopt);
 }
 
 // The note is changed in memory and written at once. A note that can't be

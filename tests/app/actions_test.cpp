@@ -209,6 +209,27 @@ TEST_F(Actions, RenameOfAReadOnlyNoteIsRefused) {
     EXPECT_TRUE(std::filesystem::exists(ws("a.md")));
 }
 
+// A note opened from outside the list (here: outside the workspace) is not
+// found by the reload after a rename; the open note must still carry the new
+// title, or the next save writes the old one back over the rename.
+TEST_F(Actions, RenameOfANoteOutsideTheListKeepsTheNewTitle) {
+    write_note_file(f.path("elsewhere/x.md"), "Old title", "outside body\n");
+    run(act::OpenPath{f.path("elsewhere/x.md"), OpenMode::Editor});
+    ASSERT_TRUE(app->current_note);
+    run(act::Rename{"New title"});
+    EXPECT_EQ(status(), "Renamed");
+    ASSERT_EQ(app->current_note->path, f.path("elsewhere/New title.md"));
+    EXPECT_EQ(app->current_note->title, "New title");
+
+    edit("outside body, edited\n");
+    run(act::Save{});
+    EXPECT_EQ(status(), "Saved");
+    const std::string file = test::read_file(f.path("elsewhere/New title.md"));
+    EXPECT_NE(file.find("title: New title"), std::string::npos) << file;
+    EXPECT_NE(file.find("edited"), std::string::npos) << file;
+    EXPECT_FALSE(std::filesystem::exists(ws(".trash")));  // our own rename is no outside change
+}
+
 TEST_F(Actions, MoveNote) {
     open("a.md");
     run(act::MoveNote{ws("new/deep")});  // created with its parents
