@@ -214,6 +214,12 @@ void apply(App& app, act::FormatText& a) {
         set_status_str(app, tr("先にノートを開いてください", "Open a note first"));
         return;
     }
+    if (auto writable = check_note_writable(*app.current_note); !writable) {
+        // Its text can never be written: formatting it would only be undone
+        // by the next save.
+        status_with_error(app, "保存に失敗しました: {e}", "Save failed: {e}", writable.error());
+        return;
+    }
     EditResult r = apply_editor_command(app.editor_text, app.selection.first, app.selection.second, a.command, a.level);
     app.editor_text = std::move(r.text);
     ++app.editor_generation;

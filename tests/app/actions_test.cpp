@@ -230,6 +230,33 @@ TEST_F(Actions, RenameOfANoteOutsideTheListKeepsTheNewTitle) {
     EXPECT_FALSE(std::filesystem::exists(ws(".trash")));  // our own rename is no outside change
 }
 
+// A note cut at 4 MiB is never written; an action that would change it
+// says so and leaves the editor, the note and the file as they were.
+TEST_F(Actions, ChangesToANoteCutAtTheSizeLimitAreRefused) {
+    const std::string big = "---\ntitle: Big\n---\n" + std::string(MAX_NOTE_BYTES + 10, 'x') + "\n";
+    test::write_file(ws("big.md"), big);
+    run(act::Reload{});
+    open("big.md");
+    ASSERT_TRUE(app->current_note->read_only);
+    const std::string shown = app->editor_text;
+    const std::vector<Action> changes = {act::FormatText{EditorCommand::Bold, 0}, act::SetColor{NoteColor::Mint},
+                                         act::TogglePin{}, act::SetTags{{"t"}}};
+    for (const Action& a : changes) {
+        SCOPED_TRACE(a.index());
+        app->status.reset();
+        app->pane = Pane::Preview;
+        run(a);
+        EXPECT_TRUE(app->editor_text == shown);  // 4 MiB: not printed
+        EXPECT_FALSE(app->dirty);
+        EXPECT_EQ(app->pane, Pane::Preview);
+        EXPECT_NE(status().find("4 MiB"), std::string::npos) << status();
+        EXPECT_FALSE(app->current_note->front_matter.pinned);
+        EXPECT_EQ(app->current_note->front_matter.color, NoteColor::Default);
+        EXPECT_TRUE(app->current_note->front_matter.tags.empty());
+    }
+    EXPECT_EQ(test::read_file(ws("big.md")), big);
+}
+
 TEST_F(Actions, MoveNote) {
     open("a.md");
     run(act::MoveNote{ws("new/deep")});  // created with its parents
