@@ -108,7 +108,10 @@ void apply(App& app, act::Save&) {
         set_status_str(app, tr("変更はありません", "No changes"));
         return;
     }
-    if (save_open_note(app)) set_status_str(app, tr("保存しました", "Saved"));
+    // A save may say more than "Saved" (the other program's version it kept
+    // in .trash) or fail in its own words; either message stays.
+    app.status.reset();
+    if (save_open_note(app) && !app.status) set_status_str(app, tr("保存しました", "Saved"));
 }
 
 void apply(App& app, act::NewNote& a) {

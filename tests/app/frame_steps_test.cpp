@@ -154,6 +154,22 @@ TEST_F(Frame, ChangeOnDiskBeforeTheCheckIsKeptToo) {
     EXPECT_NE(test::read_file(trash()[0]).find("theirs"), std::string::npos);
 }
 
+// Saved by hand: the message about the kept version is what the user must
+// see, not a plain "Saved" over it.
+TEST_F(Frame, SaveByHandSaysTheOtherVersionWasKept) {
+    edit("ours\n");
+    outside_write("a.md", "theirs\n", 0);
+    apply_action(*app, act::Save{});
+    ASSERT_EQ(trash().size(), 1u);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_TRUE(app->status->text.starts_with("Kept the version another program saved in .trash: "))
+        << app->status->text;
+
+    edit("ours again\n");
+    apply_action(*app, act::Save{});
+    EXPECT_EQ(app->status->text, "Saved");
+}
+
 TEST_F(Frame, DeletedFileKeepsTheNoteOpen) {
     std::filesystem::remove(ws("a.md"));
     f.advance(4s);
