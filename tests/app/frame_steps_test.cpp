@@ -105,6 +105,26 @@ TEST_F(Frame, OurOwnSaveIsNotAnOutsideChange) {
     EXPECT_FALSE(check_outside_changes(*app));
 }
 
+// The program's own writes refresh the signature, so the check that follows
+// costs one walk and no rescan.
+TEST_F(Frame, OwnWritesNeedNoRescan) {
+    const std::vector<std::pair<const char*, Action>> writes = {
+        {"colour on disk", act::SetColor{NoteColor::Mint, ws("b.md")}},
+        {"pin on disk", act::TogglePin{ws("b.md")}},
+        {"colour of the open note", act::SetColor{NoteColor::Coral}},
+        {"rename", act::Rename{"Renamed"}},
+        {"move", act::MoveNote{ws("sub")}},
+        {"new note", act::NewNote{f.workspace()}},
+    };
+    for (const auto& [name, action] : writes) {
+        SCOPED_TRACE(name);
+        apply_action(*app, action);
+        ASSERT_FALSE(app->status && app->status->text.starts_with("Couldn't")) << app->status->text;
+        f.advance(4s);
+        EXPECT_FALSE(check_outside_changes(*app));
+    }
+}
+
 TEST_F(Frame, CleanOpenNoteTakesTheOtherProgramsText) {
     app->query = "theirs";
     outside_write("a.md", "theirs now\n");
