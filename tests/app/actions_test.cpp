@@ -239,7 +239,7 @@ TEST_F(Actions, ChangesToANoteCutAtTheSizeLimitAreRefused) {
     open("big.md");
     ASSERT_TRUE(app->current_note->read_only);
     const std::string shown = app->editor_text;
-    const std::vector<Action> changes = {act::FormatText{EditorCommand::Bold, 0}, act::SetColor{NoteColor::Mint},
+    const std::vector<Action> changes = {act::FormatText{EditorCommand::Bold, 0}, act::SetColor{NoteColor::Mint, std::nullopt},
                                          act::TogglePin{}, act::SetTags{{"t"}}};
     for (const Action& a : changes) {
         SCOPED_TRACE(a.index());

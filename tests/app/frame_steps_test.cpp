@@ -111,7 +111,7 @@ TEST_F(Frame, OwnWritesNeedNoRescan) {
     const std::vector<std::pair<const char*, Action>> writes = {
         {"colour on disk", act::SetColor{NoteColor::Mint, ws("b.md")}},
         {"pin on disk", act::TogglePin{ws("b.md")}},
-        {"colour of the open note", act::SetColor{NoteColor::Coral}},
+        {"colour of the open note", act::SetColor{NoteColor::Coral, std::nullopt}},
         {"rename", act::Rename{"Renamed"}},
         {"move", act::MoveNote{ws("sub")}},
         {"new note", act::NewNote{f.workspace()}},
