@@ -45,8 +45,13 @@ void retarget_open_note(App& app, const std::filesystem::path& path) {
     remember_disk_stamp(app);
 }
 
+// Opens the note at `path` again after a rename or move. A note the list
+// doesn't hold (outside the workspace, in an ignored folder) is read back
+// from its file, so the open note carries what was just written there and
+// its next save doesn't put the old front matter back.
 void reopen_at(App& app, const std::filesystem::path& path) {
     if (auto i = find_note_index(app, path)) open_note(app, app.notes[*i], std::nullopt);
+    else if (auto note = read_note(app.config.workspace, path)) open_note(app, std::move(*note), std::nullopt);
 }
 
 // The note is changed in memory and written at once. A note that can't be
@@ -103,7 +108,10 @@ void apply(App& app, act::Save&) {
         set_status_str(app, tr("変更はありません", "No changes"));
         return;
     }
-    if (save_open_note(app)) set_status_str(app, tr("保存しました", "Saved"));
+    // A save may say more than "Saved" (the other program's version it kept
+    // in .trash) or fail in its own words; either message stays.
+    app.status.reset();
+    if (save_open_note(app) && !app.status) set_status_str(app, tr("保存しました", "Saved"));
 }
 
 void apply(App& app, act::NewNote& a) {
@@ -207,6 +215,12 @@ void apply(App& app, act::SetTags& a) {
 void apply(App& app, act::FormatText& a) {
     if (!app.current_note) {
         set_status_str(app, tr("先にノートを開いてください", "Open a note first"));
+        return;
+    }
+    if (auto writable = check_note_writable(*app.current_note); !writable) {
+        // Its text can never be written: formatting it would only be undone
+        // by the next save.
+        status_with_error(app, "保存に失敗しました: {e}", "Save failed: {e}", writable.error());
         return;
     }
     EditResult r = apply_editor_command(app.editor_text, app.selection.first, app.selection.second, a.command, a.level);
