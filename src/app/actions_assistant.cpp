@@ -127,6 +127,10 @@ std::optional<std::string> apply_refusal(const App& app, ApplyMode mode) {
         return tr_fmt("この結果は別のノート（{path}）から作られました。「新規ノート」を使ってください",
                       "This result was made from another note ({path}). Use “New note” instead",
                       {{"path", app.assistant.job_title}});
+    // Replacing with half an answer would save a cut-off text over the note.
+    if (mode == ApplyMode::ReplaceNote && app.assistant.status == AssistantStatus::Running)
+        return std::string(tr("結果を受信中です。終わるまで待ってから置き換えてください",
+                              "The answer is still coming in. Wait until it is complete to replace the note"));
     return std::nullopt;
 }
 

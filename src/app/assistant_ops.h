@@ -38,7 +38,8 @@ void apply_assistant_result(App& app, ApplyMode mode);
 void clear_assistant_result(App& app);
 
 // Why the result may not go into the open note with `mode` (Replace or
-// Append): no note is open, or the result was made from another note. None
+// Append): no note is open, the result was made from another note, or (for
+// Replace) the answer is still streaming in. None
 // when it may, and always none for NewNote. The text is for display.
 std::optional<std::string> apply_refusal(const App& app, ApplyMode mode);
 

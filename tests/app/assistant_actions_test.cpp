@@ -320,6 +320,30 @@ TEST_F(Assistant, ApplyNeverOverwritesAnotherNote) {
     EXPECT_FALSE(apply_refusal(*app, ApplyMode::Append));
 }
 
+// Replacing the note with an answer that is still coming in would save a
+// cut-off text over the note: Replace waits for the end of the run.
+TEST_F(Assistant, ReplaceWaitsUntilTheAnswerIsComplete) {
+    open("plan.md");
+    act(act::RunAssistant{"organize"});
+    ASSERT_EQ(app->assistant.status, AssistantStatus::Running);
+    app->assistant.result = "half of the ans";  // streamed so far
+    auto why = apply_refusal(*app, ApplyMode::ReplaceNote);
+    ASSERT_TRUE(why);
+    app->status.reset();
+    act(act::ApplyResult{ApplyMode::ReplaceNote});
+    EXPECT_EQ(status(), *why);
+    EXPECT_EQ(app->editor_text, "alpha\n");
+    EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "alpha\n");
+    EXPECT_FALSE(apply_refusal(*app, ApplyMode::Append)) << "adding text loses nothing";
+    EXPECT_FALSE(apply_refusal(*app, ApplyMode::NewNote));
+
+    script = {AiEvent::whole_text("WHOLE"), AiEvent::done("end_turn")};
+    finish_run();
+    act(act::ApplyResult{ApplyMode::ReplaceNote});
+    EXPECT_EQ(status(), "Replaced the note");
+    EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "WHOLE\n");
+}
+
 TEST_F(Assistant, ApplyWithAFailedSaveKeepsTheTextDirtyAndSaysSaveFailed) {
     run_on_plan(*this, "summary", "S");
     open("sub/b.md");
