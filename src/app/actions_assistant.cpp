@@ -134,6 +134,11 @@ std::optional<std::string> apply_refusal(const App& app, ApplyMode mode) {
     return std::nullopt;
 }
 
+void follow_moved_note(App& app, std::string_view old_rel_path, std::string_view new_rel_path) {
+    AssistantState& a = app.assistant;
+    if (is_note_run(a) && a.job_title == old_rel_path) a.job_title = std::string(new_rel_path);
+}
+
 void apply_assistant_result(App& app, ApplyMode mode) {
     const std::string result(text::trim(app.assistant.result));
     if (result.empty()) {

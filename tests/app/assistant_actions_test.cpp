@@ -320,6 +320,39 @@ TEST_F(Assistant, ApplyNeverOverwritesAnotherNote) {
     EXPECT_FALSE(apply_refusal(*app, ApplyMode::Append));
 }
 
+// Renaming or moving the run's note while (or after) it streams keeps the
+// result tied to that note: it still applies there, and never to a note
+// that later takes the old name.
+TEST_F(Assistant, TheResultFollowsItsNoteWhenRenamedOrMoved) {
+    struct Case {
+        const char* name;
+        Action change;
+    };
+    const Case cases[] = {
+        {"rename", act::Rename{"Renamed plan"}},
+        {"move", act::MoveNote{}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        open("plan.md");
+        script = {AiEvent::whole_text("NEW"), AiEvent::done("end_turn")};
+        act(act::RunAssistant{"organize"});
+        Action change = c.change;
+        if (auto* move = std::get_if<act::MoveNote>(&change)) move->folder = f.workspace() / "sub";
+        act(change);
+        ASSERT_NE(app->current_note->rel_path, "plan.md") << c.name;
+        finish_run();
+        EXPECT_FALSE(apply_refusal(*app, ApplyMode::ReplaceNote)) << c.name;
+
+        // A new note now takes the old name: the result is not its.
+        act(act::CreateNote{f.workspace(), "plan", "fresh\n"});
+        ASSERT_EQ(app->current_note->rel_path, "plan.md") << c.name;
+        EXPECT_TRUE(apply_refusal(*app, ApplyMode::ReplaceNote)) << c.name;
+        act(act::ApplyResult{ApplyMode::ReplaceNote});
+        EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "fresh\n") << c.name;
+    }
+}
+
 // Replacing the note with an answer that is still coming in would save a
 // cut-off text over the note: Replace waits for the end of the run.
 TEST_F(Assistant, ReplaceWaitsUntilTheAnswerIsComplete) {
