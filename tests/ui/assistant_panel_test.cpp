@@ -123,6 +123,25 @@ TEST_F(AssistantPanel, StreamShowsTilesLockAndStopCancels) {
     EXPECT_TRUE(ui.find_item("###bw-assistant-clear"));
 }
 
+// A long answer streams in below the frame's 420 points: its newest line
+// stays in view in both views while the run goes on.
+TEST_F(AssistantPanel, StreamStaysAtTheBottomWhileItRuns) {
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    // Numbers of three digits: no line's text is a prefix of another's.
+    auto line = [](int n) { return "streamed line " + std::to_string(100 + n); };
+    for (int view = 0; view < 2; ++view) {
+        for (int i = 1; i <= 60; ++i) {
+            send(AiEvent::text_delta("- " + line(view * 100 + i) + "\n"));
+            ui.frame();
+        }
+        settle();
+        EXPECT_TRUE(ui.saw_text(line(view * 100 + 60))) << (view ? "raw" : "rendered");
+        EXPECT_FALSE(ui.saw_text(line(view * 100 + 1))) << "scrolled away";
+        ASSERT_TRUE(ui.click("###bw-assistant-view"));
+    }
+}
+
 TEST_F(AssistantPanel, RawAndRenderedViewsToggleAndHold) {
     open("plan.md");
     ASSERT_TRUE(ui.click("###bw-assistant-run"));
