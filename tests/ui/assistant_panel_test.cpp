@@ -142,6 +142,27 @@ TEST_F(AssistantPanel, StreamStaysAtTheBottomWhileItRuns) {
     }
 }
 
+// An answer as long as the output limit allows (a few hundred sections)
+// draws only the blocks in view: the frame stays within one draw list's 64K
+// vertices (the harness has no large-mesh support, so more would abort),
+// and its last lines still show at the bottom.
+TEST_F(AssistantPanel, LongAnswerDrawsOnlyTheVisiblePart) {
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    std::string big;
+    for (int i = 0; i < 2500; ++i) {
+        if (i % 5 == 0) big += "\n## Part " + std::to_string(i / 5) + "\n\n";
+        big += "- item " + std::to_string(10000 + i) + " with **some** words and `code`\n";
+    }
+    send(AiEvent::text_delta(big));
+    ui.frames(4);
+    EXPECT_TRUE(ui.saw_text("item 12499"));
+    send(AiEvent::done("end_turn"));
+    settle();
+    EXPECT_TRUE(ui.saw_text("item 12499"));
+    EXPECT_FALSE(ui.saw_text("item 10000"));
+}
+
 TEST_F(AssistantPanel, RawAndRenderedViewsToggleAndHold) {
     open("plan.md");
     ASSERT_TRUE(ui.click("###bw-assistant-run"));
