@@ -223,6 +223,18 @@ TEST_F(Assistant, CancelDropsLaterEventsAndAlwaysSaysSo) {
     EXPECT_EQ(app->assistant.status, AssistantStatus::Idle);
 }
 
+// Closing the program while a run streams stops the run: its HTTP stream
+// or command-line program must not carry on with nobody to receive it.
+TEST_F(Assistant, DestroyingTheAppStopsARunningJob) {
+    open("plan.md");
+    act(act::RunAssistant{"organize"});
+    ASSERT_EQ(app->assistant.status, AssistantStatus::Running);
+    const std::shared_ptr<CancelFlag> flag = app->assistant.cancel;
+    ASSERT_TRUE(flag);
+    app.reset();
+    EXPECT_TRUE(flag->load());
+}
+
 TEST_F(Assistant, ClearEmptiesTheOutcomeButKeepsTheQuestionAndIdentity) {
     open("plan.md");
     script = {AiEvent::text_delta("R"), AiEvent::thinking_delta("t"), AiEvent::error("boom")};
