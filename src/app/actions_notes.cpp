@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/assistant_ops.h"
 #include "app/dispatch_groups.h"
 #include "app/note_lifecycle.h"
 #include "app/outside_version.h"
@@ -36,8 +37,10 @@ void status_with_error(App& app, std::string_view ja, std::string_view en, const
 void retarget_open_note(App& app, const std::filesystem::path& path) {
     Note& note = *app.current_note;
     const std::filesystem::path old = note.path;
+    const std::string old_rel = note.rel_path;
     note.path = path;
     note.rel_path = relative_key(app.config.workspace, path);
+    follow_moved_note(app, old_rel, note.rel_path);
     refresh_lower_copies(note);
     if (auto i = find_note_index(app, old)) app.notes[*i] = note;
     ++app.notes_revision;

@@ -120,6 +120,11 @@ struct App {
     // a new printer-settings channel. make_app fills it from the settings and
     // the workspace.
     explicit App(NowFn clock = {});
+    // Stops a running assistant job: its worker must not go on streaming (or
+    // keep a command-line program running) for an App that is gone.
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
 
     Instant now() const { return clock ? clock() : AppClock::now(); }
 
