@@ -37,7 +37,7 @@ void retarget_open_note(App& app, const std::filesystem::path& path) {
     Note& note = *app.current_note;
     const std::filesystem::path old = note.path;
     note.path = path;
-    note.rel_path = relative_key(app.config.workspace, path);
+    note.rel_path = relative_key(app.scanned_workspace, path);
     refresh_lower_copies(note);
     if (auto i = find_note_index(app, old)) app.notes[*i] = note;
     ++app.notes_revision;
@@ -89,7 +89,7 @@ void apply(App& app, act::OpenPath& a) {
         open_note(app, app.notes[*i], pane_for_open_mode(a.mode));
         return;
     }
-    auto note = read_note(app.config.workspace, a.path);
+    auto note = read_note(app.scanned_workspace, a.path);
     if (!note) {
         set_status_str(app, tr("ファイルを開けませんでした", "Couldn't open the file"));
         return;
@@ -222,6 +222,7 @@ void apply(App& app, act::FormatText& a) {
 
 void apply(App& app, act::Reload&) {
     save_open_note(app);  // a reload keeps the open note, so a failed save loses nothing
+    adopt_configured_workspace(app);
     reload_workspace(app);
     set_status(app, tr_fmt("{count} 件のノートを読み込みました", "Loaded {count} notes",
                            {{"count", std::to_string(app.notes.size())}}));
