@@ -130,7 +130,7 @@ void model_picker(const char* id, std::string& setting, std::span<const ModelCho
     ImGui::SetNextItemWidth(260.0f);
     const std::string closed = model_closed_text(setting, table);
     const ModelChoice* current = find_model_choice(setting, table);
-    if (ImGui::BeginCombo((std::string("##") + id).c_str(), closed.c_str())) {
+    if (begin_settings_combo((std::string("##") + id).c_str(), closed.c_str())) {
         for (const ModelChoice& m : table) {
             const std::string label = std::string(tr(m.ja, m.en)) + "###" + std::string(m.id.empty() ? "default" : m.id);
             if (ImGui::Selectable(label.c_str(), current == &m)) setting = std::string(m.id);
@@ -223,7 +223,7 @@ void effort_picker(const Palette& pal, std::string& effort) {
     row_caption(tr("思考の深さ", "Effort"));
     ImGui::SetNextItemWidth(200.0f);
     const std::string closed = effort_closed_text(effort);
-    if (ImGui::BeginCombo("##bw-effort", closed.c_str())) {
+    if (begin_settings_combo("##bw-effort", closed.c_str())) {
         for (const EffortChoice& e : EFFORT_CHOICES) {
             const std::string label = std::string(tr(e.ja, e.en)) + "###" + std::string(e.stored);
             if (ImGui::Selectable(label.c_str(), e.stored == effort)) effort = std::string(e.stored);

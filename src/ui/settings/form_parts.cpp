@@ -1,7 +1,9 @@
 #include "ui/settings/form_parts.h"
 
 #include "fonts/install/font_bank.h"
+#include "bw_item_hooks.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "misc/cpp/imgui_stdlib.h"
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/widgets/kit.h"
@@ -39,6 +41,14 @@ FieldResult settings_field(std::string_view id, std::string_view hint, std::stri
     r.entered = options.enter_returns && result;
     ImGui::PopStyleVar();
     return r;
+}
+
+bool begin_settings_combo(const char* label, const char* preview) {
+    const ImGuiID id = ImGui::GetCurrentWindow()->GetID(label);
+    const bool open = ImGui::BeginCombo(label, preview);
+    [[maybe_unused]] ImGuiContext& g = *GImGui;  // for the test hook
+    IMGUI_TEST_ENGINE_ITEM_INFO(id, label, 0);
+    return open;
 }
 
 }  // namespace bw

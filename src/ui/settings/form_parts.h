@@ -39,4 +39,8 @@ struct FieldResult {
 // the settings every frame); the hint shows while it is empty.
 FieldResult settings_field(std::string_view id, std::string_view hint, std::string& text, const FieldOptions& options);
 
+// ImGui::BeginCombo that also reports its label to the test hooks (ImGui's
+// own combo does not), so tests find it like any other widget.
+bool begin_settings_combo(const char* label, const char* preview);
+
 }  // namespace bw

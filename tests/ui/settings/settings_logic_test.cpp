@@ -3,6 +3,7 @@
 // the workspace section, the scroll height and the font report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
