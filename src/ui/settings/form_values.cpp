@@ -17,8 +17,9 @@ std::string language_heading() {
     return std::string(word) + " / Language";
 }
 
-float settings_scroll_height(float window_height) {
-    const float h = window_height - 190.0f;
+float settings_scroll_height(float window_height, float reserved) {
+    // The window sits 20 points above the centre: 60 keeps it 10 clear of the top.
+    const float h = std::min(window_height - 190.0f, window_height - 60.0f - reserved);
     if (std::isnan(h)) return 240.0f;
     return std::max(h, 240.0f);
 }

@@ -20,8 +20,12 @@ namespace bw {
 std::string language_heading();
 
 // The form's scroll area: the program window's height less 190 points, at
-// least 240 (also when the height is not a number).
-float settings_scroll_height(float window_height);
+// least 240 (also when the height is not a number). When the rest of the
+// window (title bar, font report, footer: `reserved`, measured in the last
+// frame) is taller than that leaves room for, the area gives the difference
+// back, so the whole window stays on screen.
+inline constexpr float SETTINGS_RESERVED_HEIGHT = 130.0f;
+float settings_scroll_height(float window_height, float reserved = SETTINGS_RESERVED_HEIGHT);
 
 // The text cut at every `separator`, each piece trimmed, empty pieces left
 // out, in order.

@@ -96,10 +96,12 @@ void pinned_area(App& app, const Palette& pal, const std::vector<std::uint8_t>& 
     }
 }
 
-// The faded pin of an unpinned row: the muted colour, every channel × 0.45.
+// The faded pin of an unpinned row: the muted colour with its red, green
+// and blue × 0.45 (kept opaque: fading the alpha too would all but hide it
+// on the dark themes).
 ImU32 faded(Rgba c) {
     auto f = [](std::uint8_t v) { return static_cast<std::uint8_t>(std::lround(v * 0.45)); };
-    return IM_COL32(f(c.r), f(c.g), f(c.b), f(c.a));
+    return IM_COL32(f(c.r), f(c.g), f(c.b), c.a);
 }
 
 void language_row(App& app, const Palette& pal, LanguageChoice entry, LanguageChoice current, PickerInput& in) {

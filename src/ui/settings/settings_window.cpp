@@ -4,6 +4,7 @@
 
 #include "i18n/unicode.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "shape/display_text.h"
 #include "theme/theme_text.h"
 #include "ui/dialogs/dialog_parts.h"
@@ -38,7 +39,9 @@ void font_report_lines(const App& app, const Palette& palette) {
         wrapping_label(report.warning, im_color(palette.warn), 11.0f);
         return;
     }
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 1.0f});
     for (const std::string& line : report.lines) one_line_label(line, palette.muted, 10.5f);
+    ImGui::PopStyleVar();
 }
 
 void settings_footer(App& app, bool& save_requested) {
@@ -97,7 +100,13 @@ void settings_form(App& app, const Palette& palette) {
 
 void settings_window_body(App& app, const Palette& palette, bool& save_requested) {
     fix_content_width(BODY_WIDTH);
-    const float height = settings_scroll_height(ImGui::GetIO().DisplaySize.y);
+    // What the window besides the scroll area took in the last frame (the
+    // window's own size is no measure: ImGui keeps it within the screen).
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float top = ImGui::GetCursorPosY();
+    const ImGuiID reserved_key = window->GetID("bw-settings-reserved");
+    const float reserved = window->StateStorage.GetFloat(reserved_key, SETTINGS_RESERVED_HEIGHT);
+    const float height = settings_scroll_height(ImGui::GetIO().DisplaySize.y, reserved);
     if (ImGui::BeginChild("bw-settings-scroll", {BODY_WIDTH, height}, ImGuiChildFlags_None)) {
         settings_form(app, palette);
     }
@@ -108,6 +117,8 @@ void settings_window_body(App& app, const Palette& palette, bool& save_requested
     font_report_lines(app, palette);
     vspace(8.0f);
     settings_footer(app, save_requested);
+    const float rest = ImGui::GetCursorPosY() - top - height + window->TitleBarHeight() + window->WindowPadding.y * 2;
+    window->StateStorage.SetFloat(reserved_key, rest);
 }
 
 }  // namespace bw

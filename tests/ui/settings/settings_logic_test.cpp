@@ -212,6 +212,8 @@ TEST(FormValues, ScrollHeightAndLanguageHeading) {
     EXPECT_EQ(settings_scroll_height(300.0f), 240.0f);
     EXPECT_EQ(settings_scroll_height(1000.0f), 810.0f);
     EXPECT_EQ(settings_scroll_height(NAN), 240.0f);
+    EXPECT_EQ(settings_scroll_height(1000.0f, 300.0f), 640.0f);  // a taller rest of the window
+    EXPECT_EQ(settings_scroll_height(400.0f, 300.0f), 240.0f);
     {
         UiLanguage en(ENGLISH_ROW);
         EXPECT_EQ(language_heading(), "Language");
