@@ -10,8 +10,8 @@
 
 #include "app/dispatch_groups.h"
 #include "app/note_lifecycle.h"
-#include "app/open_folder.h"
 #include "app/outside_version.h"
+#include "app/system_access.h"
 #include "config/config.h"
 #include "editor/editor_commands.h"
 #include "i18n/languages.h"
@@ -242,7 +242,9 @@ void apply(App& app, act::SetQuery& a) {
 
 void apply(App& app, act::OpenFolder&) {
     const std::filesystem::path folder = current_folder(app);
-    auto opened = app.seams.open_folder ? app.seams.open_folder(folder) : open_with_system(folder);
+    // The plain path, not a file:// text: a folder named "C# notes" or
+    // "100%" would otherwise open the wrong place.
+    auto opened = open_path(folder, program_folders(app));
     if (!opened)
         status_with_error(app, "フォルダを開けませんでした: {e}", "Couldn't open the folder: {e}", opened.error());
 }

@@ -1,15 +1,37 @@
-// Print, printer and export actions. Not carried out yet: printing and
-// export (src/print) wire in the print page, the printer-settings job and
-// the export dialog's preparation here.
+// Print, printer and export actions: thin wrappers over the printing
+// library, fed with the open note as it stands in the editor (unsaved edits
+// included; nothing is saved on the way).
+#include <optional>
+#include <string_view>
+
 #include "app/dispatch_groups.h"
+#include "app/system_access.h"
+#include "print/export/export_dialog.h"
+#include "print/print_note.h"
+#include "print/printer_settings.h"
 
 namespace bw::dispatch {
 
-// TODO(print): print_open_note.
-void apply(App&, act::Print&) {}
-// TODO(print): request_printer_settings.
-void apply(App&, act::PrinterAction&) {}
-// TODO(print): prepare_export_dialog.
-void apply(App&, act::OpenExport&) {}
+void apply(App& app, act::Print&) {
+    std::optional<NoteForPage> note;
+    if (app.current_note) note = NoteForPage{app.current_note->title, app.current_note->rel_path, app.editor_text};
+    set_status(app, print_note(note, app.config.print, program_folders(app)));
+}
+
+// Success is silent; a failure arrives later on printer_action_rx and is
+// shown by the frame.
+void apply(App& app, act::PrinterAction& a) {
+    request_printer_settings(app.printer_action_tx, a.target, program_folders(app));
+}
+
+void apply(App& app, act::OpenExport&) {
+    std::optional<std::string_view> title;
+    if (app.current_note) title = app.current_note->title;
+    auto prepared = app.seams.pdf_browsers
+                        ? prepare_export_dialog(app.export_dialog, app.config, title, *app.seams.pdf_browsers)
+                        : prepare_export_dialog(app.export_dialog, app.config, title);
+    if (prepared) app.dialog = dlg::Export{};
+    else set_status(app, std::move(prepared.error()));
+}
 
 }  // namespace bw::dispatch

@@ -34,6 +34,8 @@
 #include "llm/ai_types.h"
 #include "llm/worker/ai_job.h"
 #include "platform/channel.h"
+#include "platform/programs.h"
+#include "print/export/export_paths.h"
 #include "print/print_types.h"
 #include "search/search.h"
 #include "storage/note.h"
@@ -41,6 +43,8 @@
 #include "theme/palette.h"
 
 namespace bw {
+
+struct NoteViewState;  // the note view's own widget state (ui/note_view)
 
 // Every monotonic time of the App (last edit, status, change check) comes
 // from App::now(), i.e. from this one clock.
@@ -88,12 +92,19 @@ struct AppSeams {
     std::function<GuiTexture(const std::vector<std::uint8_t>& rgba, std::uint32_t size)> make_texture;
     // Puts a text on the system clipboard. Empty: nothing (no window).
     std::function<void(std::string_view text)> set_clipboard;
-    // Opens a folder with the system's file manager. Empty: open_with_system.
-    std::function<std::expected<void, std::string>(const std::filesystem::path& folder)> open_folder;
     // Asks the window for a frame after `delay`. Empty: nothing (no window).
     std::function<void(AppClock::duration delay)> request_repaint_after;
     // How an assistant run is carried out. Empty: the real "bw-llm" worker.
     AiJobHooks ai_job;
+    // Asks the window for a frame as soon as it can; called from background
+    // jobs when their reply is ready, so it must be safe from any thread.
+    // Empty: nothing (no window).
+    std::function<void()> request_repaint;
+    // Where the desktop's programs (opener, printer tools, save panels) are
+    // looked for. None: the system's folders; tests put fake programs here.
+    std::optional<ProgramFolders> program_folders;
+    // The browsers that may print PDFs. None: the usual install places.
+    std::optional<std::vector<PdfBrowser>> pdf_browsers;
 };
 
 // What the open note's file looked like on disk when we last read or wrote
@@ -170,6 +181,9 @@ struct App {
     std::optional<std::filesystem::path> last_opened_path;  // kept after the note closes
     // The open note's file as we last read or wrote it (none: not known).
     std::optional<DiskStamp> open_note_disk;
+    // What the note view's widgets keep between frames (the editor's own
+    // text and undo, the viewer's parse); made by the note view when drawn.
+    std::shared_ptr<NoteViewState> note_view;
 
     std::optional<StatusMessage> status;
     Dialog dialog;

@@ -48,6 +48,7 @@ AppSeams gui_app_seams(ImGuiContext* ctx) {
     seams.make_texture = upload_texture;
     seams.set_clipboard = [](std::string_view text) { ImGui::SetClipboardText(std::string(text).c_str()); };
     seams.request_repaint_after = [](AppClock::duration delay) { request_repaint_after(delay); };
+    seams.request_repaint = [] { request_repaint(); };  // wakes the loop from a worker thread
     return seams;
 }
 

@@ -1,7 +1,6 @@
 #include "app/frame_steps.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <utility>
 
@@ -10,6 +9,10 @@
 #include "app/outside_version.h"
 #include "llm/worker/ai_job.h"
 #include "shape/display_text.h"
+#include "print/export/export_dialog.h"
+#include "print/export/save_picker.h"
+#include "print/printer_settings.h"
+#include "print/printers.h"
 #include "storage/scan.h"
 
 namespace bw {
@@ -24,73 +27,6 @@ constexpr auto TOAST_REPAINT = 100ms;
 // Assistant events: the engine's drain, timed on the App's clock. A channel
 // that closes without a final event ends the run as failed.
 void drain_assistant(App& app) { drain_ai_events(app.assistant, app.now()); }
-
-// The save-location picker's reply gets the extension of the dialog's format.
-// TODO(print): use set_export_extension from the export paths once it lands.
-std::string with_export_extension(std::string text, ExportFormat format) {
-    const std::string ext = format == ExportFormat::Pdf ? ".pdf" : ".html";
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (std::string_view old : {".html", ".htm", ".pdf"}) {
-        if (lower.ends_with(old)) return text.substr(0, text.size() - old.size()) + ext;
-    }
-    if (text.find_first_not_of(" \t") == std::string::npos) return text;
-    return text + ext;
-}
-
-void drain_picker(App& app) {
-    ExportDialogState& ex = app.export_dialog;
-    if (!ex.picker) return;
-    RecvResult<PickerReply> r = ex.picker->try_recv();
-    if (r.status == RecvStatus::Empty) return;
-    ex.picker.reset();
-    if (!r.value) return;  // the job ended without a reply: nothing to show
-    if (!*r.value) {
-        ex.error = r.value->error();
-    } else if (const std::optional<std::string>& path = **r.value) {
-        ex.path_text = with_export_extension(*path, ex.format);
-        ex.confirmed_path = ex.path_text;
-        ex.ask_overwrite = false;
-        ex.error.reset();
-        ex.saved_path.reset();
-    }
-}
-
-void drain_export(App& app) {
-    ExportDialogState& ex = app.export_dialog;
-    if (!ex.job) return;
-    RecvResult<ExportReply> r = ex.job->try_recv();
-    if (r.status == RecvStatus::Empty) return;
-    ex.job.reset();
-    if (!r.value) return;
-    if (!*r.value) {
-        ex.error = r.value->error();
-        return;
-    }
-    const std::filesystem::path& written = **r.value;
-    ex.saved_path = written;
-    if (written.has_parent_path()) app.config.export_dir = written.parent_path().string();
-    else if (!written.empty()) app.config.export_dir = std::string();
-    app.config.export_format = ex.format;
-    (void)save_config(app.config);  // the export itself succeeded
-}
-
-void drain_printer_list(App& app) {
-    PrinterListState& p = app.printers;
-    if (!p.receiver) return;
-    RecvResult<PrinterListReply> r = p.receiver->try_recv();
-    if (r.status == RecvStatus::Empty) return;
-    p.receiver.reset();
-    p.loading = false;
-    if (r.value) p.result = std::move(*r.value);
-}
-
-void drain_printer_action(App& app) {
-    RecvResult<std::string> r = app.printer_action_rx.try_recv();
-    if (r.status != RecvStatus::Value) return;
-    set_status(app, tr_fmt("OS の画面を開けませんでした: {error}", "Couldn't open the OS window: {error}",
-                           {{"error", *r.value}}));
-}
 
 }  // namespace
 
@@ -108,12 +44,16 @@ void rebuild_fonts_and_theme(App& app) {
     }
 }
 
+void take_one_shot_replies(App& app) {
+    take_picker_reply(app.export_dialog);
+    take_export_reply(app.export_dialog, app.config);
+    take_printer_list_reply(app.printers);
+    if (auto status = take_printer_action_reply(app.printer_action_rx)) set_status(app, std::move(*status));
+}
+
 void drain_job_replies(App& app) {
     drain_assistant(app);
-    drain_picker(app);
-    drain_export(app);
-    drain_printer_list(app);
-    drain_printer_action(app);
+    take_one_shot_replies(app);
 }
 
 void autosave_step(App& app) {

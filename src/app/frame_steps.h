@@ -5,7 +5,7 @@
 // one by one with a fake clock.
 //
 //   rebuild_fonts_and_theme(app);      // before NewFrame
-//   drain_job_replies(app);
+//   drain_job_replies(app);            // the assistant, then take_one_shot_replies
 //   autosave_step(app);
 //   check_outside_changes(app);
 //   if (auto alpha = status_toast_alpha(app)) …draw the toast…
@@ -20,10 +20,14 @@ namespace bw {
 // the theme) and reapply_theme, clearing both. Nothing when neither is set.
 void rebuild_fonts_and_theme(App& app);
 
+// At most one reply each, in this order, of the save-location picker, the
+// export, the printer list and the printer-settings jobs. The picker goes
+// before the export so an export failure arriving in the same frame is not
+// wiped by the picker's fresh path.
+void take_one_shot_replies(App& app);
+
 // Steps 3–7: the assistant's events up to a final one (a channel closed
-// without one fails the run), then at most one reply each of the
-// save-location picker, the export, the printer list and the printer-settings
-// jobs.
+// without one fails the run), then take_one_shot_replies.
 void drain_job_replies(App& app);
 
 // Step 9: saves the open note once its last edit is more than AUTOSAVE_DELAY old.

@@ -9,9 +9,9 @@
 
 #include "app/dispatch.h"
 #include "app/note_lifecycle.h"
-#include "app/open_folder.h"
 #include "app_fixture.h"
 #include "storage/note_file.h"
+#include "support/fake_programs.h"
 
 namespace bw {
 namespace {
@@ -327,40 +327,26 @@ TEST_F(Actions, QueueRunsInOrderAndLaterActionsWaitAFrame) {
     EXPECT_TRUE(app->actions.empty());
 }
 
-TEST_F(Actions, OpenFolderHandsTheFolderToTheSystemAndReportsAFailure) {
-    std::vector<std::filesystem::path> opened;
-    app->seams.open_folder = [&](const std::filesystem::path& p) -> std::expected<void, std::string> {
-        opened.push_back(p);
-        if (opened.size() == 2) return std::unexpected(std::string("xdg-open not found"));
-        return {};
-    };
-    app->selected_folder = "sub";
-    run(act::OpenFolder{});
-    EXPECT_FALSE(app->status);
+// The desktop opener gets the selected folder as one plain argument,
+// whatever characters its name has, and is started without a shell.
+TEST_F(Actions, OpenFolderHandsTheFolderToTheOpenerAndReportsAFailure) {
+    test::FakePrograms fake;
+    write_note_file(ws("C# notes/100% ?done/d.md"), "Delta", "d\n");
+    app->selected_folder = "C# notes/100% ?done";
+
+    app->seams.program_folders = fake.folders();
     run(act::OpenFolder{});
     EXPECT_EQ(status(), "Couldn't open the folder: xdg-open not found");
-    EXPECT_EQ(opened, (std::vector<std::filesystem::path>{ws("sub"), ws("sub")}));
-}
 
-// A real child started with an argument vector: the folder arrives as one
-// argument, whatever characters it has.
-TEST(OpenFolder, ProgramGetsTheFolderAsOneArgument) {
-    test::TempDir dir("bw-open");
-    const auto fifo = dir / "fifo";
+    const auto fifo = fake.file("args");
+    fake.add("xdg-open", "printf '%s|%s' \"$#\" \"$1\" > \"$OUT/args\"");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto program = dir / "fake-open";
-    test::write_file(program, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + fifo.string() + "\"\n");
-    ::chmod(program.c_str(), 0755);
-    const std::filesystem::path folder = "/tmp/C# notes/100% ?done";
-    ASSERT_TRUE(open_with_program(program, folder).has_value());
-    std::ifstream in(fifo);  // blocks until the child writes
+    app->status.reset();
+    run(act::OpenFolder{});
+    ASSERT_FALSE(app->status) << status();  // started: nothing to report
+    std::ifstream in(fifo);                 // blocks until the opener writes
     std::string got((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(got, "1|" + folder.string());
-
-    auto missing = open_with_program(dir / "nope", folder);
-    ASSERT_FALSE(missing.has_value());
-    EXPECT_NE(missing.error().find("nope: "), std::string::npos) << missing.error();
-    EXPECT_EQ(find_xdg_open({dir.path()}).error(), "xdg-open not found");
+    EXPECT_EQ(got, "1|" + ws("C# notes/100% ?done").string());
 }
 
 // ---- view, appearance and settings

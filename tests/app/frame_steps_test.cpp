@@ -252,7 +252,8 @@ TEST_F(Frame, OneShotRepliesOnePerFrame) {
     ktx.send(std::optional<std::string>("/tmp/out/Chosen.HTML"));
     drain_job_replies(*app);
     EXPECT_EQ(app->export_dialog.path_text, "/tmp/out/Chosen.pdf");
-    EXPECT_EQ(app->export_dialog.confirmed_path, std::optional<std::string>("/tmp/out/Chosen.pdf"));
+    // The panel confirmed "Chosen.HTML", not the renamed file: replacing it still asks.
+    EXPECT_FALSE(app->export_dialog.confirmed_path);
     EXPECT_FALSE(app->export_dialog.error);
     EXPECT_FALSE(app->export_dialog.picker);
 }

@@ -4,6 +4,7 @@
 
 #include "app/dispatch.h"
 #include "app_fixture.h"
+#include "support/fake_programs.h"
 #include "support/ui_harness.h"
 
 namespace bw {
@@ -27,7 +28,7 @@ struct FrameUpdate : ::testing::Test {
 TEST_F(FrameUpdate, PanelsInTheirPlaces) {
     auto rect = [&](const char* id) {
         auto r = ui.item_rect(id);
-        EXPECT_TRUE(r) << id << "\n" << ui.describe_items();
+        EXPECT_TRUE(r) << id << "\n" << [&] { std::string all; for (auto& t : ui.drawn_texts()) all += t.window + ": " + t.text + "\n"; return all; }();
         return r.value_or(test::ItemRect{});
     };
     EXPECT_EQ(rect("###bw-top-bar").height(), 60.0f);
@@ -60,6 +61,20 @@ TEST_F(FrameUpdate, SidebarHandleDragsWithinItsRange) {
     EXPECT_EQ(app->sidebar_panel_width, 310.0f);
     ASSERT_TRUE(ui.drag("###bw-panel-handle", {-400.0f, 0.0f}));
     EXPECT_EQ(app->sidebar_panel_width, 190.0f);
+}
+
+// The printer-settings worker answers on its own thread; a later frame
+// takes its failure and shows it in the toast.
+TEST_F(FrameUpdate, PrinterSettingsFailureShowsAsAToast) {
+    test::FakePrograms fake;  // no KDE tools in it
+    app->seams.program_folders = fake.folders();
+    app->actions.push_back(act::PrinterAction{PrinterSettingsTarget::KdeSettings});
+    ASSERT_TRUE(test::eventually([&] {
+        ui.frame();
+        return app->status.has_value();
+    }));
+    EXPECT_EQ(app->status->text, "Couldn't open the OS window: KDE printer settings not found");
+    EXPECT_TRUE(ui.find_item("###bw-toast")) << ui.describe_items();
 }
 
 }  // namespace

@@ -186,6 +186,8 @@ bool skip_argument(std::string_view s, std::size_t& i) {
     return false;
 }
 
+}  // namespace
+
 // The placeholder names of a template, read the way fill_placeholders reads
 // them ("{{" and "}}" are literal braces).
 std::multiset<std::string> placeholder_names(std::string_view text) {
@@ -208,8 +210,6 @@ std::multiset<std::string> placeholder_names(std::string_view text) {
     }
     return names;
 }
-
-}  // namespace
 
 std::vector<ScannedPair> scan_text_pairs(std::string_view s) {
     struct Opener {

@@ -23,6 +23,10 @@ std::vector<ScannedPair> scan_text_pairs(std::string_view source);
 // English texts of every pair under `root` (*.h, *.cpp, recursively).
 std::set<std::string> scan_english_keys(const std::filesystem::path& root);
 
+// The placeholder names of a template, read the way fill_placeholders reads
+// them ("{{" and "}}" are literal braces, not placeholders).
+std::multiset<std::string> placeholder_names(std::string_view text);
+
 // How a catalog's keys differ from the code's English texts.
 struct CatalogCheck {
     bool parses = false;                    // a JSON object of strings

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 // The browsing screens driven headlessly through the real App::update over a
 // temporary workspace: the sidebar tree, the card grid with its cards and
 // their menu, the search results and the status bar.
@@ -12,6 +13,7 @@
 #include "../app/app_fixture.h"
 #include "app/note_lifecycle.h"
 #include "imgui.h"
+#include "support/fake_programs.h"
 #include "support/ui_harness.h"
 #include "ui/grid/height_cache.h"
 #include "ui/search_results/search_results.h"
@@ -341,13 +343,16 @@ TEST_F(Browse, StatusBarButtons) {
     EXPECT_EQ(app->dialog, Dialog(dlg::Help{}));
     ASSERT_TRUE(ui->click("###bw-status-about"));
     EXPECT_EQ(app->dialog, Dialog(dlg::About{0}));
-    std::filesystem::path opened;
-    app->seams.open_folder = [&](const std::filesystem::path& p) -> std::expected<void, std::string> {
-        opened = p;
-        return {};
-    };
+    // The workspace button hands the folder to the desktop's opener.
+    test::FakePrograms fake;
+    app->seams.program_folders = fake.folders();
+    const auto fifo = fake.file("args");
+    fake.add("xdg-open", "printf '%s' \"$1\" > \"$OUT/args\"");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_TRUE(ui->click("###bw-status-workspace"));
-    EXPECT_EQ(opened, fx.workspace());
+    std::ifstream in(fifo);  // blocks until the opener writes
+    std::string opened((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(opened, fx.workspace().string());
 }
 
 TEST_F(Browse, CardsAreDealtIntoColumnsByPosition) {

@@ -1,8 +1,12 @@
 #pragma once
-// The note view: header, tags, toolbar and the editor, viewer or both.
+// The note view: the open note's header and tags, the editing toolbar, and
+// the editor, the viewer or both side by side with a draggable divider.
 //
-// Drawn by central_panel in the whole central area while a note is open and
-// its view is shown.
+//   if (app.note_view_shown && app.current_note) note_view_panel(app);  // central_panel
+//
+// Draws at the cursor over the rest of the current window; reads the App,
+// edits the editor text, selection, dirty state and split ratio in place,
+// and queues Actions for everything else.
 #include "app/app.h"
 
 namespace bw {

@@ -59,6 +59,8 @@ std::vector<std::string_view> words_of(std::string_view line) {
 
 }  // namespace
 
+// ui_is_right_to_left() is defined once, beside the interface language (fonts/install).
+
 void small_label(const Palette& palette, std::string_view text) { small_label_str(palette.muted, text); }
 
 void small_label_str(Rgba color, std::string_view text) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -203,6 +204,24 @@ TEST_F(SettingsUi, CopySettingsFilePathPutsThePathOnTheClipboard) {
     EXPECT_EQ(clipboard[0], f.settings_file().string());
     EXPECT_EQ(status(), "Copied to clipboard");
     EXPECT_TRUE(settings_open());
+}
+
+TEST_F(SettingsUi, ThemeTilesPairingChipsAndSizeSlidersInTheForm) {
+    open_settings();
+    ASSERT_TRUE(ui.click("Paper###bw-theme-tile"));
+    EXPECT_EQ(app->config.theme, Theme::Paper);
+    EXPECT_EQ(on_disk().theme, Theme::Paper);  // the action saves it
+    EXPECT_EQ(status(), "Theme: Paper");
+    ui.frame();
+    ASSERT_TRUE(ui.find_item("Match theme → Serif"));
+    EXPECT_NE(drawn_without_spaces().find("Serifforbothtextand"), std::string::npos) << "the effective pairing's note";
+
+    app->reapply_theme = false;
+    ASSERT_TRUE(ui.drag("###bw-body-size", {40.0f, 0.0f}));
+    EXPECT_NE(app->config.font_size, 14.0f);
+    EXPECT_EQ(std::fmod(app->config.font_size * 2.0f, 1.0f), 0.0f) << "steps of 0.5";
+    EXPECT_TRUE(app->reapply_theme);
+    EXPECT_EQ(on_disk().font_size, 14.0f) << "written with the window";
 }
 
 // --- the language picker

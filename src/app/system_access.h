@@ -1,0 +1,28 @@
+#pragma once
+// What the App's actions and background jobs take from their surroundings:
+// the folders the desktop's programs are looked for in, the window's repaint
+// request, and the browsers that can print PDFs. Each comes from the App's
+// seams when a test (or the window) gave one, else from the system.
+//
+//   print_note(note, app.config.print, program_folders(app));
+//   start_save_picker(app.export_dialog, repaint_request(app), program_folders(app));
+//   start_export(app.export_dialog, note, app.config.print, overwrite_clicked, repaint_request(app),
+//                export_setup(app));
+#include <functional>
+
+#include "app/app.h"
+#include "platform/programs.h"
+#include "print/export/export_job.h"
+
+namespace bw {
+
+// seams.program_folders, else the system's program folders.
+const ProgramFolders& program_folders(const App& app);
+
+// seams.request_repaint (callable from any thread), else a callback doing nothing.
+std::function<void()> repaint_request(const App& app);
+
+// The export job's setup with seams.pdf_browsers when given.
+ExportSetup export_setup(const App& app);
+
+}  // namespace bw

@@ -1,0 +1,198 @@
+#include <algorithm>
+#include <string>
+
+#include "fonts/install/font_bank.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "misc/cpp/imgui_stdlib.h"
+#include "shape/display_text.h"
+#include "ui/note_view/note_view_state.h"
+#include "ui/note_view/panes.h"
+#include "ui/note_view/tag_input.h"
+#include "ui/widgets/kit.h"
+#include "ui/widgets/rich_text.h"
+
+namespace bw {
+
+namespace {
+
+constexpr float MENU_BUTTON = 28.0f;
+constexpr const char* COLOR_POPUP = "###bw-note-color";
+
+// One line of text at `size`, drawn without wrapping; its item rect is the text's.
+ImVec2 line_label(std::string_view text, Rgba color, float size, bool strong = false) {
+    std::vector<FlowRun> runs{{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong)}};
+    RichTextOptions opt;
+    opt.wrap = false;
+    return rich_text(runs, opt).size;
+}
+
+// The title: a clickable label opening the Rename dialog, the unsaved dot
+// after it; the path below.
+void note_title_block(App& app) {
+    const Note& note = *app.current_note;
+    const Palette& p = app.palette;
+    ImGui::BeginGroup();
+    const ImVec2 title_pos = ImGui::GetCursorScreenPos();
+    const ImVec2 title_size = line_label(note.title, p.text, 17.0f, true);
+    const ImVec2 after_title = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(title_pos);
+    const std::string title_label = note.title + "###bw-note-title";
+    if (ImGui::InvisibleButton(title_label.c_str(), ImVec2(std::max(1.0f, title_size.x), std::max(1.0f, title_size.y))))
+        app.dialog = dlg::Rename{note.title};
+    if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    item_hover_text(tr("クリックして名前を変更", "Click to rename"));
+    if (app.dirty) {
+        ImGui::SameLine(0, 6);
+        ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, title_pos.y + title_size.y * 0.5f - 7));
+        line_label("●", p.accent, 10.0f);
+        item_hover_text(tr("未保存の変更があります（自動保存されます）", "Unsaved changes (saved automatically)"));
+    }
+    ImGui::SetCursorScreenPos(after_title);
+    line_label(note.rel_path, p.muted, 11.0f);
+    item_hover_text(note.path.string());
+    ImGui::EndGroup();
+}
+
+void note_color_popup(App& app) {
+    ImGui::Dummy(ImVec2(180, 0));
+    line_label(tr("ノートの色", "Note color"), app.palette.muted, 11.0f);
+    const std::uint8_t picked =
+        color_swatch_row(app.palette, static_cast<std::uint8_t>(app.current_note->front_matter.color));
+    if (picked != NO_COLOR_PICKED) {
+        app.actions.push_back(act::SetColor{static_cast<NoteColor>(picked)});
+        ImGui::CloseCurrentPopup();
+    }
+}
+
+// The seven buttons, the first at the right edge.
+void note_menu(App& app, float right, float center_y) {
+    const Note& note = *app.current_note;
+    const Palette& p = app.palette;
+    NoteViewState& s = note_view_state(app);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x * 0.5f;
+    float x = right - 7 * MENU_BUTTON - 6 * spacing;
+    const float y = center_y - MENU_BUTTON * 0.5f;
+    auto place = [&] {
+        ImGui::SetCursorScreenPos(ImVec2(x, y));
+        x += MENU_BUTTON + spacing;
+    };
+    auto button = [&](std::string_view icon, std::string_view hover) {
+        place();
+        return round_icon_button(p.hover, p.text, icon, MENU_BUTTON, hover).clicked;
+    };
+    // Drawn left to right: the last of the seven first.
+    if (button("📁", tr("別のフォルダへ移動", "Move to another folder"))) app.dialog = dlg::Move{""};
+    if (button("🖶", tr("印刷  (Ctrl+Alt+P)", "Print  (Ctrl+Alt+P)"))) app.dialog = dlg::Print{};
+    if (button("📥", tr("HTML / PDF で保存  (Ctrl+Shift+S)", "Save as HTML / PDF  (Ctrl+Shift+S)")))
+        app.actions.push_back(act::OpenExport{});
+    if (button("📋", tr("本文をクリップボードにコピー", "Copy text to clipboard")))
+        app.actions.push_back(act::CopyText{app.editor_text});
+    if (button("🗑", tr("削除（.trash へ移動）", "Delete (move to .trash)"))) app.actions.push_back(act::AskDelete{note.path});
+    const bool pinned = note.front_matter.pinned;
+    if (button(pinned ? "📌" : "📍", pinned ? tr("ピン留めを外す", "Unpin") : tr("ピン留めする", "Pin")))
+        app.actions.push_back(act::TogglePin{});
+
+    // The colour menu: a second click on its button closes it. ImGui closes a
+    // popup when the mouse goes down outside it, and the button fires on the
+    // release after, which would open it again at once.
+    place();
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const bool open_before = ImGui::IsPopupOpen(COLOR_POPUP);
+    if (open_before && ImGui::IsMouseClicked(0) &&
+        ImGui::IsMouseHoveringRect(min, ImVec2(min.x + MENU_BUTTON, min.y + MENU_BUTTON), false))
+        s.color_popup_reopen_guard = true;
+    if (round_icon_button(p.hover, p.text, "🎨", MENU_BUTTON, "").clicked) {
+        if (s.color_popup_reopen_guard) s.color_popup_reopen_guard = false;
+        else ImGui::OpenPopup(COLOR_POPUP);
+    }
+    if (!ImGui::IsMouseDown(0) && !ImGui::IsMouseReleased(0)) s.color_popup_reopen_guard = false;
+    ImGui::SetNextWindowPos(ImVec2(min.x + MENU_BUTTON, min.y + MENU_BUTTON + 4), ImGuiCond_Appearing, ImVec2(1, 0));
+    if (ImGui::BeginPopup(COLOR_POPUP)) {
+        note_color_popup(app);
+        ImGui::EndPopup();
+    }
+}
+
+// Wrapping placement: the next item goes on the same line when it fits.
+struct Flow {
+    float left, right, spacing_x;
+    bool first = true;
+    void next(float width) {
+        if (!first) {
+            const ImVec2 last = ImGui::GetItemRectMax();
+            if (last.x + spacing_x + width <= right) ImGui::SameLine(0, spacing_x);
+        }
+        first = false;
+    }
+};
+
+}  // namespace
+
+void note_header(App& app) {
+    if (!app.current_note) return;
+    const Palette& p = app.palette;
+    const ImVec2 row = ImGui::GetCursorScreenPos();
+    const float right = row.x + ImGui::GetContentRegionAvail().x;
+    constexpr float ROW_H = 44.0f;  // the title and the path
+
+    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + (ROW_H - 28) * 0.5f));
+    if (round_icon_button(p.hover, p.text, "←", 28, tr("一覧に戻る  (Esc)", "Back to list  (Esc)")).clicked)
+        app.actions.push_back(act::ShowNoteView{false});
+
+    ImGui::SetCursorScreenPos(ImVec2(row.x + 28 + 8, row.y + 2));
+    ImGui::PushClipRect(ImVec2(row.x, row.y), ImVec2(right - 7 * (MENU_BUTTON + 4) - 8, row.y + ROW_H + 8), true);
+    note_title_block(app);
+    ImGui::PopClipRect();
+
+    note_menu(app, right, row.y + ROW_H * 0.5f);
+    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + ROW_H));
+    ImGui::Dummy(ImVec2(0, 0));
+}
+
+void tag_editor(App& app) {
+    if (!app.current_note) return;
+    const Palette& p = app.palette;
+    NoteViewState& s = note_view_state(app);
+    const std::vector<std::string>& tags = app.current_note->front_matter.tags;
+    const float left = ImGui::GetCursorScreenPos().x;
+    Flow flow{left, left + ImGui::GetContentRegionAvail().x, 5.0f};
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(5, 4));
+
+    flow.next(16);
+    line_label("🏷", p.muted, 11.0f);
+
+    std::optional<std::size_t> removed;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        float w = 0;
+        {
+            FontScope font(FontFamily::Proportional, 11.0f);
+            w = ImGui::CalcTextSize(("#" + tags[i]).c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+        }
+        flow.next(w);
+        if (tag_chip(p.dark, p.text, tags[i]).clicked) removed = i;
+        item_hover_text(tr("クリックで削除", "Click to remove"));
+        ImGui::PopID();
+    }
+
+    flow.next(110);
+    ImGui::SetNextItemWidth(110);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, im_color(p.subtle));
+    ImGui::PushStyleColor(ImGuiCol_Text, im_color(p.text));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, im_color(p.muted));
+    const std::string hint(tr("タグを追加", "Add tag"));
+    // Enter both submits and ends the editing: exactly "focus lost with Enter".
+    const bool submitted = ImGui::InputTextWithHint("###bw-add-tag", hint.c_str(), &s.add_tag,
+                                                    ImGuiInputTextFlags_EnterReturnsTrue);
+    ImGui::PopStyleColor(3);
+    ImGui::PopStyleVar();
+
+    if (removed) app.actions.push_back(act::SetTags{tags_after_removing(tags, *removed)});
+    if (submitted) {
+        if (auto next = tags_after_adding(tags, s.add_tag)) app.actions.push_back(act::SetTags{std::move(*next)});
+        s.add_tag.clear();
+    }
+}
+
+}  // namespace bw

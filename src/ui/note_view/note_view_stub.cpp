@@ -1,8 +1,0 @@
-#include "ui/note_view/note_view.h"
-
-namespace bw {
-
-// Empty until the note view is built.
-void note_view_panel(App&) {}
-
-}  // namespace bw

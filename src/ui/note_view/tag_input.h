@@ -1,0 +1,25 @@
+#pragma once
+// What the "Add tag" field adds when Enter is pressed. Pure, no GUI.
+//
+//   if (auto tags = tags_after_adding(note.front_matter.tags, field)) queue SetTags{*tags};
+//   field.clear();   // in every case
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bw {
+
+// The typed text trimmed, its leading "#" signs removed and trimmed again
+// (the store keeps tags trimmed); empty when nothing is left.
+std::string normalized_tag(std::string_view typed);
+
+// The tag list with the typed tag appended, or nothing when the field holds
+// no tag or the note already has exactly that tag (case matters).
+std::optional<std::vector<std::string>> tags_after_adding(const std::vector<std::string>& tags,
+                                                          std::string_view typed);
+
+// The tag list without the element at `index`.
+std::vector<std::string> tags_after_removing(const std::vector<std::string>& tags, std::size_t index);
+
+}  // namespace bw
