@@ -39,7 +39,7 @@ void retarget_open_note(App& app, const std::filesystem::path& path) {
     const std::filesystem::path old = note.path;
     const std::string old_rel = note.rel_path;
     note.path = path;
-    note.rel_path = relative_key(app.config.workspace, path);
+    note.rel_path = relative_key(app.scanned_workspace, path);
     follow_moved_note(app, old_rel, note.rel_path);
     refresh_lower_copies(note);
     if (auto i = find_note_index(app, old)) app.notes[*i] = note;
@@ -54,7 +54,7 @@ void retarget_open_note(App& app, const std::filesystem::path& path) {
 // its next save doesn't put the old front matter back.
 void reopen_at(App& app, const std::filesystem::path& path) {
     if (auto i = find_note_index(app, path)) open_note(app, app.notes[*i], std::nullopt);
-    else if (auto note = read_note(app.config.workspace, path)) open_note(app, std::move(*note), std::nullopt);
+    else if (auto note = read_note(app.scanned_workspace, path)) open_note(app, std::move(*note), std::nullopt);
 }
 
 // The note is changed in memory and written at once. A note that can't be
@@ -97,7 +97,7 @@ void apply(App& app, act::OpenPath& a) {
         open_note(app, app.notes[*i], pane_for_open_mode(a.mode));
         return;
     }
-    auto note = read_note(app.config.workspace, a.path);
+    auto note = read_note(app.scanned_workspace, a.path);
     if (!note) {
         set_status_str(app, tr("ファイルを開けませんでした", "Couldn't open the file"));
         return;
@@ -239,6 +239,7 @@ void apply(App& app, act::FormatText& a) {
 
 void apply(App& app, act::Reload&) {
     save_open_note(app);  // a reload keeps the open note, so a failed save loses nothing
+    adopt_configured_workspace(app);
     reload_workspace(app);
     set_status(app, tr_fmt("{count} 件のノートを読み込みました", "Loaded {count} notes",
                            {{"count", std::to_string(app.notes.size())}}));

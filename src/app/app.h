@@ -139,6 +139,12 @@ struct App {
 
     // Settings and workspace.
     Config config;
+    // The folder the notes were scanned from. config.workspace is what the
+    // settings window's field holds, possibly half typed; everything that
+    // touches notes on disk (scans, the change check, new notes, Move, the
+    // trash) uses this one, and Reload or the next start takes the typed
+    // folder (adopt_configured_workspace).
+    std::filesystem::path scanned_workspace;
     FolderNode tree;
     std::vector<Note> notes;  // note order
     std::uint64_t unreadable = 0;

@@ -14,6 +14,7 @@
 #include "ui/dialogs/move_dialog.h"
 #include "ui/dialogs/new_folder_dialog.h"
 #include "ui/dialogs/rename_dialog.h"
+#include "ui/settings/settings_window.h"
 
 namespace bw {
 
@@ -47,7 +48,7 @@ struct Body {
     DialogChoice& c;
 
     void operator()(dlg::None&) const {}
-    void operator()(dlg::Settings&) const { later_dialog_body(524.0f); }
+    void operator()(dlg::Settings&) const { settings_window_body(app, palette, c.confirm); }
     void operator()(dlg::Rename& d) const { rename_note_body(palette, d.title, c.confirm, c.cancel); }
     void operator()(dlg::NewFolder& d) const { new_folder_body(palette, d.parent, d.name, c.confirm, c.cancel); }
     void operator()(dlg::Delete& d) const {

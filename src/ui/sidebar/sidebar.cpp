@@ -213,9 +213,9 @@ void sidebar_header(App& app, float right) {
     const Palette& p = app.palette;
     const ImVec2 at = ImGui::GetCursorScreenPos();
     constexpr float BUTTON = 26.0f;
-    const std::string full = text::decode_utf8_lossy(app.config.workspace.string());
-    std::string name = text::decode_utf8_lossy(app.config.workspace.filename().string());
-    if (name.empty()) name = text::decode_utf8_lossy(app.config.workspace.parent_path().filename().string());
+    const std::string full = text::decode_utf8_lossy(app.scanned_workspace.string());
+    std::string name = text::decode_utf8_lossy(app.scanned_workspace.filename().string());
+    if (name.empty()) name = text::decode_utf8_lossy(app.scanned_workspace.parent_path().filename().string());
     if (name.empty()) name = full;
     const std::string label = "📁 " + shape_text(name, false);
     const float row_h = BUTTON;
@@ -276,7 +276,7 @@ void sidebar(App& app) {
     ImGui::PopID();
     if (all.clicked) app.actions.push_back(act::SelectFolder{std::nullopt});
     // Its menu entry stands for the whole workspace: a note at the root.
-    if (all.new_note_here) app.actions.push_back(act::NewNote{app.config.workspace});
+    if (all.new_note_here) app.actions.push_back(act::NewNote{app.scanned_workspace});
     ImGui::Dummy(ImVec2(0, 2));
     std::vector<Action> collected;
     for (const FolderNode& child : app.tree.children) folder_node(app, child, 0, collected);
