@@ -67,14 +67,7 @@ bool check_outside_changes(App& app) {
     app.last_change_check = now;
     const WorkspaceSignature sig = workspace_signature(app.scanned_workspace, app.config.ignore_dirs);
     if (sig == app.signature) return false;
-    app.signature = sig;
-
-    WorkspaceScan scan = scan_workspace(app.scanned_workspace, app.config.ignore_dirs);
-    app.tree = std::move(scan.root);
-    app.notes = std::move(scan.notes);
-    ++app.notes_revision;
-    app.unreadable = scan.unreadable;
-    app.truncated = scan.truncated;
+    take_scan(app, scan_workspace(app.scanned_workspace, app.config.ignore_dirs));
 
     if (app.current_note) {
         if (auto i = find_note_index(app, app.current_note->path)) {

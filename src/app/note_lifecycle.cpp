@@ -124,14 +124,17 @@ bool adopt_configured_workspace(App& app) {
     return true;
 }
 
-void reload_workspace(App& app) {
-    WorkspaceScan scan = scan_workspace(app.scanned_workspace, app.config.ignore_dirs);
+void take_scan(App& app, WorkspaceScan scan) {
     app.tree = std::move(scan.root);
     app.notes = std::move(scan.notes);
     ++app.notes_revision;
     app.unreadable = scan.unreadable;
     app.truncated = scan.truncated;
     app.signature = scan.signature;
+}
+
+void reload_workspace(App& app) {
+    take_scan(app, scan_workspace(app.scanned_workspace, app.config.ignore_dirs));
     app.last_change_check = app.now();
     rerun_search(app);
 }

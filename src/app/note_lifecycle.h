@@ -43,6 +43,11 @@ bool create_note(App& app, const std::filesystem::path& folder, std::string_view
 // editor state stay as they are.
 void reload_workspace(App& app);
 
+// Replaces the tree, the notes and their counts with a scan's, and takes the
+// signature the scan recorded while it walked (so a change during the scan is
+// noticed by the next check). Neither restarts the check clock nor searches.
+void take_scan(App& app, WorkspaceScan scan);
+
 // Makes the folder typed in the settings the one scanned from now on, when it
 // is an existing folder; otherwise the last scanned one stays. Reload calls it
 // before rescanning. True when the workspace changed.
