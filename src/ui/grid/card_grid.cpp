@@ -157,14 +157,7 @@ void card_grid(App& app) {
                         tr("左上の + か Ctrl+N で最初のノートを作りましょう",
                            "Create your first note with + (top left) or Ctrl+N"));
         } else {
-            const ImVec2 at = ImGui::GetCursorScreenPos();
-            const ImVec2 size(std::max(1.0f, right - at.x), std::max(1.0f, bottom - at.y));
-            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-            ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
-            // The scroll bar is always there, so the width (and the column
-            // count) does not change when the content grows past the view.
-            ImGui::BeginChild("bw-grid-scroll", size, ImGuiChildFlags_None, ImGuiWindowFlags_AlwaysVerticalScrollbar);
-            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+            begin_scroll_area("bw-grid-scroll", right, bottom);
             const GridColumns grid = grid_columns(ImGui::GetContentRegionAvail().x);
             HeightCache& cache = screen_caches().cards;
             cache.begin_frame(style);
@@ -180,10 +173,7 @@ void card_grid(App& app) {
             }
             masonry_columns(app, plan.others, grid, cache);
             ImGui::Dummy(ImVec2(0, 30));
-            ImGui::PopStyleVar();
-            ImGui::EndChild();
-            ImGui::PopStyleColor();
-            ImGui::PopStyleVar();
+            end_scroll_area();
         }
     }
     ImGui::EndGroup();

@@ -304,17 +304,9 @@ void search_results_view(App& app) {
                         tr("語を減らすか、`tag:` `path:` の指定を外してみてください",
                            "Try fewer words, or remove `tag:` / `path:` filters"));
         } else {
-            const ImVec2 at = ImGui::GetCursorScreenPos();
-            const ImVec2 size(std::max(1.0f, right - at.x), std::max(1.0f, bottom - at.y));
-            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-            ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
-            ImGui::BeginChild("bw-results-scroll", size, ImGuiChildFlags_None, ImGuiWindowFlags_AlwaysVerticalScrollbar);
-            ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+            begin_scroll_area("bw-results-scroll", right, bottom);
             hit_list(app);
-            ImGui::PopStyleVar();
-            ImGui::EndChild();
-            ImGui::PopStyleColor();
-            ImGui::PopStyleVar();
+            end_scroll_area();
         }
     }
     ImGui::EndGroup();

@@ -110,4 +110,20 @@ bool frameless_button(std::string_view label, float size, ImU32 text_color, ImU3
     return clicked;
 }
 
+void begin_scroll_area(const char* id, float right, float bottom) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImVec2 size(std::max(1.0f, right - at.x), std::max(1.0f, bottom - at.y));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
+    ImGui::BeginChild(id, size, ImGuiChildFlags_None, ImGuiWindowFlags_AlwaysVerticalScrollbar);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+}
+
+void end_scroll_area() {
+    ImGui::PopStyleVar();
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+}
+
 }  // namespace bw

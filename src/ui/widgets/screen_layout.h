@@ -81,6 +81,13 @@ ImVec2 draw_label(std::string_view text, ImVec2 pos, float size, ImU32 color, bo
 
 // A button without a frame (a hover fill only), its caption at `size` points.
 bool frameless_button(std::string_view label, float size, ImU32 text_color, ImU32 hover_fill);
+
+// A borderless, transparent scroll area from the cursor to (right, bottom)
+// with no padding or item spacing inside. Its vertical scroll bar is always
+// there, so the content width (and a column count taken from it) doesn't
+// change when the content grows past the view. Pair with end_scroll_area.
+void begin_scroll_area(const char* id, float right, float bottom);
+void end_scroll_area();
 ImVec2 frameless_button_size(std::string_view label, float size);
 
 }  // namespace bw
