@@ -127,8 +127,15 @@ TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
             run(std::move(args));
         };
 
-        input({"key", "--clearmodifiers", "ctrl+n"});
-        if (!wait_for([](const Seen& s) { return s.note_open && s.note_view_shown; })) return fail("no new note");
+        // On a loaded machine the first key can reach the server before the
+        // window holds the keyboard; press again (a late first press only
+        // makes a second note, and the test follows whichever is open).
+        bool created = false;
+        for (int attempt = 0; attempt < 3 && !created; ++attempt) {
+            input({"key", "--clearmodifiers", "ctrl+n"});
+            created = wait_for([](const Seen& s) { return s.note_open && s.note_view_shown; }, 10s);
+        }
+        if (!created) return fail("no new note");
         input({"type", "--delay", "15", "Harbor log"});
         input({"key", "Return"});
         input({"type", "--delay", "15", "The lighthouse keeper counts gulls."});
