@@ -13,9 +13,6 @@ namespace bw {
 
 namespace {
 
-constexpr std::string_view SYSTEM_JA = "システム設定（OS 言語）";
-constexpr std::string_view SYSTEM_EN = "System setting (OS language)";
-
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) {
         auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
@@ -30,7 +27,7 @@ bool contains_folded(std::string_view text, const std::string& folded_query) {
 bool system_matches(const std::string& q) {
     if (q.empty()) return true;
     const std::array<std::string_view, 6> names = {
-        lookup_translation(ui_language_row(), SYSTEM_JA, SYSTEM_EN), "system", "auto", "os", "システム", "自動"};
+        lookup_translation(ui_language_row(), "システム設定（OS 言語）", "System setting (OS language)"), "system", "auto", "os", "システム", "自動"};
     return std::ranges::any_of(names, [&](std::string_view n) { return contains_folded(n, q); });
 }
 
@@ -64,7 +61,7 @@ std::string language_display_name(const std::vector<Script>& covered, std::uint8
 LanguageRowTexts language_row_texts(const std::vector<Script>& covered, LanguageChoice entry) {
     LanguageRowTexts t;
     if (entry.is_system()) {
-        t.main = std::string(tr(SYSTEM_JA, SYSTEM_EN));
+        t.main = std::string(tr("システム設定（OS 言語）", "System setting (OS language)"));
         t.secondary = language_display_name(covered, detect_ui_language());
         return t;
     }
