@@ -127,7 +127,16 @@ std::optional<std::string> apply_refusal(const App& app, ApplyMode mode) {
         return tr_fmt("この結果は別のノート（{path}）から作られました。「新規ノート」を使ってください",
                       "This result was made from another note ({path}). Use “New note” instead",
                       {{"path", app.assistant.job_title}});
+    // Replacing with half an answer would save a cut-off text over the note.
+    if (mode == ApplyMode::ReplaceNote && app.assistant.status == AssistantStatus::Running)
+        return std::string(tr("結果を受信中です。終わるまで待ってから置き換えてください",
+                              "The answer is still coming in. Wait until it is complete to replace the note"));
     return std::nullopt;
+}
+
+void follow_moved_note(App& app, std::string_view old_rel_path, std::string_view new_rel_path) {
+    AssistantState& a = app.assistant;
+    if (is_note_run(a) && a.job_title == old_rel_path) a.job_title = std::string(new_rel_path);
 }
 
 void apply_assistant_result(App& app, ApplyMode mode) {

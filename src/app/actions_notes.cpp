@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/assistant_ops.h"
 #include "app/dispatch_groups.h"
 #include "app/note_lifecycle.h"
 #include "app/outside_version.h"
@@ -36,8 +37,10 @@ void status_with_error(App& app, std::string_view ja, std::string_view en, const
 void retarget_open_note(App& app, const std::filesystem::path& path) {
     Note& note = *app.current_note;
     const std::filesystem::path old = note.path;
+    const std::string old_rel = note.rel_path;
     note.path = path;
-    note.rel_path = relative_key(app.config.workspace, path);
+    note.rel_path = relative_key(app.scanned_workspace, path);
+    follow_moved_note(app, old_rel, note.rel_path);
     refresh_lower_copies(note);
     if (auto i = find_note_index(app, old)) app.notes[*i] = note;
     ++app.notes_revision;
@@ -45,8 +48,13 @@ void retarget_open_note(App& app, const std::filesystem::path& path) {
     remember_disk_stamp(app);
 }
 
+// Opens the note at `path` again after a rename or move. A note the list
+// doesn't hold (outside the workspace, in an ignored folder) is read back
+// from its file, so the open note carries what was just written there and
+// its next save doesn't put the old front matter back.
 void reopen_at(App& app, const std::filesystem::path& path) {
     if (auto i = find_note_index(app, path)) open_note(app, app.notes[*i], std::nullopt);
+    else if (auto note = read_note(app.scanned_workspace, path)) open_note(app, std::move(*note), std::nullopt);
 }
 
 // The note is changed in memory and written at once. A note that can't be
@@ -89,7 +97,7 @@ void apply(App& app, act::OpenPath& a) {
         open_note(app, app.notes[*i], pane_for_open_mode(a.mode));
         return;
     }
-    auto note = read_note(app.config.workspace, a.path);
+    auto note = read_note(app.scanned_workspace, a.path);
     if (!note) {
         set_status_str(app, tr("ファイルを開けませんでした", "Couldn't open the file"));
         return;
@@ -103,7 +111,10 @@ void apply(App& app, act::Save&) {
         set_status_str(app, tr("変更はありません", "No changes"));
         return;
     }
-    if (save_open_note(app)) set_status_str(app, tr("保存しました", "Saved"));
+    // A save may say more than "Saved" (the other program's version it kept
+    // in .trash) or fail in its own words; either message stays.
+    app.status.reset();
+    if (save_open_note(app) && !app.status) set_status_str(app, tr("保存しました", "Saved"));
 }
 
 void apply(App& app, act::NewNote& a) {
@@ -209,6 +220,12 @@ void apply(App& app, act::FormatText& a) {
         set_status_str(app, tr("先にノートを開いてください", "Open a note first"));
         return;
     }
+    if (auto writable = check_note_writable(*app.current_note); !writable) {
+        // Its text can never be written: formatting it would only be undone
+        // by the next save.
+        status_with_error(app, "保存に失敗しました: {e}", "Save failed: {e}", writable.error());
+        return;
+    }
     EditResult r = apply_editor_command(app.editor_text, app.selection.first, app.selection.second, a.command, a.level);
     app.editor_text = std::move(r.text);
     ++app.editor_generation;
@@ -222,6 +239,7 @@ void apply(App& app, act::FormatText& a) {
 
 void apply(App& app, act::Reload&) {
     save_open_note(app);  // a reload keeps the open note, so a failed save loses nothing
+    adopt_configured_workspace(app);
     reload_workspace(app);
     set_status(app, tr_fmt("{count} 件のノートを読み込みました", "Loaded {count} notes",
                            {{"count", std::to_string(app.notes.size())}}));

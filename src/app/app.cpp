@@ -17,6 +17,8 @@ App::App(NowFn clock_fn, std::pair<Sender<std::string>, Receiver<std::string>> p
     pane = config.pane;
 }
 
+App::~App() { abandon_ai_job(assistant); }
+
 void set_status(App& app, std::string text) { app.status = StatusMessage{std::move(text), app.now()}; }
 
 void set_status_str(App& app, std::string_view text) { set_status(app, std::string(text)); }

@@ -120,6 +120,11 @@ struct App {
     // a new printer-settings channel. make_app fills it from the settings and
     // the workspace.
     explicit App(NowFn clock = {});
+    // Stops a running assistant job: its worker must not go on streaming (or
+    // keep a command-line program running) for an App that is gone.
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
 
     Instant now() const { return clock ? clock() : AppClock::now(); }
 
@@ -134,6 +139,12 @@ struct App {
 
     // Settings and workspace.
     Config config;
+    // The folder the notes were scanned from. config.workspace is what the
+    // settings window's field holds, possibly half typed; everything that
+    // touches notes on disk (scans, the change check, new notes, Move, the
+    // trash) uses this one, and Reload or the next start takes the typed
+    // folder (adopt_configured_workspace).
+    std::filesystem::path scanned_workspace;
     FolderNode tree;
     std::vector<Note> notes;  // note order
     std::uint64_t unreadable = 0;
@@ -181,6 +192,10 @@ struct App {
 
     std::optional<StatusMessage> status;
     Dialog dialog;
+    // The note a Rename or Move dialog was opened for. Those dialogs act on
+    // the open note, and the window doesn't block the rest of the program, so
+    // they close when another note is opened rather than act on it.
+    std::optional<std::filesystem::path> dialog_note;
     std::string language_search;  // the settings window's language filter; never saved
     bool note_view_shown = false;
     bool focus_search = false;

@@ -37,8 +37,13 @@ void apply_assistant_result(App& app, ApplyMode mode);
 // Stops any run and empties the result, thinking text and error; no message.
 void clear_assistant_result(App& app);
 
+// The open note's file was renamed or moved: a run made from it keeps
+// belonging to it (and not to a note that later takes the old name).
+void follow_moved_note(App& app, std::string_view old_rel_path, std::string_view new_rel_path);
+
 // Why the result may not go into the open note with `mode` (Replace or
-// Append): no note is open, or the result was made from another note. None
+// Append): no note is open, the result was made from another note, or (for
+// Replace) the answer is still streaming in. None
 // when it may, and always none for NewNote. The text is for display.
 std::optional<std::string> apply_refusal(const App& app, ApplyMode mode);
 

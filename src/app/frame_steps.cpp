@@ -65,11 +65,11 @@ bool check_outside_changes(App& app) {
     if (std::chrono::duration_cast<std::chrono::seconds>(now - app.last_change_check) < CHANGE_CHECK_INTERVAL)
         return false;
     app.last_change_check = now;
-    const WorkspaceSignature sig = workspace_signature(app.config.workspace, app.config.ignore_dirs);
+    const WorkspaceSignature sig = workspace_signature(app.scanned_workspace, app.config.ignore_dirs);
     if (sig == app.signature) return false;
     app.signature = sig;
 
-    WorkspaceScan scan = scan_workspace(app.config.workspace, app.config.ignore_dirs);
+    WorkspaceScan scan = scan_workspace(app.scanned_workspace, app.config.ignore_dirs);
     app.tree = std::move(scan.root);
     app.notes = std::move(scan.notes);
     ++app.notes_revision;

@@ -36,9 +36,9 @@ void queue_start_note(App& app, const StartupArgs& args) {
 
 void write_getting_started(App& app) {
     std::error_code ec;
-    (void)std::filesystem::status(app.config.workspace, ec);
+    (void)std::filesystem::status(app.scanned_workspace, ec);
     if (ec) return;  // a workspace that doesn't exist gets no note
-    if (!create_note_file(app.config.workspace, getting_started_title(), getting_started_body())) return;
+    if (!create_note_file(app.scanned_workspace, getting_started_title(), getting_started_body())) return;
     reload_workspace(app);
     for (std::size_t i = 0; i < app.notes.size(); ++i) {
         if (app.notes[i].title.find("BrindleWick") != std::string::npos) {
@@ -66,7 +66,8 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     if (seams.apply_theme) seams.apply_theme(app->config.theme, app->config.font_size);
     if (seams.make_texture) app->logo_texture = seams.make_texture(render_logo(LOGO_TEXTURE_SIZE), LOGO_TEXTURE_SIZE);
 
-    WorkspaceScan scan = scan_workspace(app->config.workspace, app->config.ignore_dirs);
+    app->scanned_workspace = app->config.workspace;
+    WorkspaceScan scan = scan_workspace(app->scanned_workspace, app->config.ignore_dirs);
     app->tree = std::move(scan.root);
     app->notes = std::move(scan.notes);
     ++app->notes_revision;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "app/outside_version.h"
@@ -21,7 +22,7 @@ void report_save_failure(App& app, const std::string& error) {
 }
 
 void refresh_signature(App& app) {
-    app.signature = workspace_signature(app.config.workspace, app.config.ignore_dirs);
+    app.signature = workspace_signature(app.scanned_workspace, app.config.ignore_dirs);
 }
 
 }  // namespace
@@ -113,8 +114,18 @@ bool create_note(App& app, const std::filesystem::path& folder, std::string_view
     return opened;
 }
 
+bool adopt_configured_workspace(App& app) {
+    std::error_code ec;
+    if (app.config.workspace == app.scanned_workspace || !std::filesystem::is_directory(app.config.workspace, ec))
+        return false;
+    app.scanned_workspace = app.config.workspace;
+    app.selected_folder.reset();  // a key of the other workspace's tree
+    app.expanded_folders.clear();
+    return true;
+}
+
 void reload_workspace(App& app) {
-    WorkspaceScan scan = scan_workspace(app.config.workspace, app.config.ignore_dirs);
+    WorkspaceScan scan = scan_workspace(app.scanned_workspace, app.config.ignore_dirs);
     app.tree = std::move(scan.root);
     app.notes = std::move(scan.notes);
     ++app.notes_revision;
@@ -167,8 +178,8 @@ std::vector<std::size_t> folder_note_indices(const App& app) {
 }
 
 std::filesystem::path current_folder(const App& app) {
-    if (app.selected_folder && !app.selected_folder->empty()) return app.config.workspace / *app.selected_folder;
-    return app.config.workspace;
+    if (app.selected_folder && !app.selected_folder->empty()) return app.scanned_workspace / *app.selected_folder;
+    return app.scanned_workspace;
 }
 
 }  // namespace bw

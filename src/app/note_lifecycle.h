@@ -39,8 +39,14 @@ bool open_note(App& app, Note note, std::optional<Pane> pane);
 bool create_note(App& app, const std::filesystem::path& folder, std::string_view title,
                  std::optional<std::string_view> body);
 
-// Rescans the workspace. The open note and its editor state stay as they are.
+// Rescans the workspace (App::scanned_workspace). The open note and its
+// editor state stay as they are.
 void reload_workspace(App& app);
+
+// Makes the folder typed in the settings the one scanned from now on, when it
+// is an existing folder; otherwise the last scanned one stays. Reload calls it
+// before rescanning. True when the workspace changed.
+bool adopt_configured_workspace(App& app);
 
 // Colour and pin of a listed note that is not open, changed in its file.
 void set_color_on_disk(App& app, const std::filesystem::path& path, NoteColor color);

@@ -26,7 +26,7 @@ bool keep_outside_version(App& app) {
     const std::optional<DiskStamp> now = read_disk_stamp(path);
     // A file that is gone has no other version to keep; an unchanged one is ours.
     if (!now || *now == *app.open_note_disk) return true;
-    auto copy = copy_into_trash(app.config.workspace, path, std::time(nullptr));
+    auto copy = copy_into_trash(app.scanned_workspace, path, std::time(nullptr));
     if (!copy) {
         set_status(app, tr_fmt("保存に失敗しました: {e}", "Save failed: {e}", {{"e", copy.error()}}));
         return false;

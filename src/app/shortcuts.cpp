@@ -55,23 +55,28 @@ void escape_chain(App& app) {
 std::vector<bool> handle_shortcuts(App& app, std::span<const KeyPress> presses) {
     Matcher m(presses);
     const bool note_open = app.current_note.has_value();
+    // A modal dialog has the keyboard: what would edit the note behind it,
+    // switch the view or pull the focus out of it is left to the dialog.
+    const bool no_dialog = !dialog_open(app.dialog);
     auto& q = app.actions;
 
     // Tested (and taken) with or without a note, so Ctrl+Shift+S never falls
     // through to Ctrl+S; only the effect needs the note.
     if (m.take(cmd(Key::S, true)) && note_open) q.push_back(act::OpenExport{});
     if (m.take(cmd(Key::S))) q.push_back(act::Save{});
-    if (m.take(cmd(Key::N))) q.push_back(act::NewNote{current_folder(app)});
+    if (no_dialog && m.take(cmd(Key::N))) q.push_back(act::NewNote{current_folder(app)});
     if (m.take(cmd(Key::R))) q.push_back(act::Reload{});
-    if (m.take(cmd(Key::F))) q.push_back(act::FocusSearch{});
+    if (no_dialog && m.take(cmd(Key::F))) q.push_back(act::FocusSearch{});
     if (m.take(cmd(Key::Comma))) q.push_back(act::OpenSettings{});
     if (m.take({Key::F1})) app.dialog = dlg::Help{};
     if (m.take(cmd(Key::P, false, true)) && note_open) app.dialog = dlg::Print{};
-    if (m.take(cmd(Key::P, true))) q.push_back(act::SetPane{Pane::Split});
-    if (m.take(cmd(Key::P))) q.push_back(act::SetPane{app.pane == Pane::Preview ? Pane::Split : Pane::Preview});
-    if (m.take(cmd(Key::E))) q.push_back(act::SetPane{Pane::Edit});
+    if (no_dialog) {
+        if (m.take(cmd(Key::P, true))) q.push_back(act::SetPane{Pane::Split});
+        if (m.take(cmd(Key::P))) q.push_back(act::SetPane{app.pane == Pane::Preview ? Pane::Split : Pane::Preview});
+        if (m.take(cmd(Key::E))) q.push_back(act::SetPane{Pane::Edit});
+    }
     // Without a note these presses stay with the widgets (the search field).
-    if (note_open) {
+    if (note_open && no_dialog) {
         struct Format {
             Pattern pattern;
             EditorCommand command;

@@ -63,7 +63,7 @@ std::expected<std::filesystem::path, std::string> keep_unsaved_copy(const App& a
     if (!app.current_note) return std::unexpected(std::string("no open note"));
     const std::string bytes = serialize_note(app.current_note->front_matter, app.editor_text);
     const std::string name = unsaved_copy_name(local_stamp(), app.current_note->path);
-    auto in_trash = write_new_file(app.config.workspace / ".trash", name, bytes);
+    auto in_trash = write_new_file(app.scanned_workspace / ".trash", name, bytes);
     if (in_trash) return in_trash;
     return write_new_file(config_file_path().parent_path(), name, bytes);
 }

@@ -1,6 +1,9 @@
 #include "platform/threads.h"
 
+#include <sched.h>
 #include <sys/prctl.h>
+
+#include <algorithm>
 
 #include <system_error>
 #include <thread>
@@ -20,6 +23,14 @@ void name_this_thread(std::string_view name) {
     // where pthread_setname_np would fail with ERANGE.
     std::string n = system_thread_name(name);
     ::prctl(PR_SET_NAME, n.c_str(), 0, 0, 0);
+}
+
+unsigned usable_cpu_count() {
+    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (::sched_getaffinity(0, sizeof mask, &mask) != 0) return hardware;
+    return std::clamp(static_cast<unsigned>(CPU_COUNT(&mask)), 1u, hardware);
 }
 
 std::expected<void, std::string> start_named_thread(std::string_view name, std::function<void()> body) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "i18n/unicode.h"
+#include "platform/threads.h"
 #include "search/matcher.h"
 
 namespace bw {
@@ -153,8 +154,7 @@ std::vector<SearchHit> match_range(const PreparedQuery& q, std::span<const Note>
 
 unsigned default_search_threads(std::size_t note_count) {
     if (note_count < PARALLEL_SEARCH_MIN_NOTES) return 1;
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    return std::min(hw, MAX_SEARCH_THREADS);
+    return std::min(usable_cpu_count(), MAX_SEARCH_THREADS);
 }
 
 SearchResults run_search(std::string_view query, std::span<const Note> notes) {

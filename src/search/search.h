@@ -53,7 +53,8 @@ SearchResults run_search(std::string_view query, std::span<const Note> notes, un
 inline constexpr std::size_t PARALLEL_SEARCH_MIN_NOTES = 2000;
 inline constexpr unsigned MAX_SEARCH_THREADS = 8;
 
-// 1 for a small list, else the hardware's threads (at most MAX_SEARCH_THREADS).
+// 1 for a small list, else the cores this thread may run on (at most
+// MAX_SEARCH_THREADS).
 unsigned default_search_threads(std::size_t note_count);
 
 // How hits are ordered: higher score, then later modification time (a note

@@ -209,6 +209,54 @@ TEST_F(Actions, RenameOfAReadOnlyNoteIsRefused) {
     EXPECT_TRUE(std::filesystem::exists(ws("a.md")));
 }
 
+// A note opened from outside the list (here: outside the workspace) is not
+// found by the reload after a rename; the open note must still carry the new
+// title, or the next save writes the old one back over the rename.
+TEST_F(Actions, RenameOfANoteOutsideTheListKeepsTheNewTitle) {
+    write_note_file(f.path("elsewhere/x.md"), "Old title", "outside body\n");
+    run(act::OpenPath{f.path("elsewhere/x.md"), OpenMode::Editor});
+    ASSERT_TRUE(app->current_note);
+    run(act::Rename{"New title"});
+    EXPECT_EQ(status(), "Renamed");
+    ASSERT_EQ(app->current_note->path, f.path("elsewhere/New title.md"));
+    EXPECT_EQ(app->current_note->title, "New title");
+
+    edit("outside body, edited\n");
+    run(act::Save{});
+    EXPECT_EQ(status(), "Saved");
+    const std::string file = test::read_file(f.path("elsewhere/New title.md"));
+    EXPECT_NE(file.find("title: New title"), std::string::npos) << file;
+    EXPECT_NE(file.find("edited"), std::string::npos) << file;
+    EXPECT_FALSE(std::filesystem::exists(ws(".trash")));  // our own rename is no outside change
+}
+
+// A note cut at 4 MiB is never written; an action that would change it
+// says so and leaves the editor, the note and the file as they were.
+TEST_F(Actions, ChangesToANoteCutAtTheSizeLimitAreRefused) {
+    const std::string big = "---\ntitle: Big\n---\n" + std::string(MAX_NOTE_BYTES + 10, 'x') + "\n";
+    test::write_file(ws("big.md"), big);
+    run(act::Reload{});
+    open("big.md");
+    ASSERT_TRUE(app->current_note->read_only);
+    const std::string shown = app->editor_text;
+    const std::vector<Action> changes = {act::FormatText{EditorCommand::Bold, 0}, act::SetColor{NoteColor::Mint, std::nullopt},
+                                         act::TogglePin{}, act::SetTags{{"t"}}};
+    for (const Action& a : changes) {
+        SCOPED_TRACE(a.index());
+        app->status.reset();
+        app->pane = Pane::Preview;
+        run(a);
+        EXPECT_TRUE(app->editor_text == shown);  // 4 MiB: not printed
+        EXPECT_FALSE(app->dirty);
+        EXPECT_EQ(app->pane, Pane::Preview);
+        EXPECT_NE(status().find("4 MiB"), std::string::npos) << status();
+        EXPECT_FALSE(app->current_note->front_matter.pinned);
+        EXPECT_EQ(app->current_note->front_matter.color, NoteColor::Default);
+        EXPECT_TRUE(app->current_note->front_matter.tags.empty());
+    }
+    EXPECT_EQ(test::read_file(ws("big.md")), big);
+}
+
 TEST_F(Actions, MoveNote) {
     open("a.md");
     run(act::MoveNote{ws("new/deep")});  // created with its parents

@@ -223,6 +223,18 @@ TEST_F(Assistant, CancelDropsLaterEventsAndAlwaysSaysSo) {
     EXPECT_EQ(app->assistant.status, AssistantStatus::Idle);
 }
 
+// Closing the program while a run streams stops the run: its HTTP stream
+// or command-line program must not carry on with nobody to receive it.
+TEST_F(Assistant, DestroyingTheAppStopsARunningJob) {
+    open("plan.md");
+    act(act::RunAssistant{"organize"});
+    ASSERT_EQ(app->assistant.status, AssistantStatus::Running);
+    const std::shared_ptr<CancelFlag> flag = app->assistant.cancel;
+    ASSERT_TRUE(flag);
+    app.reset();
+    EXPECT_TRUE(flag->load());
+}
+
 TEST_F(Assistant, ClearEmptiesTheOutcomeButKeepsTheQuestionAndIdentity) {
     open("plan.md");
     script = {AiEvent::text_delta("R"), AiEvent::thinking_delta("t"), AiEvent::error("boom")};
@@ -318,6 +330,63 @@ TEST_F(Assistant, ApplyNeverOverwritesAnotherNote) {
     app->assistant.action_id = "test";
     open("sub/b.md");
     EXPECT_FALSE(apply_refusal(*app, ApplyMode::Append));
+}
+
+// Renaming or moving the run's note while (or after) it streams keeps the
+// result tied to that note: it still applies there, and never to a note
+// that later takes the old name.
+TEST_F(Assistant, TheResultFollowsItsNoteWhenRenamedOrMoved) {
+    struct Case {
+        const char* name;
+        Action change;
+    };
+    const Case cases[] = {
+        {"rename", act::Rename{"Renamed plan"}},
+        {"move", act::MoveNote{}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        open("plan.md");
+        script = {AiEvent::whole_text("NEW"), AiEvent::done("end_turn")};
+        act(act::RunAssistant{"organize"});
+        Action change = c.change;
+        if (auto* move = std::get_if<act::MoveNote>(&change)) move->folder = f.workspace() / "sub";
+        act(change);
+        ASSERT_NE(app->current_note->rel_path, "plan.md") << c.name;
+        finish_run();
+        EXPECT_FALSE(apply_refusal(*app, ApplyMode::ReplaceNote)) << c.name;
+
+        // A new note now takes the old name: the result is not its.
+        act(act::CreateNote{f.workspace(), "plan", "fresh\n"});
+        ASSERT_EQ(app->current_note->rel_path, "plan.md") << c.name;
+        EXPECT_TRUE(apply_refusal(*app, ApplyMode::ReplaceNote)) << c.name;
+        act(act::ApplyResult{ApplyMode::ReplaceNote});
+        EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "fresh\n") << c.name;
+    }
+}
+
+// Replacing the note with an answer that is still coming in would save a
+// cut-off text over the note: Replace waits for the end of the run.
+TEST_F(Assistant, ReplaceWaitsUntilTheAnswerIsComplete) {
+    open("plan.md");
+    act(act::RunAssistant{"organize"});
+    ASSERT_EQ(app->assistant.status, AssistantStatus::Running);
+    app->assistant.result = "half of the ans";  // streamed so far
+    auto why = apply_refusal(*app, ApplyMode::ReplaceNote);
+    ASSERT_TRUE(why);
+    app->status.reset();
+    act(act::ApplyResult{ApplyMode::ReplaceNote});
+    EXPECT_EQ(status(), *why);
+    EXPECT_EQ(app->editor_text, "alpha\n");
+    EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "alpha\n");
+    EXPECT_FALSE(apply_refusal(*app, ApplyMode::Append)) << "adding text loses nothing";
+    EXPECT_FALSE(apply_refusal(*app, ApplyMode::NewNote));
+
+    script = {AiEvent::whole_text("WHOLE"), AiEvent::done("end_turn")};
+    finish_run();
+    act(act::ApplyResult{ApplyMode::ReplaceNote});
+    EXPECT_EQ(status(), "Replaced the note");
+    EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "WHOLE\n");
 }
 
 TEST_F(Assistant, ApplyWithAFailedSaveKeepsTheTextDirtyAndSaysSaveFailed) {

@@ -156,7 +156,7 @@ TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
         if (!wait_for([](const Seen& s) { return s.results == 1; })) return fail("search found no single hit: " + std::to_string(seen.results) + " for \"" + seen.query + "\"");
 
         // Open the hit with a click on its "👁 Viewer" button.
-        if (!wait_for([](const Seen& s) { return s.viewer_button.has_value(); }, 5s))
+        if (!wait_for([](const Seen& s) { return s.viewer_button.has_value(); }))
             return fail("the search results show no viewer button");
         ImVec2 at;
         {

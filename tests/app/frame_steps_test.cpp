@@ -105,6 +105,26 @@ TEST_F(Frame, OurOwnSaveIsNotAnOutsideChange) {
     EXPECT_FALSE(check_outside_changes(*app));
 }
 
+// The program's own writes refresh the signature, so the check that follows
+// costs one walk and no rescan.
+TEST_F(Frame, OwnWritesNeedNoRescan) {
+    const std::vector<std::pair<const char*, Action>> writes = {
+        {"colour on disk", act::SetColor{NoteColor::Mint, ws("b.md")}},
+        {"pin on disk", act::TogglePin{ws("b.md")}},
+        {"colour of the open note", act::SetColor{NoteColor::Coral, std::nullopt}},
+        {"rename", act::Rename{"Renamed"}},
+        {"move", act::MoveNote{ws("sub")}},
+        {"new note", act::NewNote{f.workspace()}},
+    };
+    for (const auto& [name, action] : writes) {
+        SCOPED_TRACE(name);
+        apply_action(*app, action);
+        ASSERT_FALSE(app->status && app->status->text.starts_with("Couldn't")) << app->status->text;
+        f.advance(4s);
+        EXPECT_FALSE(check_outside_changes(*app));
+    }
+}
+
 TEST_F(Frame, CleanOpenNoteTakesTheOtherProgramsText) {
     app->query = "theirs";
     outside_write("a.md", "theirs now\n");
@@ -152,6 +172,22 @@ TEST_F(Frame, ChangeOnDiskBeforeTheCheckIsKeptToo) {
     autosave_step(*app);
     ASSERT_EQ(trash().size(), 1u);
     EXPECT_NE(test::read_file(trash()[0]).find("theirs"), std::string::npos);
+}
+
+// Saved by hand: the message about the kept version is what the user must
+// see, not a plain "Saved" over it.
+TEST_F(Frame, SaveByHandSaysTheOtherVersionWasKept) {
+    edit("ours\n");
+    outside_write("a.md", "theirs\n", 0);
+    apply_action(*app, act::Save{});
+    ASSERT_EQ(trash().size(), 1u);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_TRUE(app->status->text.starts_with("Kept the version another program saved in .trash: "))
+        << app->status->text;
+
+    edit("ours again\n");
+    apply_action(*app, act::Save{});
+    EXPECT_EQ(app->status->text, "Saved");
 }
 
 TEST_F(Frame, DeletedFileKeepsTheNoteOpen) {

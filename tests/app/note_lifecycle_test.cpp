@@ -210,7 +210,7 @@ TEST(FolderNoteIndices, SelectedFolderTakesItsSubfoldersButNotPrefixSiblings) {
         n.rel_path = rel;
         app.notes.push_back(n);
     }
-    app.config.workspace = "/ws";
+    app.scanned_workspace = "/ws";
     struct Case {
         std::optional<std::string> key;
         std::vector<std::size_t> want;

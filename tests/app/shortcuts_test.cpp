@@ -129,6 +129,51 @@ TEST_F(Shortcuts, EscapeChain) {
     EXPECT_EQ(press(Key::Escape, CTRL), std::vector<bool>{false});
 }
 
+// A modal dialog has the keyboard: shortcuts that would edit the note behind
+// it, switch the view or move the focus out of it do nothing and leave the
+// press to the dialog's own widgets. F1, Escape and the ones that only save,
+// reload or open another dialog still work.
+TEST_F(Shortcuts, ADialogKeepsTheNoteAndTheViewFromShortcuts) {
+    struct Case {
+        const char* name;
+        Key key;
+        Modifiers mods;
+        std::vector<Action> queued;
+        bool taken;
+        Dialog dialog;
+    };
+    const Dialog rename = dlg::Rename{"Half typed"};
+    const std::vector<Case> cases = {
+        {"Ctrl+B", Key::B, CTRL, {}, false, rename},
+        {"Ctrl+Shift+L", Key::L, CTRL_SHIFT, {}, false, rename},
+        {"Ctrl+1", Key::Num1, CTRL, {}, false, rename},
+        {"Ctrl+P", Key::P, CTRL, {}, false, rename},
+        {"Ctrl+Shift+P", Key::P, CTRL_SHIFT, {}, false, rename},
+        {"Ctrl+E", Key::E, CTRL, {}, false, rename},
+        {"Ctrl+N", Key::N, CTRL, {}, false, rename},
+        {"Ctrl+F", Key::F, CTRL, {}, false, rename},
+        {"Ctrl+S still saves", Key::S, CTRL, {act::Save{}}, true, rename},
+        {"Ctrl+Shift+S is no save", Key::S, CTRL_SHIFT, {act::OpenExport{}}, true, rename},
+        {"Ctrl+R still reloads", Key::R, CTRL, {act::Reload{}}, true, rename},
+        {"Ctrl+, opens the settings", Key::Comma, CTRL, {act::OpenSettings{}}, true, rename},
+        {"F1 replaces the dialog", Key::F1, NONE, {}, true, dlg::Help{}},
+        {"Ctrl+Alt+P replaces the dialog", Key::P, CTRL_ALT, {}, true, dlg::Print{}},
+        {"Escape closes only the dialog", Key::Escape, NONE, {}, true, dlg::None{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->actions.clear();
+        app->dialog = rename;
+        app->pane = Pane::Edit;
+        app->query = "typed";
+        app->note_view_shown = true;
+        app->current_note = app->notes.at(0);
+        EXPECT_EQ(press(c.key, c.mods), std::vector<bool>{c.taken});
+        EXPECT_EQ(app->actions, c.queued);
+        EXPECT_EQ(app->dialog, c.dialog);
+    }
+}
+
 TEST(PanelLayout, BuildOrderAndClampedWidths) {
     const PanelRect window{0, 0, 1380, 900};
     PanelLayout l = layout_panels(window, 100, std::nullopt);  // below the minimum

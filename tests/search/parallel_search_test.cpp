@@ -1,6 +1,7 @@
 // Matching on several threads gives exactly what one thread gives: the same
 // hits with the same snippets, ranges and scores, in the same order.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <string>
 #include <vector>
@@ -67,6 +68,22 @@ TEST(ParallelSearch, SmallListsStayOnOneThread) {
     EXPECT_EQ(default_search_threads(PARALLEL_SEARCH_MIN_NOTES - 1), 1u);
     EXPECT_GE(default_search_threads(20000), 1u);
     EXPECT_LE(default_search_threads(20000), MAX_SEARCH_THREADS);
+}
+
+// A process pinned to two cores (taskset, a container's cpuset) has two
+// cores to run on, whatever the machine has: more threads only queue up.
+TEST(ParallelSearch, ThreadCountFollowsTheCoresThisThreadMayRunOn) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    if (CPU_COUNT(&before) < 3) GTEST_SKIP() << "needs at least 3 usable cores";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before)) CPU_SET(cpu, &two), ++kept;
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const unsigned threads = default_search_threads(20000);
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(threads, 2u);
 }
 
 }  // namespace

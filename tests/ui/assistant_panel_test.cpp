@@ -123,6 +123,46 @@ TEST_F(AssistantPanel, StreamShowsTilesLockAndStopCancels) {
     EXPECT_TRUE(ui.find_item("###bw-assistant-clear"));
 }
 
+// A long answer streams in below the frame's 420 points: its newest line
+// stays in view in both views while the run goes on.
+TEST_F(AssistantPanel, StreamStaysAtTheBottomWhileItRuns) {
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    // Numbers of three digits: no line's text is a prefix of another's.
+    auto line = [](int n) { return "streamed line " + std::to_string(100 + n); };
+    for (int view = 0; view < 2; ++view) {
+        for (int i = 1; i <= 60; ++i) {
+            send(AiEvent::text_delta("- " + line(view * 100 + i) + "\n"));
+            ui.frame();
+        }
+        settle();
+        EXPECT_TRUE(ui.saw_text(line(view * 100 + 60))) << (view ? "raw" : "rendered");
+        EXPECT_FALSE(ui.saw_text(line(view * 100 + 1))) << "scrolled away";
+        ASSERT_TRUE(ui.click("###bw-assistant-view"));
+    }
+}
+
+// An answer as long as the output limit allows (a few hundred sections)
+// draws only the blocks in view: the frame stays within one draw list's 64K
+// vertices (the harness has no large-mesh support, so more would abort),
+// and its last lines still show at the bottom.
+TEST_F(AssistantPanel, LongAnswerDrawsOnlyTheVisiblePart) {
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    std::string big;
+    for (int i = 0; i < 2500; ++i) {
+        if (i % 5 == 0) big += "\n## Part " + std::to_string(i / 5) + "\n\n";
+        big += "- item " + std::to_string(10000 + i) + " with **some** words and `code`\n";
+    }
+    send(AiEvent::text_delta(big));
+    ui.frames(4);
+    EXPECT_TRUE(ui.saw_text("item 12499"));
+    send(AiEvent::done("end_turn"));
+    settle();
+    EXPECT_TRUE(ui.saw_text("item 12499"));
+    EXPECT_FALSE(ui.saw_text("item 10000"));
+}
+
 TEST_F(AssistantPanel, RawAndRenderedViewsToggleAndHold) {
     open("plan.md");
     ASSERT_TRUE(ui.click("###bw-assistant-run"));

@@ -1,8 +1,9 @@
 // The pure parts of the browsing screens: card previews, the grid's column
 // arithmetic, snippet segments, the status bar's counts and short path, and
-// which notes the sidebar lists under a folder.
+// which notes the sidebar lists under a folder and how a row wraps its label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -14,6 +15,7 @@
 #include "ui/grid/grid_layout.h"
 #include "ui/search_results/snippet_segments.h"
 #include "ui/sidebar/folder_notes.h"
+#include "ui/sidebar/row_label.h"
 #include "ui/status_bar/text_stats.h"
 
 namespace bw {
@@ -194,6 +196,59 @@ TEST(FolderNotes, OnlyTheNotesDirectlyInTheFolder) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_FALSE(rows[0].is_open);
     EXPECT_TRUE(rows[1].is_open);
+}
+
+// Every character 10 wide, a space 5: "aaa bbb" is 65 wide.
+class TenWide : public FlowMetrics {
+public:
+    float advance(const FlowStyle&, char32_t c) const override { return c == U' ' ? 5.0f : 10.0f; }
+    float line_height(const FlowStyle&) const override { return 20.0f; }
+};
+
+// Each line's words from left to right, lines separated by "/".
+std::string row_lines(std::string_view shown, bool rtl, float wrap) {
+    const RowLabel label = row_label(shown, rtl, FlowStyle{}, wrap);
+    const FlowLayout lay = layout_flow(label.runs, TenWide{}, label.options);
+    std::string out;
+    for (const FlowLine& line : lay.lines) {
+        std::vector<const FlowFragment*> frags;
+        for (std::uint32_t i = line.first; i < line.first + line.count; ++i) frags.push_back(&lay.fragments[i]);
+        std::sort(frags.begin(), frags.end(), [](auto* a, auto* b) { return a->x < b->x; });
+        if (!out.empty()) out += "/";
+        std::string words;
+        for (const FlowFragment* f : frags) {
+            const std::string_view t = fragment_text(*f, label.runs);
+            if (t == " ") continue;
+            if (words.empty()) {
+                if (f->x != 0) words += "@" + std::to_string(static_cast<int>(f->x)) + ":";  // not flush left
+            } else {
+                words += " ";
+            }
+            words += t;
+        }
+        out += words;
+    }
+    return out;
+}
+
+// A right-to-left title arrives in display order ("ccc bbb aaa" reads
+// "aaa bbb ccc"): when it wraps, the words read first stay on the first
+// line, each line still in display order and flush left.
+TEST(SidebarRowLabel, RightToLeftTitlesWrapInReadingOrder) {
+    struct Case {
+        const char* shown;
+        bool rtl;
+        float wrap;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"ccc bbb aaa", true, 0, "ccc bbb aaa"},       // one line: as shown
+        {"ccc bbb aaa", true, 200, "ccc bbb aaa"},     // fits: as shown
+        {"ccc bbb aaa", true, 70, "bbb aaa/ccc"},      // wraps: "aaa bbb" first
+        {"dd cc bb aa", true, 45, "bb aa/dd cc"},
+        {"aaa bbb ccc", false, 70, "aaa bbb/ccc"},     // left to right: unchanged
+    };
+    for (const Case& c : cases) EXPECT_EQ(row_lines(c.shown, c.rtl, c.wrap), c.lines) << c.shown << " " << c.wrap;
 }
 
 }  // namespace

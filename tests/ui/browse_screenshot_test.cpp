@@ -40,6 +40,8 @@ const FixtureNote NOTES[] = {
     {"Travel/kyoto.md", "title: 京都旅行の計画\ncolor: blossom\npinned: true\ntags: [旅行, plan]",
      "1日目: 伏見稲荷\n2日目: 嵐山\n宿の予約を忘れずに。\n"},
     {"Travel/cairo.md", "title: رحلة إلى القاهرة\ncolor: dusk\ntags: [سفر]", "زيارة الأهرامات والمتحف المصري\n"},
+    {"Travel/summer-ar.md", "title: ملاحظات طويلة عن رحلة الصيف إلى الإسكندرية والأقصر",
+     "اليوم الأول في الإسكندرية واليوم الثاني في الأقصر\n"},
     {"inbox.md", "title: Quick ideas\ntags: [ideas]",
      "- A plan for tidying the garage\n- Try the new café on Friday\n"},
     {"reading.md", "title: 読書リスト\ncolor: sage", "- 吾輩は猫である\n- The Pragmatic Programmer\n"},

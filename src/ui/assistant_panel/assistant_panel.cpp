@@ -326,6 +326,28 @@ void assistant_apply_row(App& app) {
     ImGui::PopStyleVar();
 }
 
+// The result parsed once per change of its text, with the heights of its
+// blocks: a long answer then costs only the blocks in view each frame.
+struct RenderedResult {
+    ImGuiContext* context = nullptr;
+    std::string text;
+    std::vector<Block> blocks;
+    std::uint64_t revision = 0;
+    mutable MarkdownViewCache cache;
+};
+
+const RenderedResult& rendered_result(const std::string& text) {
+    static RenderedResult view;  // the GUI thread's only
+    if (view.context != ImGui::GetCurrentContext() || view.text != text) {
+        if (view.context != ImGui::GetCurrentContext()) view.cache = {};
+        view.context = ImGui::GetCurrentContext();
+        view.text = text;
+        view.blocks = parse_markdown(view.text);
+        ++view.revision;
+    }
+    return view;
+}
+
 void result_area(App& app) {
     const Palette& p = app.palette;
     const AssistantState& a = app.assistant;
@@ -350,13 +372,11 @@ void result_area(App& app) {
         if (raw) {
             wrapping_label(a.result, im_color(p.text), 11.5f, false, FontFamily::Monospace);
         } else {
-            const std::vector<Block> blocks = parse_markdown(a.result);
+            const RenderedResult& view = rendered_result(a.result);
             const MarkdownCallbacks no_callbacks;  // ticking a task in the result changes nothing
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6.0f));
-            for (std::size_t i = 0; i < blocks.size(); ++i) {
-                if (i > 0) space(4);
-                render_block(blocks[i], p, no_callbacks, app.config.font_size - 0.5f, app.config.font_size - 1.5f);
-            }
+            render_markdown_view(view.cache, view.revision, view.blocks, p, no_callbacks, app.config.font_size - 0.5f,
+                                 app.config.font_size - 1.5f, 4.0f);
             ImGui::PopStyleVar();
         }
         // While the answer streams in, its newest lines stay in view.

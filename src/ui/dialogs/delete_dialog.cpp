@@ -70,7 +70,7 @@ bool path_within(const std::filesystem::path& root, const std::filesystem::path&
 }
 
 void move_note_to_trash(App& app, const std::filesystem::path& path, std::time_t when) {
-    const std::filesystem::path& workspace = app.config.workspace;
+    const std::filesystem::path& workspace = app.scanned_workspace;
     if (!path_within(resolved_or_as_is(workspace), resolved_or_as_is(path))) {
         set_status_str(app, tr("ワークスペースの外にあるファイルは削除できません",
                                "Files outside the workspace can't be deleted"));

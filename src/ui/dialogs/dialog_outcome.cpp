@@ -56,7 +56,7 @@ struct Outcome {
 
     void operator()(dlg::Move& d) const {
         if (c.confirm) {
-            app.actions.push_back(act::MoveNote{move_destination(app.config.workspace, d.folder)});
+            app.actions.push_back(act::MoveNote{move_destination(app.scanned_workspace, d.folder)});
             close(app);
         } else if (c.cancel || !c.window_open) {
             close(app);

@@ -116,6 +116,13 @@ void end_dialog_window(const Palette& palette) {
     if (window->Active && !window->Hidden)
         paint_shadow(palette, window->Pos, {window->Pos.x + window->Size.x, window->Pos.y + window->Size.y});
     ImGui::BringWindowToDisplayFront(window);
+    // What the dialog opened stays in front of it: its combo lists and
+    // other popups, and hover texts.
+    ImGuiContext& g = *GImGui;
+    for (const ImGuiPopupData& popup : g.OpenPopupStack)
+        if (popup.Window && popup.Window->Active) ImGui::BringWindowToDisplayFront(popup.Window);
+    for (ImGuiWindow* w : g.Windows)
+        if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) ImGui::BringWindowToDisplayFront(w);
 }
 
 }  // namespace bw

@@ -5,7 +5,7 @@
 //
 //   std::vector<std::string> keys{""};  collect_folder_paths(app.tree, keys);
 //   move_note_body(pal, keys, selected_key, move, cancel);
-//   if (move) app.actions.push_back(act::MoveNote{move_destination(app.config.workspace, selected_key)});
+//   if (move) app.actions.push_back(act::MoveNote{move_destination(app.scanned_workspace, selected_key)});
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -68,9 +68,9 @@ void new_folder_body(const Palette& palette, const std::filesystem::path& parent
     fix_content_width(380.0f);
     small_label(palette, tr_fmt("作成先: {path}", "Location: {path}",
                                 {{"path", text::decode_utf8_lossy(parent.string())}}));
-    ImGui::Dummy({0, 6.0f - ImGui::GetStyle().ItemSpacing.y * 2});
+    vspace(6.0f);
     if (dialog_text_field("###bw-new-folder-name", tr("フォルダ名", "Folder name"), name, 360.0f)) create = true;
-    ImGui::Dummy({0, 10.0f - ImGui::GetStyle().ItemSpacing.y * 2});
+    vspace(10.0f);
     button_row(palette, tr("作成", "Create"), "bw-create", create, cancel);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/dialogs/move_dialog.h"
 #include "ui/dialogs/new_folder_dialog.h"
 #include "ui/dialogs/rename_dialog.h"
+#include "ui/settings/settings_window.h"
 
 namespace bw {
 
@@ -47,7 +48,7 @@ struct Body {
     DialogChoice& c;
 
     void operator()(dlg::None&) const {}
-    void operator()(dlg::Settings&) const { later_dialog_body(524.0f); }
+    void operator()(dlg::Settings&) const { settings_window_body(app, palette, c.confirm); }
     void operator()(dlg::Rename& d) const { rename_note_body(palette, d.title, c.confirm, c.cancel); }
     void operator()(dlg::NewFolder& d) const { new_folder_body(palette, d.parent, d.name, c.confirm, c.cancel); }
     void operator()(dlg::Delete& d) const {
@@ -75,10 +76,37 @@ void keep_keyboard_in(const char* id) {
     if (g.ActiveIdWindow->RootWindow != dialog) ImGui::ClearActiveID();
 }
 
+// Rename and Move act on whatever note is open when they are confirmed: if
+// the user opened another note meanwhile, close them instead.
+bool target_note_changed(App& app, bool opening) {
+    const bool acts_on_open_note =
+        std::holds_alternative<dlg::Rename>(app.dialog) || std::holds_alternative<dlg::Move>(app.dialog);
+    std::optional<std::filesystem::path> open_path;
+    if (app.current_note) open_path = app.current_note->path;
+    if (!acts_on_open_note) {
+        app.dialog_note.reset();
+        return false;
+    }
+    if (opening || !app.dialog_note) {
+        app.dialog_note = open_path;
+        return false;
+    }
+    return app.dialog_note != open_path;
+}
+
 }  // namespace
 
 void show_dialogs(App& app) {
-    if (!dialog_open(app.dialog)) return;
+    if (!dialog_open(app.dialog)) {
+        app.dialog_note.reset();
+        return;
+    }
+    const char* opening_id = WINDOW_IDS[app.dialog.index()];
+    if (target_note_changed(app, appearing(opening_id))) {
+        app.dialog = dlg::None{};
+        app.dialog_note.reset();
+        return;
+    }
     const Palette palette = app.palette;
     const Dialog before = app.dialog;
     Dialog edited = before;

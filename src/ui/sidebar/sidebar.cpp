@@ -13,6 +13,7 @@
 #include "shape/shaping.h"
 #include "ui/grid/height_cache.h"
 #include "ui/sidebar/folder_notes.h"
+#include "ui/sidebar/row_label.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/screen_layout.h"
@@ -39,21 +40,21 @@ ImU32 hover_wash(const Palette& p, std::uint8_t dark_alpha, std::uint8_t light_a
 }
 
 // Text laid out at `size`, wrapped at `wrap`, drawn with its left edge at x
-// and centred as a block on `mid`.
-void row_text(std::string_view text, float x, float mid, float wrap, float size, Rgba color, bool single_line = false) {
+// and centred as a block on `mid`. `text` is the display form; `right_to_left`
+// says the text it was shaped from reads right to left.
+void row_text(std::string_view text, bool right_to_left, float x, float mid, float wrap, float size, Rgba color) {
     ImGuiFlowMetrics metrics;
-    const FlowRun run{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color)), false};
-    FlowOptions opt;
-    opt.wrap_width = single_line ? 0 : wrap;
-    const FlowLayout layout = layout_flow(std::span<const FlowRun>(&run, 1), metrics, opt);
-    draw_flow(layout, std::span<const FlowRun>(&run, 1), ImVec2(x, mid - layout.height * 0.5f));
+    const RowLabel label =
+        row_label(text, right_to_left, flow_style(FontFamily::Proportional, size, im_color(color)), wrap);
+    const FlowLayout layout = layout_flow(label.runs, metrics, label.options);
+    draw_flow(layout, label.runs, ImVec2(x, mid - layout.height * 0.5f));
 }
 
 // One folder-like row. `label` is shown; `id_label` names the row for
 // tests and carries the key that makes its id unique.
 TreeRowResponse tree_row(const Palette& p, int depth, std::string_view icon, std::string_view label,
-                         const std::string& id_label, std::size_t count, bool selected, bool has_arrow,
-                         bool expanded) {
+                         bool right_to_left, const std::string& id_label, std::size_t count, bool selected,
+                         bool has_arrow, bool expanded) {
     TreeRowResponse r;
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
@@ -89,7 +90,7 @@ TreeRowResponse tree_row(const Palette& p, int depth, std::string_view icon, std
     const ImVec2 icon_size = label_size(icon, 13.0f);
     draw_label(icon, ImVec2(x, mid - icon_size.y * 0.5f), 13.0f, im_color(p.muted));
     const float reserve = count > 0 ? 34.0f : 8.0f;
-    row_text(label, x + 20.0f, mid, std::max(max.x - (x + 20.0f) - reserve, 20.0f), 13.5f, p.text);
+    row_text(label, right_to_left, x + 20.0f, mid, std::max(max.x - (x + 20.0f) - reserve, 20.0f), 13.5f, p.text);
     if (count > 0) {
         const std::string n = std::to_string(count);
         const ImVec2 s = label_size(n, 11.0f);
@@ -169,7 +170,8 @@ void folder_note_rows(const App& app, std::string_view key, int depth, std::vect
             reserve = 24.0f;
         }
         const std::string title = shape_text(note.title, false);
-        row_text(title, x + 19.0f, mid, std::max(max.x - (x + 19.0f) - reserve, 20.0f), 13.0f, p.text);
+        row_text(title, starts_right_to_left(note.title), x + 19.0f, mid,
+                 std::max(max.x - (x + 19.0f) - reserve, 20.0f), 13.0f, p.text);
         item_hover_text(title);
         if (clicked) {
             // The first click of a double click already opened the note.
@@ -190,7 +192,7 @@ void folder_node(App& app, const FolderNode& node, int depth, std::vector<Action
     const bool has_arrow = !node.children.empty() || node.direct_count > 0;
     ImGui::PushID(node.key.data(), node.key.data() + node.key.size());
     const TreeRowResponse r = tree_row(app.palette, depth, expanded ? "📂" : "📁", shape_text(node.name, false),
-                                       "folder:" + node.key, node.total_count, selected, has_arrow, expanded);
+                                       starts_right_to_left(node.name), "folder:" + node.key, node.total_count, selected, has_arrow, expanded);
     if (r.toggled) {
         if (expanded) app.expanded_folders.erase(node.key);
         else app.expanded_folders.insert(node.key);
@@ -211,9 +213,9 @@ void sidebar_header(App& app, float right) {
     const Palette& p = app.palette;
     const ImVec2 at = ImGui::GetCursorScreenPos();
     constexpr float BUTTON = 26.0f;
-    const std::string full = text::decode_utf8_lossy(app.config.workspace.string());
-    std::string name = text::decode_utf8_lossy(app.config.workspace.filename().string());
-    if (name.empty()) name = text::decode_utf8_lossy(app.config.workspace.parent_path().filename().string());
+    const std::string full = text::decode_utf8_lossy(app.scanned_workspace.string());
+    std::string name = text::decode_utf8_lossy(app.scanned_workspace.filename().string());
+    if (name.empty()) name = text::decode_utf8_lossy(app.scanned_workspace.parent_path().filename().string());
     if (name.empty()) name = full;
     const std::string label = "📁 " + shape_text(name, false);
     const float row_h = BUTTON;
@@ -268,12 +270,13 @@ void sidebar(App& app) {
     ImGui::BeginChild("bw-tree-scroll", ImVec2(std::max(1.0f, right - at.x), std::max(1.0f, bottom - at.y)));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     ImGui::PushID("bw-all-notes");
-    const TreeRowResponse all = tree_row(app.palette, 0, "📝", tr("すべてのノート", "All notes"), "folder:*all*",
+    const TreeRowResponse all = tree_row(app.palette, 0, "📝", tr("すべてのノート", "All notes"), ui_is_right_to_left(),
+                                         "folder:*all*",
                                          app.notes.size(), !app.selected_folder, false, false);
     ImGui::PopID();
     if (all.clicked) app.actions.push_back(act::SelectFolder{std::nullopt});
     // Its menu entry stands for the whole workspace: a note at the root.
-    if (all.new_note_here) app.actions.push_back(act::NewNote{app.config.workspace});
+    if (all.new_note_here) app.actions.push_back(act::NewNote{app.scanned_workspace});
     ImGui::Dummy(ImVec2(0, 2));
     std::vector<Action> collected;
     for (const FolderNode& child : app.tree.children) folder_node(app, child, 0, collected);

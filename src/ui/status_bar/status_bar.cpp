@@ -22,8 +22,8 @@ void status_bar_right(App& app, float left_limit, float right, float mid) {
     const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
     const std::string help = std::string(tr("? ヘルプ (F1)", "? Help (F1)")) + "###bw-status-help";
     const std::string about = std::string(tr("ⓘ このアプリについて", "ⓘ About")) + "###bw-status-about";
-    const std::string full = text::decode_utf8_lossy(app.config.workspace.string());
-    const std::string folder = "📂 " + short_workspace_path(app.config.workspace) + "###bw-status-workspace";
+    const std::string full = text::decode_utf8_lossy(app.scanned_workspace.string());
+    const std::string folder = "📂 " + short_workspace_path(app.scanned_workspace) + "###bw-status-workspace";
     float x = right;
     auto place = [&](const std::string& label) {
         const ImVec2 s = frameless_button_size(label, TEXT_SIZE);

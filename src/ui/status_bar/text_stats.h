@@ -3,7 +3,7 @@
 // workspace path, free of the GUI.
 //
 //   TextStats s = text_stats(app.editor_text);   // "abc def\n" → 8 chars, 2 words, 1 line, 2 tokens
-//   std::string shown = short_workspace_path(app.config.workspace);  // "…/notes/work" when long
+//   std::string shown = short_workspace_path(app.scanned_workspace);  // "…/notes/work" when long
 #include <cstddef>
 #include <filesystem>
 #include <string>

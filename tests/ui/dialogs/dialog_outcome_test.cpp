@@ -98,8 +98,8 @@ TEST_F(Outcome, RenameQueuesTheTitleAsTypedAndMoveTheWorkspaceOrTheKeysFolder) {
     app->dialog = dlg::Move{""};
     outcome(*app, dlg::Move{"a/b"}, confirmed());
     ASSERT_EQ(app->actions.size(), 2u);
-    EXPECT_EQ(app->actions[0], Action(act::MoveNote{app->config.workspace}));
-    EXPECT_EQ(app->actions[1], Action(act::MoveNote{app->config.workspace / "a" / "b"}));
+    EXPECT_EQ(app->actions[0], Action(act::MoveNote{app->scanned_workspace}));
+    EXPECT_EQ(app->actions[1], Action(act::MoveNote{app->scanned_workspace / "a" / "b"}));
 }
 
 TEST_F(Outcome, ADialogTheBodySwitchedToIsLeftAloneAndNothingIsApplied) {
@@ -306,10 +306,10 @@ TEST_F(Outcome, DeleteRefusesPathsOutsideTheWorkspaceAndReportsMissingOnes) {
     EXPECT_TRUE(std::filesystem::exists(outside / "secret.md"));
 }
 
-TEST_F(Outcome, WorkspaceReachedThroughALinkMayDeleteAndTrashesUnderTheConfiguredPath) {
+TEST_F(Outcome, WorkspaceReachedThroughALinkMayDeleteAndTrashesUnderTheScannedPath) {
     const std::filesystem::path link = f.path("ws-link");
     std::filesystem::create_symlink(ws(), link);
-    app->config.workspace = link;
+    app->scanned_workspace = link;
     move_note_to_trash(*app, ws() / "idea.md");
     EXPECT_EQ(status(), "Moved to trash (.trash)");
     EXPECT_EQ(trash_entries().size(), 1u);

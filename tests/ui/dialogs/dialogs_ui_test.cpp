@@ -12,6 +12,7 @@
 #include "misc/cpp/imgui_stdlib.h"
 #include "support/ui_harness.h"
 #include "ui/dialogs/documents.h"
+#include "ui/widgets/text_editor.h"
 
 namespace bw::test {
 namespace {
@@ -147,6 +148,25 @@ TEST_F(DialogUi, RenameAndMoveThroughTheirButtons) {
     EXPECT_EQ(app->current_note->path, ws() / "a" / "b" / "Better idea.md");
 }
 
+// Rename and Move act on the open note when confirmed; opening another note
+// while they are up must not redirect them to it.
+TEST_F(DialogUi, RenameAndMoveCloseWhenAnotherNoteIsOpened) {
+    const auto other = ws() / "sub" / "plan.md";
+    open_and_edit("idea.md", "first thoughts\n");
+    for (Dialog d : {Dialog(dlg::Rename{"Idea"}), Dialog(dlg::Move{"a/b"})}) {
+        open(d);
+        ASSERT_EQ(app->dialog, d);
+        app->actions.push_back(act::OpenPath{other, OpenMode::Editor});
+        ui.frames(3);
+        EXPECT_EQ(app->current_note->path, other);
+        EXPECT_EQ(app->dialog, Dialog(dlg::None{}));
+        EXPECT_TRUE(std::filesystem::exists(other));
+        app->actions.push_back(act::OpenPath{ws() / "idea.md", OpenMode::Editor});
+        ui.frames(2);
+    }
+    EXPECT_TRUE(std::filesystem::exists(ws() / "idea.md"));
+}
+
 TEST_F(DialogUi, TheEditorBehindADialogLosesTheKeyboard) {
     open_and_edit("idea.md", "first thoughts\n");
     // Some field of the main window holds the keyboard when the dialog opens.
@@ -168,6 +188,71 @@ TEST_F(DialogUi, TheEditorBehindADialogLosesTheKeyboard) {
     ui.type_text("x");
     EXPECT_NE(ui.context()->ActiveId, field);
     EXPECT_EQ(text, "");
+}
+
+// The note editor widget behind the dialog: whether the dialog has a field
+// of its own or not, nothing typed while it is open reaches the note.
+TEST_F(DialogUi, TypingWhileADialogIsOpenNeverReachesTheNoteEditorBehind) {
+    const Dialog dialogs[] = {dlg::Delete{ws() / "idea.md", "Idea"}, dlg::Rename{"Idea"}, dlg::Help{}};
+    for (const Dialog& d : dialogs) {
+        TextEditorState editor;
+        text_editor_load(editor, "note text");
+        ui.set_ui([&] {
+            app->update();
+            ImGui::SetNextWindowPos({20, 100});
+            ImGui::SetNextWindowSize({300, 120});
+            ImGui::Begin("###bw-note-behind", nullptr, ImGuiWindowFlags_NoDecoration);
+            text_editor("##bw-note-editor", editor, {280, 100}, {});
+            ImGui::End();
+        });
+        ui.frames(2);
+        ASSERT_TRUE(ui.click("##bw-note-editor")) << d.index();
+        ui.type_text("a");
+        ASSERT_NE(text_editor_text(editor), "note text") << "the editor never had the keyboard";
+        const std::string before = text_editor_text(editor);
+        open(d);
+        ui.type_text("zz");
+        ui.press(ImGuiKey_Backspace);
+        ui.frames(2);
+        EXPECT_EQ(text_editor_text(editor), before) << d.index();
+        // Not even after a click into the note beside the dialog.
+        ASSERT_TRUE(ui.click("##bw-note-editor")) << d.index();
+        ui.type_text("zz");
+        ui.frames(2);
+        EXPECT_EQ(text_editor_text(editor), before) << "after a click, " << d.index();
+        EXPECT_TRUE(dialog_open(app->dialog)) << d.index();
+        app->dialog = dlg::None{};
+        ui.frames(2);
+    }
+    ui.set_ui([this] { app->update(); });
+}
+
+// The New folder and Rename bodies share one layout: a small label, 6 points,
+// the field, 10 points, the button row.
+TEST_F(DialogUi, NameFieldsSitSixPointsBelowTheLabelAndTenAboveTheButtons) {
+    struct Case {
+        Dialog dialog;
+        const char* window;
+        const char* field;
+        const char* button;
+    };
+    const Case cases[] = {{dlg::NewFolder{ws(), ""}, "###bw-dialog-new-folder", "###bw-new-folder-name", "Create"},
+                          {dlg::Rename{"Idea"}, "###bw-dialog-rename", "###bw-rename-title", "Rename"}};
+    std::optional<float> label_to_field;
+    for (const Case& c : cases) {
+        open(c.dialog);
+        const auto field = ui.item_rect(c.field);
+        const auto button = ui.item_rect(c.button);
+        ASSERT_TRUE(field && button) << c.window;
+        EXPECT_FLOAT_EQ(button->min.y - field->max.y, 10.0f) << c.window;
+        float label_top = 0.0f;
+        for (const auto& t : ui.drawn_texts())
+            if (t.window.ends_with(c.window) && t.pos.y < field->min.y) label_top = std::max(label_top, t.pos.y);
+        ASSERT_GT(label_top, 0.0f) << c.window;
+        // Same small label in both: the field starts the same distance below it.
+        if (!label_to_field) label_to_field = field->min.y - label_top;
+        else EXPECT_FLOAT_EQ(field->min.y - label_top, *label_to_field) << c.window;
+    }
 }
 
 struct HelpCase {
