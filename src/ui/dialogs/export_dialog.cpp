@@ -87,8 +87,14 @@ void export_path_row(App& app, bool running, bool picking, DialogChoice& choice)
     ExportDialogState& state = app.export_dialog;
     const bool browse = save_picker_available(program_folders(app));
     const float avail = ImGui::GetContentRegionAvail().x;
+    const std::string browse_visible(tr("参照…", "Browse…"));
+    const float browse_width =
+        std::max(BROWSE_MIN_WIDTH, ImGui::CalcTextSize(browse_visible.c_str()).x + ImGui::GetStyle().FramePadding.x * 2);
+    // The field leaves room for the button, and more when a translation is
+    // long: anything wider would widen the window again every frame.
+    const float room = std::max(BROWSE_ROOM, browse_width + ImGui::GetStyle().ItemSpacing.x);
     ImGui::BeginDisabled(running || picking);
-    ImGui::SetNextItemWidth(browse ? avail - BROWSE_ROOM : avail);
+    ImGui::SetNextItemWidth(browse ? avail - room : avail);
     font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), state.path_text);
     if (ImGui::InputTextWithHint("###bw-export-path", "/path/to/note.html", &state.path_text,
                                  ImGuiInputTextFlags_EnterReturnsTrue))
@@ -98,16 +104,12 @@ void export_path_row(App& app, bool running, bool picking, DialogChoice& choice)
         state.error.reset();
         state.saved_path.reset();
     }
-    ImGui::EndDisabled();
-    if (!browse) return;
-    ImGui::SameLine();
-    ImGui::BeginDisabled(running || picking);
-    const std::string label = with_id(tr("参照…", "Browse…"), "bw-export-browse");
-    const std::string visible(tr("参照…", "Browse…"));
-    const float width = std::max(BROWSE_MIN_WIDTH, ImGui::CalcTextSize(visible.c_str()).x +
-                                                       ImGui::GetStyle().FramePadding.x * 2);
-    if (ImGui::Button(label.c_str(), ImVec2(width, 0)) && !state.job && !state.picker)
-        start_save_picker(state, repaint_request(app), program_folders(app));
+    if (browse) {
+        ImGui::SameLine();
+        const std::string label = browse_visible + "###bw-export-browse";
+        if (ImGui::Button(label.c_str(), ImVec2(browse_width, 0)) && !state.job && !state.picker)
+            start_save_picker(state, repaint_request(app), program_folders(app));
+    }
     ImGui::EndDisabled();
 }
 
@@ -115,7 +117,7 @@ void overwrite_question(ExportDialogState& state, const Palette& palette, Dialog
     vspace(6.0f);
     FramedBox box(box_style(palette.subtle, palette.warn));
     wrapping_label(tr("このファイルはすでにあります。上書きしますか？", "This file already exists. Overwrite it?"),
-                   im_color(palette.text), ImGui::GetFontSize());
+                   im_color(palette.text), body_text_size());
     const std::string overwrite = with_id(tr("上書きして保存", "Overwrite"), "bw-export-overwrite");
     if (primary_button(palette.warn, Rgba{255, 255, 255, 255}, overwrite, true).clicked) choice.overwrite = true;
     ImGui::SameLine();
@@ -146,8 +148,8 @@ void export_result(App& app, const Palette& palette, bool running) {
         const std::string_view progress = state.format == ExportFormat::Pdf
                                               ? tr("PDF を作成しています…", "Creating the PDF…")
                                               : tr("保存しています…", "Saving…");
-        centre_in_row(top, 16.0f, label_size(progress, ImGui::GetFontSize()).y);
-        line_label(progress, palette.muted, ImGui::GetFontSize());
+        centre_in_row(top, 16.0f, label_size(progress, body_text_size()).y);
+        line_label(progress, palette.muted, body_text_size());
         keep_turning(app);
     } else if (state.error) {
         wrapping_label(tr_fmt("保存に失敗しました: {e}", "Save failed: {e}", {{"e", *state.error}}),
@@ -155,7 +157,7 @@ void export_result(App& app, const Palette& palette, bool running) {
     } else if (state.saved_path) {
         const std::filesystem::path saved = *state.saved_path;
         FramedBox box(box_style(palette.accent_soft, std::nullopt));
-        line_label("✔ " + std::string(tr("保存しました", "Saved")), palette.text, ImGui::GetFontSize());
+        line_label("✔ " + std::string(tr("保存しました", "Saved")), palette.text, body_text_size());
         one_line_label(text::decode_utf8_lossy(saved.string()), palette.muted, 11.0f, box.content_width());
         vspace(6.0f);
         export_result_buttons(app, saved);

@@ -15,7 +15,10 @@ namespace bw {
 
 namespace {
 
-constexpr float CHIP_HEIGHT = 26.0f;
+constexpr float CHIP_MIN_HEIGHT = 26.0f;
+
+// A chip is at least 26 points high, more with a large frame padding.
+float chip_height() { return std::max(CHIP_MIN_HEIGHT, ImGui::GetFrameHeight()); }
 constexpr float SUMMARY_ROW = 18.0f;
 
 // A chip's width as choice_chip draws it (caption at the current font).
@@ -72,9 +75,9 @@ std::optional<std::size_t> chip_row(const Palette& palette, const std::vector<Ch
         }
         return clicked;
     }
-    WrappingRow row(CHIP_HEIGHT);
+    WrappingRow row(chip_height());
     for (std::size_t i = 0; i < chips.size(); ++i) {
-        row.next(ImVec2(chip_width(chips[i].label), CHIP_HEIGHT));
+        row.next(ImVec2(chip_width(chips[i].label), chip_height()));
         if (choice_chip(palette, chips[i].label, chips[i].selected).clicked) clicked = i;
     }
     return clicked;
@@ -170,8 +173,8 @@ void begin_options_table(const char* id) {
 void options_row_label(const Palette& palette, std::string_view label) {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
-    const float size = ImGui::GetFontSize();
-    centre_in_row(ImGui::GetCursorScreenPos().y, CHIP_HEIGHT, label_size(label, size).y);
+    const float size = body_text_size();
+    centre_in_row(ImGui::GetCursorScreenPos().y, chip_height(), label_size(label, size).y);
     line_label(label, palette.text, size);
     ImGui::TableSetColumnIndex(1);
 }

@@ -7,6 +7,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "shape/display_text.h"
+#include "theme/apply_theme.h"
 #include "ui/widgets/rich_text.h"
 
 namespace bw {
@@ -19,13 +20,15 @@ std::optional<NoteLine> note_for_line(const App& app) {
 void note_line(const std::optional<NoteLine>& note, const Palette& palette) {
     if (!note) {
         wrapping_label(tr("先にノートを開いてください", "Open a note first"), im_color(palette.warn),
-                       ImGui::GetFontSize());
+                       body_text_size());
         return;
     }
     // Strong means the text colour here, not a bold face.
     wrapping_label(note->title, im_color(palette.text), 13.5f);
     wrapping_label(note->rel_path, im_color(palette.muted), 11.0f);
 }
+
+float body_text_size() { return current_text_style_font(TextStyle::Body).size; }
 
 void line_label(std::string_view text, Rgba color, float size, bool strong) {
     const FlowRun run{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong), false};

@@ -26,6 +26,9 @@ std::optional<NoteLine> note_for_line(const App& app);
 // title (13.5 points) over its relative path (11 points, muted).
 void note_line(const std::optional<NoteLine>& note, const Palette& palette);
 
+// The size of body text in points (the labels of the toolkit's own widgets).
+float body_text_size();
+
 // One line of text as an item (rows may continue after it with SameLine).
 void line_label(std::string_view text, Rgba color, float size, bool strong = false);
 

@@ -81,17 +81,17 @@ void printer_list(const App& app, const Palette& palette) {
         busy_spinner(palette.muted);
         ImGui::SameLine();
         const std::string_view loading = tr("読み込み中…", "Loading…");
-        centre_in_row(top, 16.0f, label_size(loading, ImGui::GetFontSize()).y);
-        line_label(loading, palette.muted, ImGui::GetFontSize());
+        centre_in_row(top, 16.0f, label_size(loading, body_text_size()).y);
+        line_label(loading, palette.muted, body_text_size());
         return;
     }
     if (!*state.result) {
-        line_label(tr("プリンタが見つかりません", "No printers found"), palette.muted, ImGui::GetFontSize());
+        line_label(tr("プリンタが見つかりません", "No printers found"), palette.muted, body_text_size());
         wrapping_label(state.result->error(), im_color(palette.muted), 10.5f);
         return;
     }
     if (state.result->value().empty()) {
-        line_label(tr("プリンタが見つかりません", "No printers found"), palette.muted, ImGui::GetFontSize());
+        line_label(tr("プリンタが見つかりません", "No printers found"), palette.muted, body_text_size());
         return;
     }
     int n = 0;
@@ -123,7 +123,8 @@ void printer_list_box(const App& app, const Palette& palette) {
 void printer_tool_row(App& app, const Palette& palette, PrinterSettingsTarget target, int index) {
     const std::string label = printer_tool_label(target);
     const std::string id = label + "###bw-printer-tool-" + std::to_string(index);
-    const float width = ImGui::GetContentRegionAvail().x;
+    // A window sizing itself has no width yet in its first frame.
+    const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
     const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(width, TOOL_ROW_HEIGHT));
     const bool hovered = ImGui::IsItemHovered();
     const bool focused = ImGui::IsItemFocused() && !GImGui->NavDisableHighlight;
