@@ -144,6 +144,30 @@ TEST_F(NoteViewApp, TaskClickInTheViewerTicksTheRightLine) {
     }
 }
 
+TEST_F(NoteViewApp, ALongNoteIsParsedBesideTheTypingAndShownOnceReady) {
+    std::string body = "# Top\n\n";
+    while (body.size() < BACKGROUND_PARSE_BYTES + 4096) body += "A paragraph of filler words that wraps.\n\n";
+    start(body);
+    NoteViewState& s = note_view_state(*app);
+    wait_for_viewer_parse(s);
+    ui->frames(2);
+    ASSERT_TRUE(viewer_blocks_current(s));
+    const std::size_t blocks = s.blocks->size();
+
+    ASSERT_TRUE(ui->click("###bw-note-editor"));
+    ui->press(ImGuiMod_Ctrl | ImGuiKey_Home);
+    ui->type_text("zebra ");
+    EXPECT_TRUE(app->editor_text.starts_with("zebra # Top\n"));
+    wait_for_viewer_parse(s);
+    ui->frames(2);  // the parse under way may have been of an earlier keystroke
+    wait_for_viewer_parse(s);
+    ui->frame();
+    ASSERT_TRUE(viewer_blocks_current(s));
+    ASSERT_EQ(s.blocks->size(), blocks);
+    EXPECT_EQ(s.blocks->front().kind, BlockKind::Paragraph);  // "zebra # Top" is no heading any more
+    EXPECT_TRUE(ui->saw_text("zebra"));
+}
+
 TEST_F(NoteViewApp, HeaderButtonsQueueTheirActions) {
     start("body\n");
     ASSERT_TRUE(ui->click("###bw-note-title"));
