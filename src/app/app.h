@@ -45,6 +45,7 @@
 namespace bw {
 
 struct NoteViewState;  // the note view's own widget state (ui/note_view)
+struct TopBarState;    // the top bar's (ui/top_bar)
 
 // Every monotonic time of the App (last edit, status, change check) comes
 // from App::now(), i.e. from this one clock.
@@ -178,6 +179,8 @@ struct App {
     // What the note view's widgets keep between frames (the editor's own
     // text and undo, the viewer's parse); made by the note view when drawn.
     std::shared_ptr<NoteViewState> note_view;
+    // What the top bar keeps between frames (the search text last drawn).
+    std::shared_ptr<TopBarState> top_bar;
 
     std::optional<StatusMessage> status;
     Dialog dialog;

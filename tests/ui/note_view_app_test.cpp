@@ -261,6 +261,27 @@ TEST_F(NoteViewApp, SearchBoxFiltersAsYouTypeAndEscapeClearsIt) {
     EXPECT_EQ(app->editor_text, "alpha text\n");
 }
 
+TEST_F(NoteViewApp, TwoAppsInOneProcessKeepTheirOwnSearchBox) {
+    // What the top bar keeps between frames belongs to its App: another
+    // App drawing in between must not make this one's field let go.
+    start("alpha text\n");
+    AppFixture other_fx;
+    other_fx.write_settings();
+    std::unique_ptr<App> other = other_fx.make();
+    UiHarness other_ui;
+    other_ui.set_before_frame([&] { other->before_frame(); });
+    other_ui.set_ui([&] { other->update(); });
+    other_ui.frames(2);
+
+    ASSERT_TRUE(ui->type_into("###bw-search", "light"));
+    other_ui.frame();
+    ui->type_text("house");
+    other_ui.frame();
+    ui->type_text("!");
+    EXPECT_EQ(app->query, "lighthouse!");
+    EXPECT_EQ(other->query, "");
+}
+
 TEST_F(NoteViewApp, ThemeMenuChangesTheThemeAndViewButtonsSwitchThePane) {
     start("body\n");
     ASSERT_TRUE(ui->click("Choose theme and font"));
