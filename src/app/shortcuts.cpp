@@ -55,13 +55,16 @@ void escape_chain(App& app) {
 std::vector<bool> handle_shortcuts(App& app, std::span<const KeyPress> presses) {
     Matcher m(presses);
     const bool note_open = app.current_note.has_value();
+    // An open dialog acts on the open note (rename, move, print): keys typed
+    // into it must neither edit the note behind it nor open another one.
+    const bool dialog_shown = dialog_open(app.dialog);
     auto& q = app.actions;
 
     // Tested (and taken) with or without a note, so Ctrl+Shift+S never falls
     // through to Ctrl+S; only the effect needs the note.
     if (m.take(cmd(Key::S, true)) && note_open) q.push_back(act::OpenExport{});
     if (m.take(cmd(Key::S))) q.push_back(act::Save{});
-    if (m.take(cmd(Key::N))) q.push_back(act::NewNote{current_folder(app)});
+    if (!dialog_shown && m.take(cmd(Key::N))) q.push_back(act::NewNote{current_folder(app)});
     if (m.take(cmd(Key::R))) q.push_back(act::Reload{});
     if (m.take(cmd(Key::F))) q.push_back(act::FocusSearch{});
     if (m.take(cmd(Key::Comma))) q.push_back(act::OpenSettings{});
@@ -70,8 +73,9 @@ std::vector<bool> handle_shortcuts(App& app, std::span<const KeyPress> presses) 
     if (m.take(cmd(Key::P, true))) q.push_back(act::SetPane{Pane::Split});
     if (m.take(cmd(Key::P))) q.push_back(act::SetPane{app.pane == Pane::Preview ? Pane::Split : Pane::Preview});
     if (m.take(cmd(Key::E))) q.push_back(act::SetPane{Pane::Edit});
-    // Without a note these presses stay with the widgets (the search field).
-    if (note_open) {
+    // Without a note, or with a dialog open, these presses stay with the
+    // widgets (the search field, the dialog's fields).
+    if (note_open && !dialog_shown) {
         struct Format {
             Pattern pattern;
             EditorCommand command;
