@@ -169,6 +169,9 @@ struct App {
     // Raised whenever editor_text is replaced from outside the editor widget
     // (a note opened, a command applied), so the widget reloads its copy.
     std::uint64_t editor_generation = 0;
+    // Raised by every opening of a note, so the editor starts a fresh undo
+    // history even for a new note under a name a closed one had.
+    std::uint64_t note_openings = 0;
     std::pair<std::size_t, std::size_t> selection{0, 0};  // characters
     std::optional<std::pair<std::size_t, std::size_t>> pending_selection;
     bool focus_editor = false;                 // the editor takes the keyboard next frame

@@ -329,6 +329,29 @@ TEST_F(NoteViewApp, EscapeKeepsTypedTextAndUndoStaysWithItsNote) {
     EXPECT_NE(read_file(note("a.md")).find("alpha\ntyped"), std::string::npos);
 }
 
+TEST_F(NoteViewApp, UndoNeverReachesANoteDeletedBeforeAnotherTookItsName) {
+    start("alpha\n");
+    click_editor_end();
+    ui->type_text("secret");
+    fx.advance(1300ms);
+    ui->frames(2);
+    // Deleted (the note closes), then a new note gets the same file name.
+    app->current_note.reset();
+    app->note_view_shown = false;
+    std::filesystem::remove(note("a.md"));
+    ui->frames(2);
+    write_note_file(note("a.md"), "Alpha", "fresh\n");
+    app->actions.push_back(act::Reload{});
+    ui->frames(2);
+    open("a.md");
+    ASSERT_EQ(app->editor_text, "fresh\n");
+    ASSERT_TRUE(ui->click("###bw-note-editor"));
+    ui->press(ImGuiMod_Ctrl | ImGuiKey_Z);
+    ui->frames(2);
+    EXPECT_EQ(app->editor_text, "fresh\n");
+    EXPECT_FALSE(app->dirty);
+}
+
 TEST_F(NoteViewApp, NulBytesSurviveEditingAndSaving) {
     start(std::string("before\0after\n", 13));
     click_editor_end();

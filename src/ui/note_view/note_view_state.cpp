@@ -15,11 +15,13 @@ NoteViewState& note_view_state(App& app) {
 void sync_editor(App& app, NoteViewState& s) {
     if (!app.current_note) return;
     const std::filesystem::path& path = app.current_note->path;
-    if (!s.editor_note || *s.editor_note != path) {
-        // Another note: its own text and an empty undo history, so Ctrl+Z
-        // can never bring the previous note's text into this one.
+    if (!s.editor_note || *s.editor_note != path || s.editor_opening != app.note_openings) {
+        // Another note (or one opened again, maybe a new one under a deleted
+        // one's name): its own text and an empty undo history, so Ctrl+Z can
+        // never bring the previous note's text into this one.
         text_editor_load(s.editor, app.editor_text);
         s.editor_note = path;
+        s.editor_opening = app.note_openings;
         s.editor_generation = app.editor_generation;
         ++s.text_revision;
         return;

@@ -28,6 +28,7 @@ namespace bw {
 struct NoteViewState {
     TextEditorState editor;
     std::optional<std::filesystem::path> editor_note;  // the note the widget holds
+    std::uint64_t editor_opening = 0;                   // App::note_openings when it was loaded
     std::uint64_t editor_generation = 0;               // App::editor_generation it last took
     std::uint64_t text_revision = 1;                    // raised whenever the text changes
     std::uint64_t glyphs_revision = 0;                  // text_revision whose characters were asked for
