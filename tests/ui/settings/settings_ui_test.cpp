@@ -368,6 +368,53 @@ TEST_F(SettingsUi, ReloadOfAnExistingTypedFolderTakesItAndLeavesTheOldFolderSele
     EXPECT_FALSE(app->selected_folder) << "a key of the other workspace";
 }
 
+// "~", a relative path, an empty text and a file typed into the field, then
+// Reload: the folder scanned is the one the next start reads back, and
+// nothing lands in the directory the program happened to start in.
+TEST_F(SettingsUi, ReloadResolvesHomeAndRelativePathsAndKeepsTheWorkspaceForEmptyOrFile) {
+    const std::filesystem::path home = f.path("home"), cwd = f.path("cwd");
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(cwd);
+    write_note_file(cwd / "a-file", "F", "not a folder\n");
+    EnvVar home_var{"HOME", home.string()};
+    const std::filesystem::path old_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(cwd);
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{old_cwd};
+
+    struct Case {
+        std::string typed;
+        std::optional<std::filesystem::path> taken;  // none: the last workspace stays
+    };
+    const Case cases[] = {
+        {"~/notes", home / "notes"},
+        {"~", home},
+        {"rel/notes", cwd / "rel" / "notes"},
+        {"", std::nullopt},
+        {(cwd / "a-file").string(), std::nullopt},
+    };
+    open_settings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("typed: \"" + c.typed + "\"");
+        const std::filesystem::path before = app->scanned_workspace;
+        ASSERT_TRUE(ui.replace_text("###bw-workspace", c.typed));
+        ASSERT_TRUE(ui.click("###bw-settings-reload"));
+        ui.frame();
+        if (c.taken) {
+            EXPECT_EQ(app->scanned_workspace, *c.taken);
+            EXPECT_EQ(app->config.workspace, *c.taken);
+            EXPECT_EQ(on_disk().workspace, *c.taken);
+            EXPECT_TRUE(std::filesystem::is_directory(*c.taken));
+        } else {
+            EXPECT_EQ(app->scanned_workspace, before);
+        }
+        EXPECT_FALSE(std::filesystem::exists(cwd / "~"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(cwd / "a-file"));
+    }
+}
+
 // --- AI connection
 
 TEST_F(SettingsUi, ReadinessLineForEachProviderWithAndWithoutKeys) {
