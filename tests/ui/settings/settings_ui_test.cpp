@@ -129,6 +129,33 @@ TEST_F(SettingsUi, ControlsEditTheConfigAndSaveAndCloseWritesThem) {
     EXPECT_EQ(saved.effort, "high");
 }
 
+// A caption sits on the middle of its widget whatever that widget's inner
+// margin: the slim path and key fields line up as the full-height combo does.
+TEST_F(SettingsUi, RowCaptionsAreCentredOnTheirFields) {
+    auto caption_offset = [&](std::string_view caption, std::string_view widget) -> std::optional<float> {
+        const auto rect = ui.item_rect(widget);
+        if (!rect) return std::nullopt;
+        for (const auto& t : ui.drawn_texts())
+            if (t.text.starts_with(caption) && t.pos.y > rect->min.y - 20.0f && t.pos.y < rect->max.y)
+                return t.pos.y - rect->center().y;
+        return std::nullopt;
+    };
+    // The program's themes pad frames more than the slim fields do.
+    ImGui::GetStyle().FramePadding.y = 8.0f;
+    open_settings();
+    const auto model = caption_offset("Model", "##bw-model-anthropic");
+    const auto key = caption_offset("API", "###bw-api-key-ANTHROPIC_API_KEY");
+    ASSERT_TRUE(model) << "model";
+    ASSERT_TRUE(key) << "key";
+    EXPECT_NEAR(*key, *model, 1.0f);
+
+    app->config.provider = Provider::ClaudeSubscription;
+    ui.frames(2);
+    const auto exe = caption_offset("Executable", "###bw-cli-claude");
+    ASSERT_TRUE(exe);
+    EXPECT_NEAR(*exe, *model, 1.0f);
+}
+
 TEST_F(SettingsUi, ApiProvidersShowKeyModelOutputLimitAndThinking) {
     open_settings();
     ASSERT_TRUE(ui.type_into("###bw-model-anthropic-id", "x"));  // free model id: "claude-opus-5x"
