@@ -84,6 +84,7 @@ bool open_note(App& app, Note note, std::optional<Pane> pane) {
     app.last_opened_path = note.path;
     app.editor_text = note.body;
     ++app.editor_generation;
+    ++app.note_openings;
     app.last_edit = app.now();
     app.current_note = std::move(note);
     remember_disk_stamp(app);
@@ -116,9 +117,11 @@ bool create_note(App& app, const std::filesystem::path& folder, std::string_view
 
 bool adopt_configured_workspace(App& app) {
     std::error_code ec;
-    if (app.config.workspace == app.scanned_workspace || !std::filesystem::is_directory(app.config.workspace, ec))
-        return false;
-    app.scanned_workspace = app.config.workspace;
+    // Absolute, as the next start reads it back from the settings.
+    const std::filesystem::path typed = absolute_workspace(app.config.workspace);
+    if (typed == app.scanned_workspace || !std::filesystem::is_directory(typed, ec)) return false;
+    app.config.workspace = typed;
+    app.scanned_workspace = typed;
     app.selected_folder.reset();  // a key of the other workspace's tree
     app.expanded_folders.clear();
     return true;

@@ -165,7 +165,7 @@ std::expected<void, std::string> atomic_write_private(const std::filesystem::pat
 // else home/Documents/work ("." stands for a missing home). Creates nothing.
 std::filesystem::path default_workspace_dir();
 // A path made absolute against the working directory, links not resolved;
-// an empty path stays empty.
+// a leading "~" or "~/" stands for the home folder; an empty path stays empty.
 std::filesystem::path absolute_workspace(const std::filesystem::path& path);
 
 }  // namespace bw

@@ -61,8 +61,15 @@ bool only_json_whitespace(std::string_view s) {
 
 fs::path absolute_workspace(const fs::path& path) {
     if (path.empty()) return path;
+    // "~" typed into the settings means the home folder, not a folder named
+    // "~" in whatever directory the program was started from.
+    fs::path expanded = path;
+    const std::string& raw = path.native();
+    if (raw == "~" || raw.starts_with("~/")) {
+        if (auto home = home_dir()) expanded = *home / (raw.size() > 2 ? raw.substr(2) : std::string());
+    }
     std::error_code ec;
-    fs::path abs = fs::absolute(path, ec);
+    fs::path abs = fs::absolute(expanded, ec);
     if (ec) return path;
     // Drop "." components only: ".." is kept because a link before it would
     // make the lexical shortcut point elsewhere.

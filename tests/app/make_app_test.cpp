@@ -30,7 +30,7 @@ TEST(MakeApp, EmptyWorkspaceGetsTheGettingStartedNoteQueuedOpen) {
 }
 
 // Japanese gets the Japanese document; any other language the English one
-// under that language's title (here without a catalog: the English title).
+// (German has no document of its own) under that language's title from its catalog.
 TEST(MakeApp, GettingStartedFollowsTheInterfaceLanguage) {
     struct Case {
         const char* lang;
@@ -38,7 +38,7 @@ TEST(MakeApp, GettingStartedFollowsTheInterfaceLanguage) {
         const char* heading;
     };
     for (const Case& c : {Case{"ja", "BrindleWick の使い方", "# BrindleWick の使い方\n"},
-                          Case{"de", "Getting started with BrindleWick", "# Getting started with BrindleWick\n"}}) {
+                          Case{"de", "Erste Schritte mit BrindleWick", "# Getting started with BrindleWick\n"}}) {
         AppFixture f;
         setenv("BRINDLE_WICK_LANG", c.lang, 1);
         f.write_settings();

@@ -66,13 +66,18 @@ constexpr TextPair CODEX_STEPS[] = {
 
 ImU32 text_color() { return ImGui::GetColorU32(ImGuiCol_Text); }
 
-// A caption before a widget on the same row, centred on the widget's frame.
-void row_caption(std::string_view text) {
-    ImGui::AlignTextToFramePadding();
+// The slim fields of this section: inner margin 4 across, 2 up and down.
+constexpr float SLIM_PAD_X = 4.0f, SLIM_PAD_Y = 2.0f;
+
+// A caption before a widget on the same row, centred on the widget's frame:
+// the style's frame height for combos and sliders, a slimmer one for the
+// fields drawn with their own inner margin `pad_y`.
+void row_caption(std::string_view text, float pad_y = -1.0f) {
+    const float frame_h = pad_y < 0 ? ImGui::GetFrameHeight() : ImGui::GetFontSize() + pad_y * 2.0f;
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const ImVec2 size = label_size(text, 12.0f);
-    draw_label(text, {pos.x, pos.y + (ImGui::GetFrameHeight() - size.y) * 0.5f}, 12.0f, text_color());
-    ImGui::Dummy({size.x, ImGui::GetFrameHeight()});
+    draw_label(text, {pos.x, pos.y + (frame_h - size.y) * 0.5f}, 12.0f, text_color());
+    ImGui::Dummy({size.x, frame_h});
     ImGui::SameLine();
 }
 
@@ -112,12 +117,12 @@ void provider_card(Config& config, std::vector<Action>& actions, const Palette& 
 }
 
 void api_key_row(Config&, const Palette& pal, std::string& key, const char* env_name, std::string_view prefix) {
-    row_caption(tr("API キー", "API key"));
+    row_caption(tr("API キー", "API key"), SLIM_PAD_Y);
     FieldOptions field;
     field.width = 360.0f;
     field.password = true;
-    field.pad_x = 4.0f;
-    field.pad_y = 2.0f;
+    field.pad_x = SLIM_PAD_X;
+    field.pad_y = SLIM_PAD_Y;
     settings_field(std::string("###bw-api-key-") + env_name, std::string(prefix) + "…", key, field);
     if (auto line = api_key_line(key, env_name))
         wrapping_label(line->text, im_color(line->from_env ? pal.muted : pal.warn), 11.0f);
@@ -148,11 +153,11 @@ void model_picker(const char* id, std::string& setting, std::span<const ModelCho
 }
 
 void cli_provider_rows(const Palette& pal, std::string& path, std::string_view program) {
-    row_caption(tr("実行ファイル", "Executable"));
+    row_caption(tr("実行ファイル", "Executable"), SLIM_PAD_Y);
     FieldOptions field;
     field.width = 320.0f;
-    field.pad_x = 4.0f;
-    field.pad_y = 2.0f;
+    field.pad_x = SLIM_PAD_X;
+    field.pad_y = SLIM_PAD_Y;
     settings_field(std::string("###bw-cli-") + std::string(program),
                    tr_fmt("空欄なら `{name}` を自動で探します", "Leave empty to find `{name}` automatically",
                           {{"name", std::string(program)}}),
@@ -181,11 +186,11 @@ void openai_advanced_section(const Palette& pal, std::string& base_url) {
     const bool open = ImGui::CollapsingHeader(header.c_str());
     header_font.reset();
     if (!open) return;
-    row_caption(tr("API の URL", "API base URL"));
+    row_caption(tr("API の URL", "API base URL"), SLIM_PAD_Y);
     FieldOptions field;
     field.width = 320.0f;
-    field.pad_x = 4.0f;
-    field.pad_y = 2.0f;
+    field.pad_x = SLIM_PAD_X;
+    field.pad_y = SLIM_PAD_Y;
     settings_field("###bw-openai-base-url", DEFAULT_OPENAI_BASE_URL, base_url, field);
     muted_note(pal, tr("OpenAI 互換のゲートウェイを使うときだけ変更します。", "Change only when using an OpenAI-compatible gateway."));
 }

@@ -15,6 +15,9 @@
 namespace bw {
 
 void reload_from_settings(App& app) {
+    // Taken as the next start would read it back: a relative path is pinned to
+    // the folder it names now, not to wherever the program starts next time.
+    app.config.workspace = absolute_workspace(app.config.workspace);
     if (!is_existing_folder(app.config.workspace)) {
         std::error_code ec;  // a folder that can't be made shows in the warning and the scan
         std::filesystem::create_directories(app.config.workspace, ec);

@@ -129,6 +129,33 @@ TEST_F(SettingsUi, ControlsEditTheConfigAndSaveAndCloseWritesThem) {
     EXPECT_EQ(saved.effort, "high");
 }
 
+// A caption sits on the middle of its widget whatever that widget's inner
+// margin: the slim path and key fields line up as the full-height combo does.
+TEST_F(SettingsUi, RowCaptionsAreCentredOnTheirFields) {
+    auto caption_offset = [&](std::string_view caption, std::string_view widget) -> std::optional<float> {
+        const auto rect = ui.item_rect(widget);
+        if (!rect) return std::nullopt;
+        for (const auto& t : ui.drawn_texts())
+            if (t.text.starts_with(caption) && t.pos.y > rect->min.y - 20.0f && t.pos.y < rect->max.y)
+                return t.pos.y - rect->center().y;
+        return std::nullopt;
+    };
+    // The program's themes pad frames more than the slim fields do.
+    ImGui::GetStyle().FramePadding.y = 8.0f;
+    open_settings();
+    const auto model = caption_offset("Model", "##bw-model-anthropic");
+    const auto key = caption_offset("API", "###bw-api-key-ANTHROPIC_API_KEY");
+    ASSERT_TRUE(model) << "model";
+    ASSERT_TRUE(key) << "key";
+    EXPECT_NEAR(*key, *model, 1.0f);
+
+    app->config.provider = Provider::ClaudeSubscription;
+    ui.frames(2);
+    const auto exe = caption_offset("Executable", "###bw-cli-claude");
+    ASSERT_TRUE(exe);
+    EXPECT_NEAR(*exe, *model, 1.0f);
+}
+
 TEST_F(SettingsUi, ApiProvidersShowKeyModelOutputLimitAndThinking) {
     open_settings();
     ASSERT_TRUE(ui.type_into("###bw-model-anthropic-id", "x"));  // free model id: "claude-opus-5x"
@@ -366,6 +393,53 @@ TEST_F(SettingsUi, ReloadOfAnExistingTypedFolderTakesItAndLeavesTheOldFolderSele
     ASSERT_EQ(app->notes.size(), 1u);
     EXPECT_EQ(app->notes[0].rel_path, "a.md");
     EXPECT_FALSE(app->selected_folder) << "a key of the other workspace";
+}
+
+// "~", a relative path, an empty text and a file typed into the field, then
+// Reload: the folder scanned is the one the next start reads back, and
+// nothing lands in the directory the program happened to start in.
+TEST_F(SettingsUi, ReloadResolvesHomeAndRelativePathsAndKeepsTheWorkspaceForEmptyOrFile) {
+    const std::filesystem::path home = f.path("home"), cwd = f.path("cwd");
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(cwd);
+    write_note_file(cwd / "a-file", "F", "not a folder\n");
+    EnvVar home_var{"HOME", home.string()};
+    const std::filesystem::path old_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(cwd);
+    struct Back {
+        std::filesystem::path to;
+        ~Back() { std::filesystem::current_path(to); }
+    } back{old_cwd};
+
+    struct Case {
+        std::string typed;
+        std::optional<std::filesystem::path> taken;  // none: the last workspace stays
+    };
+    const Case cases[] = {
+        {"~/notes", home / "notes"},
+        {"~", home},
+        {"rel/notes", cwd / "rel" / "notes"},
+        {"", std::nullopt},
+        {(cwd / "a-file").string(), std::nullopt},
+    };
+    open_settings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("typed: \"" + c.typed + "\"");
+        const std::filesystem::path before = app->scanned_workspace;
+        ASSERT_TRUE(ui.replace_text("###bw-workspace", c.typed));
+        ASSERT_TRUE(ui.click("###bw-settings-reload"));
+        ui.frame();
+        if (c.taken) {
+            EXPECT_EQ(app->scanned_workspace, *c.taken);
+            EXPECT_EQ(app->config.workspace, *c.taken);
+            EXPECT_EQ(on_disk().workspace, *c.taken);
+            EXPECT_TRUE(std::filesystem::is_directory(*c.taken));
+        } else {
+            EXPECT_EQ(app->scanned_workspace, before);
+        }
+        EXPECT_FALSE(std::filesystem::exists(cwd / "~"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(cwd / "a-file"));
+    }
 }
 
 // --- AI connection
