@@ -2,7 +2,8 @@
 // scrolled to the middle) over a 4 MiB note beside a 10 KB note: a still
 // frame, and a frame with one typed character. A still frame should cost the
 // same for both sizes (the parse is kept until the text changes and only
-// visible blocks and lines are drawn).
+// visible blocks and lines are drawn). A long note is parsed on a worker
+// thread; the frame that then shows the new parse is measured too.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "support/time_recorder.h"
 #include "support/ui_harness.h"
 #include "ui/note_view/note_view.h"
+#include "ui/note_view/note_view_state.h"
 
 namespace {
 
@@ -43,6 +45,10 @@ struct NoteViewBench {
             ImGui::End();
             scroll_viewer_to_middle();
         });
+        ui.frames(2);
+        // A long note is parsed on a worker: its first parse is waited for,
+        // then measured, before anything is timed.
+        bw::wait_for_viewer_parse(bw::note_view_state(app));
         ui.frames(4);
     }
 
@@ -68,6 +74,22 @@ void typed_frame(benchmark::State& state, std::size_t bytes) {
     if (b.app.editor_text.size() <= bytes) state.SkipWithError("the editor did not take the typing");
 }
 
+// The frame that shows a keystroke's parse: a long note is parsed on a
+// worker while the typing frames go on, so this is the frame that takes the
+// new blocks and measures the edited ones.
+void parsed_frame(benchmark::State& state, std::size_t bytes) {
+    NoteViewBench b(bytes);
+    bw::NoteViewState& s = bw::note_view_state(b.app);
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.ui.type_text("x");
+        bw::wait_for_viewer_parse(s);
+        state.ResumeTiming();
+        b.ui.frame();
+    }
+    if (!bw::viewer_blocks_current(s)) state.SkipWithError("the viewer did not take the new parse");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +102,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond)->Repetitions(3);
     benchmark::RegisterBenchmark("split/keystroke/4MiB", [](benchmark::State& s) { typed_frame(s, LARGE); })
         ->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(20);
+    benchmark::RegisterBenchmark("split/parsed/10KB", [](benchmark::State& s) { parsed_frame(s, SMALL); })
+        ->Unit(benchmark::kMicrosecond)->Repetitions(3)->Iterations(50);
+    benchmark::RegisterBenchmark("split/parsed/4MiB", [](benchmark::State& s) { parsed_frame(s, LARGE); })
+        ->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(10);
     benchmark::Initialize(&argc, argv);
     bw::bench::TimeRecorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
@@ -92,5 +118,9 @@ int main(int argc, char** argv) {
     if (k_small && k_large)
         std::printf("split view, frame after a keystroke: 10 KB %.2f ms, 4 MiB %.2f ms (a 60 Hz frame is 16.7 ms)\n",
                     *k_small * 1e3, *k_large * 1e3);
+    auto p_small = recorder.seconds("split/parsed/10KB"), p_large = recorder.seconds("split/parsed/4MiB");
+    if (p_small && p_large)
+        std::printf("split view, frame showing a keystroke's parse: 10 KB %.2f ms, 4 MiB %.2f ms\n", *p_small * 1e3,
+                    *p_large * 1e3);
     return 0;
 }

@@ -45,6 +45,7 @@
 namespace bw {
 
 struct NoteViewState;  // the note view's own widget state (ui/note_view)
+struct TopBarState;    // the top bar's (ui/top_bar)
 
 // Every monotonic time of the App (last edit, status, change check) comes
 // from App::now(), i.e. from this one clock.
@@ -179,6 +180,9 @@ struct App {
     // Raised whenever editor_text is replaced from outside the editor widget
     // (a note opened, a command applied), so the widget reloads its copy.
     std::uint64_t editor_generation = 0;
+    // Raised by every opening of a note, so the editor starts a fresh undo
+    // history even for a new note under a name a closed one had.
+    std::uint64_t note_openings = 0;
     std::pair<std::size_t, std::size_t> selection{0, 0};  // characters
     std::optional<std::pair<std::size_t, std::size_t>> pending_selection;
     bool focus_editor = false;                 // the editor takes the keyboard next frame
@@ -189,6 +193,8 @@ struct App {
     // What the note view's widgets keep between frames (the editor's own
     // text and undo, the viewer's parse); made by the note view when drawn.
     std::shared_ptr<NoteViewState> note_view;
+    // What the top bar keeps between frames (the search text last drawn).
+    std::shared_ptr<TopBarState> top_bar;
 
     std::optional<StatusMessage> status;
     Dialog dialog;

@@ -84,6 +84,7 @@ bool open_note(App& app, Note note, std::optional<Pane> pane) {
     app.last_opened_path = note.path;
     app.editor_text = note.body;
     ++app.editor_generation;
+    ++app.note_openings;
     app.last_edit = app.now();
     app.current_note = std::move(note);
     remember_disk_stamp(app);

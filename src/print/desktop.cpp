@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "i18n/unicode.h"
+#include "platform/threads.h"
 #include "shape/display_text.h"
 
 namespace bw {
@@ -14,10 +15,15 @@ std::string failure_status(const std::string& error) {
 }
 
 template <class Open>
+std::expected<void, std::string> hand_over_plain(const std::filesystem::path& path, Open open) {
+    if (auto ok = check_exported_file(path); !ok) return ok;
+    if (!text::is_valid_utf8(path.string())) return std::unexpected("invalid path");
+    return open(path);
+}
+
+template <class Open>
 std::optional<std::string> hand_over(const std::filesystem::path& path, Open open) {
-    if (auto ok = check_exported_file(path); !ok) return failure_status(ok.error());
-    if (!text::is_valid_utf8(path.string())) return failure_status("invalid path");
-    if (auto ok = open(path); !ok) return failure_status(ok.error());
+    if (auto ok = hand_over_plain(path, open); !ok) return failure_status(ok.error());
     return std::nullopt;
 }
 
@@ -46,6 +52,15 @@ std::optional<std::string> open_exported_file(const std::filesystem::path& path,
 
 std::optional<std::string> reveal_exported_file(const std::filesystem::path& path, const ProgramFolders& folders) {
     return hand_over(path, [&](const std::filesystem::path& p) { return reveal_path(p, folders); });
+}
+
+void reveal_exported_file_later(const std::filesystem::path& path, Sender<std::string> failures,
+                                const ProgramFolders& folders) {
+    auto body = [path, failures, folders]() mutable {
+        auto revealed = hand_over_plain(path, [&](const std::filesystem::path& p) { return reveal_path(p, folders); });
+        if (!revealed) failures.send(std::move(revealed.error()));
+    };
+    if (auto started = start_named_thread("bw-reveal", std::move(body)); !started) failures.send(started.error());
 }
 
 }  // namespace bw

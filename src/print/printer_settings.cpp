@@ -5,6 +5,26 @@
 
 namespace bw {
 
+namespace {
+
+constexpr const char* KDE_PRINTER_TOOLS[] = {"kcmshell6", "kcmshell5", "systemsettings"};
+
+}  // namespace
+
+std::vector<PrinterSettingsTarget> installed_printer_tools(const ProgramFolders& folders) {
+    using T = PrinterSettingsTarget;
+    std::vector<T> tools;
+    if (find_program("system-config-printer", folders)) tools.push_back(T::PrinterConfigApp);
+    if (find_program("gnome-control-center", folders)) tools.push_back(T::GnomeSettings);
+    for (const char* tool : KDE_PRINTER_TOOLS)
+        if (find_program(tool, folders)) {
+            tools.push_back(T::KdeSettings);
+            break;
+        }
+    tools.push_back(T::CupsAdminPage);
+    return tools;
+}
+
 std::expected<void, std::string> open_printer_settings_now(PrinterSettingsTarget target,
                                                            const ProgramFolders& folders) {
     using T = PrinterSettingsTarget;
@@ -23,7 +43,7 @@ std::expected<void, std::string> open_printer_settings_now(PrinterSettingsTarget
     case T::GnomeSettings:
         return spawn_program("gnome-control-center", {"printers"}, folders);
     case T::KdeSettings:
-        for (const char* tool : {"kcmshell6", "kcmshell5", "systemsettings"})
+        for (const char* tool : KDE_PRINTER_TOOLS)
             if (find_program(tool, folders)) return spawn_program(tool, {"kcm_printer_manager"}, folders);
         return std::unexpected("KDE printer settings not found");
     case T::CupsAdminPage:

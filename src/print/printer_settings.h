@@ -9,14 +9,22 @@
 //       break;
 //   // App::update, every frame:
 //   if (auto status = take_printer_action_reply(app.printer_action_rx)) app.set_status(*status);
+//   for (PrinterSettingsTarget t : installed_printer_tools()) …a link row of the printers window…
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/channel.h"
 #include "platform/programs.h"
 #include "print/print_types.h"
 
 namespace bw {
+
+// The screens this desktop can open, in the printers window's order: the
+// printer tools that are installed (system-config-printer, GNOME Settings,
+// KDE's printer settings), then the CUPS web page, which only needs the
+// desktop's opener. Windows and macOS screens are never offered here.
+std::vector<PrinterSettingsTarget> installed_printer_tools(const ProgramFolders& folders = system_program_folders());
 
 // Opens the target's screen without waiting for it; the failure's text
 // ("Windows only", "macOS only", "KDE printer settings not found",

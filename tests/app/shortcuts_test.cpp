@@ -109,6 +109,22 @@ TEST_F(Shortcuts, APressTakenByOnePatternIsUnseenByLaterOnesAndRepeatsCountOnce)
     EXPECT_EQ(app->actions, (std::vector<Action>{act::OpenExport{}, act::Save{}}));
 }
 
+TEST_F(Shortcuts, WhileADialogIsOpenNothingChangesTheNoteBehindIt) {
+    // Ctrl+B typed into the Rename dialog's field would otherwise make the
+    // note behind it bold, and Ctrl+N would open another note that the
+    // dialog then renames.
+    app->current_note = app->notes.at(0);
+    app->dialog = dlg::Rename{"Title"};
+    for (Key k : {Key::B, Key::I, Key::K, Key::L, Key::GraveAccent, Key::Num1, Key::N}) press(k, CTRL);
+    press(Key::L, CTRL_SHIFT);
+    EXPECT_TRUE(app->actions.empty());
+    EXPECT_EQ(app->dialog, Dialog(dlg::Rename{"Title"}));
+    press(Key::Escape, NONE);
+    EXPECT_EQ(app->dialog, Dialog(dlg::None{}));
+    press(Key::B, CTRL);
+    EXPECT_EQ(app->actions, (std::vector<Action>{act::FormatText{EditorCommand::Bold, 0}}));
+}
+
 TEST_F(Shortcuts, EscapeChain) {
     app->dialog = dlg::Settings{};
     app->query = "typed";

@@ -263,6 +263,7 @@ void UiHarness::on_item_info(ImGuiID id, const char* label, int flags) {
     record.id = id;
     record.label = label ? label : "";
     record.status_flags = flags;
+    record.disabled = GImGui && (GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled) != 0;
     record.window = current_window_name();
     for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
         if (it->id == id) {

@@ -68,6 +68,7 @@ struct ItemRecord {
     std::string label;   // raw, with any "##" part
     ItemRect rect;
     int status_flags = 0;  // ImGuiItemStatusFlags_ of the frame (Checked, Opened, Edited, …)
+    bool disabled = false;  // drawn inside BeginDisabled (greyed, not clickable)
     std::string window;    // name of the window drawing it
 };
 

@@ -207,6 +207,89 @@ TEST_F(MarkdownRender, ViewerDrawsOnlyTheVisibleBlocks) {
     EXPECT_FALSE(ui.saw_text("Paragraph 0 "));
 }
 
+TEST_F(MarkdownRender, AnEditMeasuresOnlyTheChangedBlocksAndEndsAsAFreshMeasure) {
+    // A long note edited in the middle: the blocks around the edit keep their
+    // heights (also a list moved down by a new line), the edited one is
+    // measured again, and the result is what measuring everything gives.
+    auto text_with = [](const std::string& middle) {
+        std::string t;
+        for (int i = 0; i < 1500; ++i) {
+            if (i == 700) t += middle;
+            t += "Paragraph " + std::to_string(i) + " with some words to wrap.\n\n- item " + std::to_string(i) + "\n\n";
+        }
+        return t;
+    };
+    struct Case {
+        const char* name;
+        std::string before, after;
+    } cases[] = {
+        {"a word typed", text_with("Edited here.\n\n"), text_with("Edited here, and longer than it was before so "
+                                                                   "that it wraps onto another line of the view.\n\n")},
+        {"lines added", text_with("Edited here.\n\n"), text_with("Edited\nhere.\n\nA new paragraph.\n\n")},
+        {"a block removed", text_with("Edited here.\n\n"), text_with("")},
+    };
+    for (const Case& c : cases) {
+        std::vector<Block> blocks = parse_markdown(c.before);
+        std::uint64_t revision = 1;
+        MarkdownViewCache cache;
+        auto view = [&](MarkdownViewCache& k, std::uint64_t rev) {
+            return [&, rev] {
+                ImGui::SetNextWindowPos({0, 0});
+                ImGui::SetNextWindowSize({700, 800});
+                ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration);
+                render_markdown_view(k, rev, blocks, palette, callbacks, 16.5f, 15.5f);
+                ImGui::End();
+            };
+        };
+        ui.frame(view(cache, revision));
+        ui.frames(2);
+
+        std::vector<Block> after = parse_markdown(c.after);
+        const UnchangedEnds same = unchanged_ends(blocks, after);
+        EXPECT_GE(same.front, 1400u) << c.name;
+        EXPECT_GE(same.back, 1500u) << c.name;
+        blocks = std::move(after);
+        markdown_view_replace(cache, ++revision, blocks.size(), same);
+        ui.frame(view(cache, revision));
+        EXPECT_LT(cache.drawn, 60u) << c.name;  // the edit and the view, not the note
+        ui.frame();
+        EXPECT_LT(cache.drawn, 60u) << c.name;
+
+        MarkdownViewCache fresh;
+        ui.frame(view(fresh, revision));
+        ui.frames(2);
+        ASSERT_EQ(cache.heights.size(), fresh.heights.size()) << c.name;
+        for (std::size_t i = 0; i < fresh.heights.size(); ++i)
+            ASSERT_FLOAT_EQ(cache.heights[i], fresh.heights[i]) << c.name << " block " << i;
+    }
+}
+
+TEST(MarkdownViewReplace, KeepsOnlyHeightsThatCanStillBeRight) {
+    auto cache_of = [](std::vector<float> heights) {
+        MarkdownViewCache c;
+        c.heights = std::move(heights);
+        return c;
+    };
+    // Text added after the last block: the old last one gets a gap below it now.
+    MarkdownViewCache grown = cache_of({10, 20, 30});
+    markdown_view_replace(grown, 7, 4, {3, 0});
+    EXPECT_EQ(grown.heights, (std::vector<float>{10, 20, -1, -1}));
+    EXPECT_EQ(grown.unmeasured, 2u);
+    EXPECT_EQ(grown.revision, 7u);
+    // The last block removed: the new last one loses its gap.
+    MarkdownViewCache shrunk = cache_of({10, 20, 30});
+    markdown_view_replace(shrunk, 2, 2, {2, 0});
+    EXPECT_EQ(shrunk.heights, (std::vector<float>{10, -1}));
+    // Both ends kept around an edited middle.
+    MarkdownViewCache middle = cache_of({10, 20, 30, 40});
+    markdown_view_replace(middle, 2, 5, {1, 2});
+    EXPECT_EQ(middle.heights, (std::vector<float>{10, -1, -1, 30, 40}));
+    // Ends that don't fit the cache (measured against other blocks) keep nothing.
+    MarkdownViewCache other = cache_of({10, 20});
+    markdown_view_replace(other, 2, 5, {2, 2});
+    EXPECT_EQ(other.heights, std::vector<float>(5, -1));
+}
+
 
 TEST(MarkdownViewFonts, HeightsAreMeasuredAgainWhenTheFontsChange) {
     // Wider letters wrap the same text into more lines: after the fonts

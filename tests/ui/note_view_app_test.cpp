@@ -144,6 +144,30 @@ TEST_F(NoteViewApp, TaskClickInTheViewerTicksTheRightLine) {
     }
 }
 
+TEST_F(NoteViewApp, ALongNoteIsParsedBesideTheTypingAndShownOnceReady) {
+    std::string body = "# Top\n\n";
+    while (body.size() < BACKGROUND_PARSE_BYTES + 4096) body += "A paragraph of filler words that wraps.\n\n";
+    start(body);
+    NoteViewState& s = note_view_state(*app);
+    wait_for_viewer_parse(s);
+    ui->frames(2);
+    ASSERT_TRUE(viewer_blocks_current(s));
+    const std::size_t blocks = s.blocks->size();
+
+    ASSERT_TRUE(ui->click("###bw-note-editor"));
+    ui->press(ImGuiMod_Ctrl | ImGuiKey_Home);
+    ui->type_text("zebra ");
+    EXPECT_TRUE(app->editor_text.starts_with("zebra # Top\n"));
+    wait_for_viewer_parse(s);
+    ui->frames(2);  // the parse under way may have been of an earlier keystroke
+    wait_for_viewer_parse(s);
+    ui->frame();
+    ASSERT_TRUE(viewer_blocks_current(s));
+    ASSERT_EQ(s.blocks->size(), blocks);
+    EXPECT_EQ(s.blocks->front().kind, BlockKind::Paragraph);  // "zebra # Top" is no heading any more
+    EXPECT_TRUE(ui->saw_text("zebra"));
+}
+
 TEST_F(NoteViewApp, HeaderButtonsQueueTheirActions) {
     start("body\n");
     ASSERT_TRUE(ui->click("###bw-note-title"));
@@ -237,6 +261,27 @@ TEST_F(NoteViewApp, SearchBoxFiltersAsYouTypeAndEscapeClearsIt) {
     EXPECT_EQ(app->editor_text, "alpha text\n");
 }
 
+TEST_F(NoteViewApp, TwoAppsInOneProcessKeepTheirOwnSearchBox) {
+    // What the top bar keeps between frames belongs to its App: another
+    // App drawing in between must not make this one's field let go.
+    start("alpha text\n");
+    AppFixture other_fx;
+    other_fx.write_settings();
+    std::unique_ptr<App> other = other_fx.make();
+    UiHarness other_ui;
+    other_ui.set_before_frame([&] { other->before_frame(); });
+    other_ui.set_ui([&] { other->update(); });
+    other_ui.frames(2);
+
+    ASSERT_TRUE(ui->type_into("###bw-search", "light"));
+    other_ui.frame();
+    ui->type_text("house");
+    other_ui.frame();
+    ui->type_text("!");
+    EXPECT_EQ(app->query, "lighthouse!");
+    EXPECT_EQ(other->query, "");
+}
+
 TEST_F(NoteViewApp, ThemeMenuChangesTheThemeAndViewButtonsSwitchThePane) {
     start("body\n");
     ASSERT_TRUE(ui->click("Choose theme and font"));
@@ -282,6 +327,29 @@ TEST_F(NoteViewApp, EscapeKeepsTypedTextAndUndoStaysWithItsNote) {
     ui->frames(2);
     EXPECT_EQ(app->editor_text, "the lighthouse keeper\n");
     EXPECT_NE(read_file(note("a.md")).find("alpha\ntyped"), std::string::npos);
+}
+
+TEST_F(NoteViewApp, UndoNeverReachesANoteDeletedBeforeAnotherTookItsName) {
+    start("alpha\n");
+    click_editor_end();
+    ui->type_text("secret");
+    fx.advance(1300ms);
+    ui->frames(2);
+    // Deleted (the note closes), then a new note gets the same file name.
+    app->current_note.reset();
+    app->note_view_shown = false;
+    std::filesystem::remove(note("a.md"));
+    ui->frames(2);
+    write_note_file(note("a.md"), "Alpha", "fresh\n");
+    app->actions.push_back(act::Reload{});
+    ui->frames(2);
+    open("a.md");
+    ASSERT_EQ(app->editor_text, "fresh\n");
+    ASSERT_TRUE(ui->click("###bw-note-editor"));
+    ui->press(ImGuiMod_Ctrl | ImGuiKey_Z);
+    ui->frames(2);
+    EXPECT_EQ(app->editor_text, "fresh\n");
+    EXPECT_FALSE(app->dirty);
 }
 
 TEST_F(NoteViewApp, NulBytesSurviveEditingAndSaving) {

@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "shape/display_text.h"
 #include "ui/dialogs/delete_dialog.h"
+#include "ui/dialogs/export_dialog.h"
 #include "ui/dialogs/move_dialog.h"
 #include "ui/dialogs/new_folder_dialog.h"
 
@@ -92,10 +93,7 @@ struct Outcome {
         if (c.cancel || !c.window_open) close(app);
     }
 
-    // Placeholder until the Save as HTML / PDF dialog is built: it only closes.
-    void operator()(dlg::Export&) const {
-        if (c.cancel || !c.window_open) close(app);
-    }
+    void operator()(dlg::Export&) const { apply_export_outcome(app, c); }
 };
 
 }  // namespace

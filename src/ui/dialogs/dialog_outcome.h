@@ -21,6 +21,8 @@ struct DialogChoice {
     bool confirm = false;     // Create, Delete, Rename, Move, Print, "Save and close"
     bool cancel = false;      // Cancel, or the printers window's own close
     bool printers = false;    // the Print dialog's button for the printers window
+    bool overwrite = false;   // the export's "Overwrite" (its Save and Close are confirm and cancel)
+    bool to_print = false;    // the export's way to the Print dialog
 };
 
 void apply_dialog_outcome(App& app, const Dialog& before, Dialog edited, const DialogChoice& choice);

@@ -9,10 +9,13 @@
 #include "ui/dialogs/delete_dialog.h"
 #include "ui/dialogs/dialog_outcome.h"
 #include "ui/dialogs/dialog_window.h"
+#include "ui/dialogs/export_dialog.h"
 #include "ui/dialogs/help_dialog.h"
 #include "ui/dialogs/later_dialogs.h"
 #include "ui/dialogs/move_dialog.h"
 #include "ui/dialogs/new_folder_dialog.h"
+#include "ui/dialogs/print_dialog.h"
+#include "ui/dialogs/printers_window.h"
 #include "ui/dialogs/rename_dialog.h"
 #include "ui/settings/settings_window.h"
 
@@ -61,9 +64,16 @@ struct Body {
     }
     void operator()(dlg::Help&) const { help_body(app.config.font_size, palette); }
     void operator()(dlg::About& d) const { about_body(app, palette, d.tab); }
-    void operator()(dlg::Print&) const { later_dialog_body(420.0f); }
-    void operator()(dlg::Printers&) const { later_dialog_body(520.0f); }
-    void operator()(dlg::Export&) const { later_dialog_body(520.0f); }
+    void operator()(dlg::Print&) const {
+        print_dialog_body(note_for_line(app), palette, app.config.print, app.printers, c.confirm, c.cancel,
+                          c.printers);
+        if (!app.printers.result) keep_turning(app);
+    }
+    void operator()(dlg::Printers&) const {
+        const std::vector<PrinterSettingsTarget> tools = app.printers.tools.value_or(std::vector<PrinterSettingsTarget>{});
+        printers_window_body(app, palette, tools, c.cancel);
+    }
+    void operator()(dlg::Export&) const { export_dialog_body(app, palette, c); }
 };
 
 // While a dialog is open the keyboard is its own: a field of another window
@@ -111,6 +121,11 @@ void show_dialogs(App& app) {
     const Dialog before = app.dialog;
     Dialog edited = before;
     DialogChoice choice;
+
+    // The print dialog and the printers window show the printer list.
+    if (std::holds_alternative<dlg::Print>(before) || std::holds_alternative<dlg::Printers>(before))
+        list_printers_when_needed(app);
+    if (std::holds_alternative<dlg::Printers>(before)) offer_printer_tools(app);
 
     const char* id = WINDOW_IDS[before.index()];
     DialogWindow window{dialog_title(before), id, palette.card, palette.border};

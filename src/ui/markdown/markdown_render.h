@@ -90,6 +90,7 @@ struct MarkdownViewCache {
     int font_rebuilds = -1;               // the font bank's rebuild count when measured
     float item_spacing = -1, frame_padding = -1;  // the style's vertical ones
     std::vector<float> heights;  // < 0: not measured yet
+    std::size_t unmeasured = 0;  // heights still < 0
     std::vector<float> tops;     // prefix sums of heights
     bool tops_valid = false;
     std::size_t drawn = 0;       // blocks drawn in the last frame
@@ -97,5 +98,21 @@ struct MarkdownViewCache {
 void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std::span<const Block> blocks,
                           const Palette& palette, const MarkdownCallbacks& callbacks, float size, float code_size,
                           float gap = 4.0f);
+
+// After an edit most blocks of a long note are the blocks they were: the
+// leading and trailing ones that draw the same (their source line numbers
+// aside) keep their measured heights, so only the edited middle is measured
+// again instead of the whole note.
+//
+//   UnchangedEnds same = unchanged_ends(old_blocks, new_blocks);
+//   markdown_view_replace(cache, ++revision, new_blocks.size(), same);
+struct UnchangedEnds {
+    std::size_t front = 0, back = 0;  // front + back <= the smaller count
+};
+UnchangedEnds unchanged_ends(std::span<const Block> before, std::span<const Block> after);
+// The cache's blocks were replaced by `count` blocks of which `same` are
+// unchanged at the ends (measured against the blocks the cache held);
+// `revision` becomes the cache's, so the next render keeps those heights.
+void markdown_view_replace(MarkdownViewCache& cache, std::uint64_t revision, std::size_t count, UnchangedEnds same);
 
 }  // namespace bw

@@ -1,6 +1,7 @@
 // The viewer's document: only the blocks in the visible area are drawn; the
 // others are stepped over with the heights measured when last drawn.
 #include <algorithm>
+#include <cstddef>
 
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
@@ -32,7 +33,53 @@ struct DrawMark {
     }
 };
 
+// Equal as drawn: ListItem::source_line only says where an item stands in
+// the text, which every line added above it changes.
+bool same_item(const ListItem& a, const ListItem& b) {
+    return a.kind == b.kind && a.done == b.done && a.number == b.number && a.depth == b.depth && a.spans == b.spans;
+}
+
+bool same_look(const Block& a, const Block& b) {
+    if (a.kind != b.kind || a.level != b.level || a.items.size() != b.items.size() ||
+        a.blocks.size() != b.blocks.size() || a.text != b.text || a.lang != b.lang || a.spans != b.spans ||
+        a.lines != b.lines || a.header != b.header || a.aligns != b.aligns || a.rows != b.rows)
+        return false;
+    for (std::size_t i = 0; i < a.items.size(); ++i)
+        if (!same_item(a.items[i], b.items[i])) return false;
+    for (std::size_t i = 0; i < a.blocks.size(); ++i)
+        if (!same_look(a.blocks[i], b.blocks[i])) return false;
+    return true;
+}
+
 }  // namespace
+
+UnchangedEnds unchanged_ends(std::span<const Block> before, std::span<const Block> after) {
+    UnchangedEnds same;
+    const std::size_t n = std::min(before.size(), after.size());
+    while (same.front < n && same_look(before[same.front], after[same.front])) ++same.front;
+    while (same.back < n - same.front &&
+           same_look(before[before.size() - 1 - same.back], after[after.size() - 1 - same.back]))
+        ++same.back;
+    return same;
+}
+
+void markdown_view_replace(MarkdownViewCache& cache, std::uint64_t revision, std::size_t count, UnchangedEnds same) {
+    const std::size_t old_count = cache.heights.size();
+    if (same.front + same.back > std::min(old_count, count)) same = {};
+    std::vector<float> heights(count, -1.0f);
+    std::copy_n(cache.heights.begin(), same.front, heights.begin());
+    std::copy_n(cache.heights.end() - static_cast<std::ptrdiff_t>(same.back), same.back,
+                heights.end() - static_cast<std::ptrdiff_t>(same.back));
+    // The last block has no gap below it and the others do: a block that
+    // was last, or becomes last, is measured again.
+    if (same.back == 0 && same.front == old_count && same.front > 0) heights[same.front - 1] = -1.0f;
+    if (same.back == 0 && same.front == count && count > 0) heights[count - 1] = -1.0f;
+    cache.heights = std::move(heights);
+    cache.unmeasured = static_cast<std::size_t>(std::count_if(cache.heights.begin(), cache.heights.end(),
+                                                              [](float h) { return h < 0; }));
+    cache.revision = revision;
+    cache.tops_valid = false;
+}
 
 void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std::span<const Block> blocks,
                           const Palette& palette, const MarkdownCallbacks& callbacks, float size, float code_size,
@@ -54,9 +101,10 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
         cache.item_spacing = style.ItemSpacing.y;
         cache.frame_padding = style.FramePadding.y;
         cache.heights.assign(blocks.size(), -1.0f);
+        cache.unmeasured = blocks.size();
         cache.tops_valid = false;
     }
-    const bool measured = std::all_of(cache.heights.begin(), cache.heights.end(), [](float h) { return h >= 0; });
+    const bool measured = cache.unmeasured == 0;
     if (measured && !cache.tops_valid) {
         cache.tops.resize(blocks.size() + 1);
         cache.tops[0] = 0;
@@ -82,6 +130,13 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
     for (; i < blocks.size(); ++i) {
         const float top = window->DC.CursorPos.y;
         if (measured && top > visible_bottom) break;
+        // Some blocks still to be measured (an edit in the middle): the
+        // measured ones out of view are stepped over.
+        const float known = cache.heights[i];
+        if (!measured && known >= 0 && (top > visible_bottom || top + known < visible_top)) {
+            window->DC.CursorPos = ImVec2(x, top + known);
+            continue;
+        }
         const DrawMark mark(window->DrawList);
         ImGui::PushID(static_cast<int>(i));
         md_render::block(blocks[i], ctx, width);
@@ -89,7 +144,8 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
         if (i + 1 < blocks.size()) md_render::advance(gap);
         const float h = window->DC.CursorPos.y - top;
         if (top > visible_bottom || top + h < visible_top) mark.rewind(window->DrawList);
-        if (cache.heights[i] != h) {
+        if (known != h) {
+            if (known < 0) --cache.unmeasured;
             cache.heights[i] = h;
             changed = true;
         }
@@ -99,8 +155,8 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
     if (measured && i < blocks.size()) {
         // Step over the rest.
         window->DC.CursorPos = ImVec2(x, origin + cache.tops.back());
-        window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
     }
+    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
 }
 
 }  // namespace bw

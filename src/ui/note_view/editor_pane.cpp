@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
@@ -22,6 +24,22 @@ std::optional<act::FormatText> command_for_key(EditorKeyCommand key) {
     case EditorKeyCommand::None: break;
     }
     return std::nullopt;
+}
+
+// The part of `after` that differs from `before`: what is left once their
+// common beginning and end are taken off.
+std::string_view changed_part(std::string_view before, std::string_view after) {
+    constexpr std::size_t STEP = 4096;  // whole steps compared with memcmp first
+    const std::size_t n = std::min(before.size(), after.size());
+    std::size_t front = 0;
+    while (front + STEP <= n && std::memcmp(before.data() + front, after.data() + front, STEP) == 0) front += STEP;
+    while (front < n && before[front] == after[front]) ++front;
+    std::size_t back = 0;
+    while (back + STEP <= n - front &&
+           std::memcmp(before.data() + before.size() - back - STEP, after.data() + after.size() - back - STEP, STEP) == 0)
+        back += STEP;
+    while (back < n - front && before[before.size() - 1 - back] == after[after.size() - 1 - back]) ++back;
+    return after.substr(front, after.size() - front - back);
 }
 
 }  // namespace
@@ -88,10 +106,15 @@ void editor_pane(App& app, float width) {
     ImGui::PopStyleColor();
 
     if (r.changed) {
-        app.editor_text = text_editor_text(s.editor);
+        const std::string& typed = text_editor_text(s.editor);
+        // Only the characters just typed can be new to the atlas; scanning
+        // the whole of a long note at every keystroke would cost a frame.
+        if (mono.font) font_bank(ImGui::GetCurrentContext()).want_text(FontFamily::Monospace, changed_part(app.editor_text, typed));
+        app.editor_text = typed;
         app.dirty = true;
         app.last_edit = app.now();
         ++s.text_revision;
+        if (mono.font && s.glyphs_revision + 1 == s.text_revision) s.glyphs_revision = s.text_revision;
     }
     app.selection = r.selection;
     if (!read_only)

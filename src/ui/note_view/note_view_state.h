@@ -11,8 +11,11 @@
 // task, an applied result) goes through the widget's undoable replace.
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -25,17 +28,32 @@ namespace bw {
 struct NoteViewState {
     TextEditorState editor;
     std::optional<std::filesystem::path> editor_note;  // the note the widget holds
+    std::uint64_t editor_opening = 0;                   // App::note_openings when it was loaded
     std::uint64_t editor_generation = 0;               // App::editor_generation it last took
     std::uint64_t text_revision = 1;                    // raised whenever the text changes
     std::uint64_t glyphs_revision = 0;                  // text_revision whose characters were asked for
 
-    std::vector<Block> blocks;        // the viewer's parse of text_revision
+    // The viewer's parse: the blocks of text_revision `parsed_revision`. A
+    // long text is parsed on a worker thread while the viewer keeps showing
+    // the previous parse, so typing never waits for it.
+    std::shared_ptr<const std::vector<Block>> blocks = std::make_shared<const std::vector<Block>>();
     std::uint64_t parsed_revision = 0;
     MarkdownViewCache view_cache;
+    std::uint64_t view_revision = 0;  // raised whenever `blocks` is replaced
+    struct ParseResult {
+        std::vector<Block> blocks;
+        std::uint64_t revision = 0;
+        std::shared_ptr<const std::vector<Block>> base;  // the parse it was compared with
+        UnchangedEnds same;
+    };
+    std::future<ParseResult> parse_job;  // the one parse under way, if any
+    std::shared_ptr<const std::vector<Block>> retired;  // freed by the next job, off the GUI thread
 
     std::string add_tag;              // the "Add tag" field: one per window, not per note
     bool color_popup_reopen_guard = false;
     float toolbar_width = 0;          // last frame's, to know when it must scroll
+
+    std::jthread parse_thread;        // last, so it is joined before the rest goes
 };
 
 NoteViewState& note_view_state(App& app);
@@ -43,7 +61,16 @@ NoteViewState& note_view_state(App& app);
 // Brings the editor widget in step with App::editor_text.
 void sync_editor(App& app, NoteViewState& state);
 
-// The viewer's blocks for the current text (parsed again only after a change).
+// Texts at least this long are parsed on a worker thread.
+inline constexpr std::size_t BACKGROUND_PARSE_BYTES = 256 * 1024;
+
+// The viewer's blocks: the current text's (parsed again only after a
+// change), or for a long text just edited the last parse until the worker
+// has the new one (it then asks the window for a frame).
 const std::vector<Block>& viewer_blocks(App& app, NoteViewState& state);
+// True when the blocks belong to the text as it is now.
+bool viewer_blocks_current(const NoteViewState& state);
+// Waits for the parse under way, if any (tests and benchmarks).
+void wait_for_viewer_parse(NoteViewState& state);
 
 }  // namespace bw

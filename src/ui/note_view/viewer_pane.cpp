@@ -48,7 +48,10 @@ void viewer_pane(App& app, float width) {
 
     std::vector<TaskToggleRequest> toggles;
     if (blocks.empty()) {
-        wrapping_label(tr("（まだ何も書かれていません）", "(Nothing written yet)"), im_color(app.palette.muted), 13.0f);
+        // A long note's first parse may still be under way: nothing is
+        // claimed about its text until it is done.
+        if (viewer_blocks_current(s))
+            wrapping_label(tr("（まだ何も書かれていません）", "(Nothing written yet)"), im_color(app.palette.muted), 13.0f);
     } else {
         MarkdownCallbacks cb;
         cb.on_task = [&](std::string_view text, bool done, std::uint32_t line) {
@@ -57,13 +60,16 @@ void viewer_pane(App& app, float width) {
         cb.open_link = [](std::string_view url) { (void)open_url(url); };
         // The child's padding keeps the content width - 36 on both sides.
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
-        render_markdown_view(s.view_cache, s.parsed_revision, blocks, app.palette, cb, app.config.font_size + 0.5f,
+        render_markdown_view(s.view_cache, s.view_revision, blocks, app.palette, cb, app.config.font_size + 0.5f,
                              app.config.font_size - 0.5f, 4.0f);
         ImGui::PopStyleVar();
         ImGui::Dummy(ImVec2(0, MARGIN_BOTTOM));
     }
     ImGui::EndChild();
-    if (!app.current_note->read_only) apply_task_toggles(app, s, toggles);
+    // A box drawn from an older parse (a long note still being parsed after
+    // an edit) names lines of an older text: the click is dropped rather
+    // than risk ticking another line; the box is drawn afresh in a moment.
+    if (!app.current_note->read_only && viewer_blocks_current(s)) apply_task_toggles(app, s, toggles);
 }
 
 }  // namespace bw

@@ -16,13 +16,13 @@ const ModelChoice* find_model_choice(std::string_view setting, std::span<const M
 }
 
 std::string model_closed_text(std::string_view setting, std::span<const ModelChoice> table) {
-    if (const ModelChoice* m = find_model_choice(setting, table)) return std::string(tr(m->ja, m->en));
+    if (const ModelChoice* m = find_model_choice(setting, table)) return std::string(tr(m->label.ja, m->label.en));
     return std::string(setting);
 }
 
 std::string effort_closed_text(std::string_view effort) {
     for (const EffortChoice& e : EFFORT_CHOICES)
-        if (e.stored == effort) return std::string(tr(e.ja, e.en));
+        if (e.stored == effort) return std::string(tr(e.label.ja, e.label.en));
     return "medium";
 }
 

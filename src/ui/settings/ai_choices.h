@@ -16,44 +16,46 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/lookup.h"
 #include "llm/provider.h"
 
 namespace bw {
 
 struct ModelChoice {
     std::string_view id;  // stored; empty: the command-line tool's own default
-    std::string_view ja, en;
+    TextPair label;
 };
 
 inline constexpr std::array<ModelChoice, 3> ANTHROPIC_MODELS = {{
-    {"claude-opus-5", "Claude Opus 5（既定・最高品質）", "Claude Opus 5 (default, best quality)"},
-    {"claude-sonnet-5", "Claude Sonnet 5（速度と品質のバランス）", "Claude Sonnet 5 (balanced)"},
-    {"claude-haiku-4-5", "Claude Haiku 4.5（最速・低コスト）", "Claude Haiku 4.5 (fastest, lowest cost)"},
+    {"claude-opus-5", TextPair{"Claude Opus 5（既定・最高品質）", "Claude Opus 5 (default, best quality)"}},
+    {"claude-sonnet-5", TextPair{"Claude Sonnet 5（速度と品質のバランス）", "Claude Sonnet 5 (balanced)"}},
+    {"claude-haiku-4-5", TextPair{"Claude Haiku 4.5（最速・低コスト）", "Claude Haiku 4.5 (fastest, lowest cost)"}},
 }};
 inline constexpr std::array<ModelChoice, 4> CLAUDE_CODE_MODELS = {{
-    {"", "Claude Code の既定", "Claude Code default"},
-    {"opus", "Opus（最高品質）", "Opus (best quality)"},
-    {"sonnet", "Sonnet（バランス）", "Sonnet (balanced)"},
-    {"haiku", "Haiku（最速）", "Haiku (fastest)"},
+    {"", TextPair{"Claude Code の既定", "Claude Code default"}},
+    {"opus", TextPair{"Opus（最高品質）", "Opus (best quality)"}},
+    {"sonnet", TextPair{"Sonnet（バランス）", "Sonnet (balanced)"}},
+    {"haiku", TextPair{"Haiku（最速）", "Haiku (fastest)"}},
 }};
 inline constexpr std::array<ModelChoice, 3> OPENAI_MODELS = {{
-    {"gpt-6-astra", "GPT-6 Astra（最高品質）", "GPT-6 Astra (best quality)"},
-    {"gpt-5.6-terra", "GPT-5.6 Terra（バランス）", "GPT-5.6 Terra (balanced)"},
-    {"gpt-5.6-luna", "GPT-5.6 Luna（低コスト）", "GPT-5.6 Luna (lowest cost)"},
+    {"gpt-6-astra", TextPair{"GPT-6 Astra（最高品質）", "GPT-6 Astra (best quality)"}},
+    {"gpt-5.6-terra", TextPair{"GPT-5.6 Terra（バランス）", "GPT-5.6 Terra (balanced)"}},
+    {"gpt-5.6-luna", TextPair{"GPT-5.6 Luna（低コスト）", "GPT-5.6 Luna (lowest cost)"}},
 }};
 inline constexpr std::array<ModelChoice, 1> CODEX_MODELS = {{
-    {"", "Codex の既定", "Codex default"},
+    {"", TextPair{"Codex の既定", "Codex default"}},
 }};
 
 struct EffortChoice {
-    std::string_view stored, ja, en;
+    std::string_view stored;
+    TextPair label;
 };
 inline constexpr std::array<EffortChoice, 5> EFFORT_CHOICES = {{
-    {"low", "low（速い）", "low (fast)"},
-    {"medium", "medium（標準）", "medium (standard)"},
-    {"high", "high（じっくり）", "high (thorough)"},
-    {"xhigh", "xhigh（さらに深く）", "xhigh (deeper)"},
-    {"max", "max（最大）", "max (maximum)"},
+    {"low", TextPair{"low（速い）", "low (fast)"}},
+    {"medium", TextPair{"medium（標準）", "medium (standard)"}},
+    {"high", TextPair{"high（じっくり）", "high (thorough)"}},
+    {"xhigh", TextPair{"xhigh（さらに深く）", "xhigh (deeper)"}},
+    {"max", TextPair{"max（最大）", "max (maximum)"}},
 }};
 
 // The row whose id is the setting trimmed at both ends, if any.

@@ -27,39 +27,39 @@ struct ProviderCard {
 
 const ProviderCard CARDS[] = {
     {Provider::AnthropicApi,
-     {"Claude API（API キー）", "Claude API (API key)"},
-     {"Anthropic Console で発行した API キーを使います。使った分だけ課金されます。",
+     TextPair{"Claude API（API キー）", "Claude API (API key)"},
+     TextPair{"Anthropic Console で発行した API キーを使います。使った分だけ課金されます。",
       "Uses an API key from the Anthropic Console. Billed per use."}},
     {Provider::ClaudeSubscription,
-     {"Claude サブスクリプション（Pro / Max）", "Claude subscription (Pro / Max)"},
-     {"公式の Claude Code を起動して、Claude のサブスクリプションの範囲で使います。API キーは不要です。"
+     TextPair{"Claude サブスクリプション（Pro / Max）", "Claude subscription (Pro / Max)"},
+     TextPair{"公式の Claude Code を起動して、Claude のサブスクリプションの範囲で使います。API キーは不要です。"
       "先にターミナルで `claude` を起動してログインしてください。",
       "Runs the official Claude Code CLI and uses your Claude subscription. No API key needed. Run `claude` in a "
       "terminal once to sign in."}},
     {Provider::OpenAiApi,
-     {"OpenAI API（API キー）", "OpenAI API (API key)"},
-     {"OpenAI Platform で発行した API キーを使います。使った分だけ課金されます。",
+     TextPair{"OpenAI API（API キー）", "OpenAI API (API key)"},
+     TextPair{"OpenAI Platform で発行した API キーを使います。使った分だけ課金されます。",
       "Uses an API key from the OpenAI Platform. Billed per use."}},
     {Provider::ChatGptSubscription,
-     {"ChatGPT サブスクリプション（Plus / Pro）", "ChatGPT subscription (Plus / Pro)"},
-     {"公式の Codex CLI を起動して、ChatGPT のサブスクリプションの範囲で使います。API キーは不要です。"
+     TextPair{"ChatGPT サブスクリプション（Plus / Pro）", "ChatGPT subscription (Plus / Pro)"},
+     TextPair{"公式の Codex CLI を起動して、ChatGPT のサブスクリプションの範囲で使います。API キーは不要です。"
       "先にターミナルで `codex login` を実行し、ChatGPT アカウントでサインインしてください。",
       "Runs the official Codex CLI and uses your ChatGPT subscription. No API key needed. Run `codex login` in a "
       "terminal once and sign in with ChatGPT."}},
 };
 
-constexpr TextPair TEST_STEP{"下の「接続テスト」を押す", "Press “Test connection” below"};
+constexpr TextPair TEST_STEP = TextPair{"下の「接続テスト」を押す", "Press “Test connection” below"};
 constexpr TextPair CLAUDE_STEPS[] = {
-    {"Claude Code をインストールする（https://docs.anthropic.com/en/docs/claude-code）",
+    TextPair{"Claude Code をインストールする（https://docs.anthropic.com/en/docs/claude-code）",
      "Install Claude Code (https://docs.anthropic.com/en/docs/claude-code)"},
-    {"ターミナルで `claude` を一度起動し、Claude のアカウント（Pro / Max）でログインする",
+    TextPair{"ターミナルで `claude` を一度起動し、Claude のアカウント（Pro / Max）でログインする",
      "Run `claude` in a terminal once and sign in with your Claude (Pro / Max) account"},
     TEST_STEP,
 };
 constexpr TextPair CODEX_STEPS[] = {
-    {"Codex CLI をインストールする（例: `npm install -g @openai/codex`）",
+    TextPair{"Codex CLI をインストールする（例: `npm install -g @openai/codex`）",
      "Install the Codex CLI (e.g. `npm install -g @openai/codex`)"},
-    {"ターミナルで `codex login` を実行し、ChatGPT のアカウント（Plus / Pro）でサインインする",
+    TextPair{"ターミナルで `codex login` を実行し、ChatGPT のアカウント（Plus / Pro）でサインインする",
      "Run `codex login` in a terminal and sign in with your ChatGPT (Plus / Pro) account"},
     TEST_STEP,
 };
@@ -132,7 +132,7 @@ void model_picker(const char* id, std::string& setting, std::span<const ModelCho
     const ModelChoice* current = find_model_choice(setting, table);
     if (begin_settings_combo((std::string("##") + id).c_str(), closed.c_str())) {
         for (const ModelChoice& m : table) {
-            const std::string label = std::string(tr(m.ja, m.en)) + "###" + std::string(m.id.empty() ? "default" : m.id);
+            const std::string label = std::string(tr(m.label.ja, m.label.en)) + "###" + std::string(m.id.empty() ? "default" : m.id);
             if (ImGui::Selectable(label.c_str(), current == &m)) setting = std::string(m.id);
         }
         ImGui::EndCombo();
@@ -225,7 +225,7 @@ void effort_picker(const Palette& pal, std::string& effort) {
     const std::string closed = effort_closed_text(effort);
     if (begin_settings_combo("##bw-effort", closed.c_str())) {
         for (const EffortChoice& e : EFFORT_CHOICES) {
-            const std::string label = std::string(tr(e.ja, e.en)) + "###" + std::string(e.stored);
+            const std::string label = std::string(tr(e.label.ja, e.label.en)) + "###" + std::string(e.stored);
             if (ImGui::Selectable(label.c_str(), e.stored == effort)) effort = std::string(e.stored);
         }
         ImGui::EndCombo();

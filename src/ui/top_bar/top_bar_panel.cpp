@@ -1,6 +1,7 @@
 #include "ui/top_bar/top_bar_panel.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/note_lifecycle.h"
@@ -23,15 +24,19 @@ constexpr float BAR_HEIGHT = 60.0f;
 constexpr float TOOL_BUTTON = 34.0f;
 constexpr const char* THEME_POPUP = "###bw-theme-menu";
 
+}  // namespace
+
 struct TopBarState {
     std::string shown_query;       // the field's text as last drawn
     bool theme_reopen_guard = false;
 };
 
-TopBarState& top_bar_state() {
-    // One top bar per window; the window's context holds it.
-    static TopBarState state;
-    return state;
+namespace {
+
+// Kept in the App, so that every App (several in one test process) has its own.
+TopBarState& top_bar_state(App& app) {
+    if (!app.top_bar) app.top_bar = std::make_shared<TopBarState>();
+    return *app.top_bar;
 }
 
 ImVec2 label_size(std::string_view text, float size, bool strong = false) {
@@ -50,7 +55,7 @@ void one_line_at(ImVec2 pos, std::string_view text, Rgba color, float size, bool
 }
 
 void search_box(App& app, ImVec2 pos, float w, float row_h) {
-    TopBarState& st = top_bar_state();
+    TopBarState& st = top_bar_state(app);
     const Palette& p = app.palette;
     const float field_h = ImGui::GetFrameHeight();
     const float y = pos.y + (row_h - field_h) * 0.5f;
@@ -134,7 +139,7 @@ void theme_font_popup(App& app) {
 
 // The theme button with its menu; a click while the menu is open closes it.
 void theme_menu_button(App& app, ImVec2 pos) {
-    TopBarState& st = top_bar_state();
+    TopBarState& st = top_bar_state(app);
     const Palette& p = app.palette;
     const ImGuiID popup_id = ImGui::GetID(THEME_POPUP);
     const bool open_before = ImGui::IsPopupOpen(popup_id, 0);

@@ -1,0 +1,68 @@
+#include "ui/dialogs/print_parts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <span>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "shape/display_text.h"
+#include "theme/apply_theme.h"
+#include "ui/widgets/rich_text.h"
+
+namespace bw {
+
+std::optional<NoteLine> note_for_line(const App& app) {
+    if (!app.current_note) return std::nullopt;
+    return NoteLine{app.current_note->title, app.current_note->rel_path};
+}
+
+void note_line(const std::optional<NoteLine>& note, const Palette& palette) {
+    if (!note) {
+        wrapping_label(tr("先にノートを開いてください", "Open a note first"), im_color(palette.warn),
+                       body_text_size());
+        return;
+    }
+    // Strong means the text colour here, not a bold face.
+    wrapping_label(note->title, im_color(palette.text), 13.5f);
+    wrapping_label(note->rel_path, im_color(palette.muted), 11.0f);
+}
+
+float body_text_size() { return current_text_style_font(TextStyle::Body).size; }
+
+void line_label(std::string_view text, Rgba color, float size, bool strong) {
+    const FlowRun run{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong), false};
+    RichTextOptions opt;
+    opt.wrap = false;
+    rich_text(std::span<const FlowRun>(&run, 1), opt);
+}
+
+void one_line_label(std::string_view text, Rgba color, float size, float width, bool strong) {
+    const FlowRun run{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong), false};
+    RichTextOptions opt;
+    opt.flow.wrap_width = std::max(1.0f, width);
+    opt.flow.max_lines = 1;
+    opt.flow.ellipsis = true;
+    rich_text(std::span<const FlowRun>(&run, 1), opt);
+}
+
+void busy_spinner(Rgba color) {
+    constexpr float SIZE = 16.0f;
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(SIZE, SIZE));
+    const ImVec2 c(pos.x + SIZE * 0.5f, pos.y + SIZE * 0.5f);
+    const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PathArcTo(c, SIZE * 0.5f - 2.0f, start, start + IM_PI * 1.5f, 24);
+    dl->PathStroke(im_color(color), 0, 2.0f);
+}
+
+void keep_turning(const App& app) {
+    if (app.seams.request_repaint_after) app.seams.request_repaint_after(std::chrono::milliseconds(50));
+}
+
+void centre_in_row(float row_top, float row_height, float height) {
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row_top + (row_height - height) * 0.5f));
+}
+
+}  // namespace bw
