@@ -234,6 +234,23 @@ TEST_F(FontBankTest, NewSizeIsBakedAndTextStyleChangeRebuilds) {
     EXPECT_FLOAT_EQ(ImGui::GetIO().FontDefault->FontSize, bank().text_style(TextStyle::Body).size);
 }
 
+TEST_F(FontBankTest, SizeCrowdedOutOfTheTiersCausesNoRebuildEveryFrame) {
+    // A frame asking for a large size first and then for more small sizes
+    // than the tiers hold: the large one never fits, and the bank must not
+    // bake the same tiers again at every later frame.
+    ASSERT_TRUE(frame_at(0.0));
+    auto sizes = [&] {
+        bank().font_for(FontFamily::Proportional, 40.0f);
+        for (float s = 9.0f; s < 15.0f; s += 0.5f) bank().font_for(FontFamily::Proportional, s);
+    };
+    frame_at(1.0, sizes);
+    frame_at(2.0, sizes);
+    const int rebuilds = bank().rebuild_count();
+    for (double t = 3.0; t < 6.0; t += 1.0) EXPECT_FALSE(frame_at(t, sizes)) << "rebuilt again at " << t;
+    EXPECT_EQ(bank().rebuild_count(), rebuilds);
+    EXPECT_FALSE(bank().rebuild_wanted());
+}
+
 TEST_F(FontBankTest, FaceTheRasterizerCantLoadIsLeftOutOfTheAtlas) {
     // One face FreeType can't open would make ImGui's whole atlas build fail.
     FontDefinitions defs = default_font_definitions();

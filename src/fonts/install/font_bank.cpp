@@ -115,6 +115,17 @@ bool FontBank::update(double now) {
     // interface would otherwise be drawn scaled until the next rebuild.
     const bool styles_changed = !text_styles_baked();
     if (!definitions_changed_ && !styles_changed) {
+        // A size asked for early in a frame can be pushed out of the tiers
+        // by smaller sizes asked later; rebuilding for it would bake the
+        // same tiers again, every time.
+        if (sizes_wanted_ && !glyphs_wanted_) {
+            sizes_wanted_ = false;
+            for (int f = 0; f < 2; ++f)
+                for (float size : planned_tiers(static_cast<FontFamily>(f)))
+                    if (std::none_of(families_[f].tiers.begin(), families_[f].tiers.end(),
+                                     [&](const Tier& t) { return t.size == size; }))
+                        sizes_wanted_ = true;
+        }
         if (!glyphs_wanted_ && !sizes_wanted_) return false;
         if (now - last_rebuild_ < rebuild_interval_) return false;
     }

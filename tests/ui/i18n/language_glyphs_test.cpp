@@ -1,0 +1,168 @@
+// The interface switched to one language of each script, drawn headless
+// through the real frame (App::update) with the fonts the program installs:
+// the card grid, a note open in split view and the Settings window. Once the
+// font bank has baked what the screens asked for, no character may be drawn
+// with the missing-glyph box.
+//
+// How a missing glyph is seen: ImGui draws a character its font lacks with
+// the font's fallback glyph. After every atlas build the test points each
+// font's fallback at a glyph of its own with impossible texture coordinates,
+// so every such character leaves vertices the test can find in the frame's
+// draw data, with their place on screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "app/note_lifecycle.h"
+#include "fonts/install/apply_ui_language.h"
+#include "fonts/install/font_bank.h"
+#include "imgui.h"
+#include "language_screens_fixture.h"
+#include "support/ui_harness.h"
+#include "theme/apply_theme.h"
+
+namespace bw::test {
+namespace {
+
+constexpr float MISSING_UV = -7.0f;
+
+// Makes every font of the atlas draw missing characters with the marker glyph.
+void mark_fallbacks(ImFontAtlas* atlas, ImFontGlyph& marker) {
+    for (ImFont* font : atlas->Fonts) {
+        marker.AdvanceX = font->FallbackAdvanceX;
+        font->FallbackGlyph = &marker;
+    }
+}
+
+// Where the last frame drew a marker glyph (one entry per glyph), with the
+// labels of the widgets there, to tell which text it was.
+std::vector<std::string> missing_glyphs(const UiHarness& ui) {
+    std::vector<std::string> out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return {"no draw data"};
+    for (const ImDrawList* list : data->CmdLists) {
+        for (int i = 0; i + 3 < list->VtxBuffer.Size; ++i) {
+            const ImDrawVert& v = list->VtxBuffer[i];
+            if (v.uv.x != MISSING_UV) continue;
+            std::string where = "glyph at (" + std::to_string(int(v.pos.x)) + "," + std::to_string(int(v.pos.y)) + ")";
+            for (const ItemRecord& item : ui.items())
+                if (v.pos.x >= item.rect.min.x && v.pos.x <= item.rect.max.x && v.pos.y >= item.rect.min.y &&
+                    v.pos.y <= item.rect.max.y)
+                    where += " in \"" + item.label + "\"";
+            for (const DrawnText& t : ui.drawn_texts())
+                if (t.pos.y <= v.pos.y && v.pos.y <= t.pos.y + 40 && t.pos.x <= v.pos.x) where += " near \"" + t.text + "\"";
+            out.push_back(where);
+            i += 3;  // the rest of this glyph's quad
+        }
+    }
+    return out;
+}
+
+class LanguageGlyphs : public ::testing::TestWithParam<std::uint8_t> {
+protected:
+    virtual std::uint8_t row() const { return GetParam(); }
+    void SetUp() override {
+        const std::uint8_t row = this->row();
+        write_language_workspace(fx);
+        fx.write_settings([&](Config& c) {
+            c.language = LanguageChoice::fixed(row);
+            c.pane = Pane::Split;
+        });
+        ImGuiContext* ctx = ui.context();
+        AppSeams seams = fx.seams(false);
+        seams.apply_language = [ctx](const Config& config) { return apply_ui_language(ctx, config); };
+        seams.apply_theme = [ctx](Theme theme, float font_size) { apply_theme(ctx, theme, font_size, 1.0f); };
+        app = make_app(StartupArgs{}, seams);
+        ASSERT_EQ(ui_language_row(), row) << "the interface did not switch (fonts for "
+                                          << LANGUAGES[row].english << " missing?)";
+        FontBank& bank = font_bank(ctx);
+        bank.set_rebuild_interval(0.0);
+        ui.set_before_frame([this, ctx, &bank] {
+            app->before_frame();
+            if (bank.update(clock += 1.0) || first) mark_fallbacks(ImGui::GetIO().Fonts, marker);
+            first = false;
+        });
+        ui.set_ui([this] { app->update(); });
+        marker.Visible = 1;
+        marker.Colored = 0;
+        marker.X0 = 1, marker.Y0 = 1, marker.X1 = 6, marker.Y1 = 12;
+        marker.U0 = marker.V0 = marker.U1 = marker.V1 = MISSING_UV;
+    }
+    void TearDown() override {
+        app.reset();
+        destroy_font_bank(ui.context());
+    }
+
+    // Draws until the bank wants nothing more baked, then one frame; where
+    // it drew the missing-glyph box.
+    std::vector<std::string> settle_and_find_missing(const char* screen) {
+        FontBank& bank = font_bank(ui.context());
+        int frames = 0;
+        do {
+            ui.frames(2);
+            frames += 2;
+        } while (bank.rebuild_wanted() && frames < 30);
+        EXPECT_FALSE(bank.rebuild_wanted()) << screen << ": the fonts never settled";
+        ui.frame();
+        return missing_glyphs(ui);
+    }
+    void expect_every_glyph(const char* screen) {
+        const std::vector<std::string> missing = settle_and_find_missing(screen);
+        EXPECT_TRUE(missing.empty()) << screen << " in " << LANGUAGES[row()].english << ": " << missing.size()
+                                     << " characters drawn without a glyph, first: " << missing.front();
+    }
+
+    AppFixture fx;
+    UiHarness ui{[] {
+        HarnessOptions o;
+        o.own_atlas = true;
+        return o;
+    }()};
+    std::unique_ptr<App> app;
+    ImFontGlyph marker{};
+    double clock = 0;
+    bool first = true;
+};
+
+TEST_P(LanguageGlyphs, GridNoteAndSettingsDrawEveryCharacter) {
+    expect_every_glyph("the card grid");
+
+    const auto note = find_note_index(*app, fx.workspace() / OPENED_NOTE);
+    ASSERT_TRUE(note.has_value());
+    ASSERT_TRUE(open_note(*app, app->notes[*note], Pane::Split));
+    expect_every_glyph("the note in split view");
+
+    app->dialog = dlg::Settings{};
+    expect_every_glyph("the Settings window");
+    EXPECT_EQ(app->dialog, Dialog(dlg::Settings{}));
+}
+
+// The probe itself: a note title with a character no font has (a private-use
+// code point) must be reported once the bank has given up on it.
+class MissingGlyphProbe : public LanguageGlyphs {
+protected:
+    std::uint8_t row() const override { return ENGLISH_ROW; }
+};
+
+TEST_F(MissingGlyphProbe, SeesACharacterNoFontHas) {
+    write_file(fx.workspace() / "odd.md", "---\ntitle: Odd \xF4\x8F\xBF\xBD mark\n---\nbody\n");
+    app = nullptr;
+    AppSeams seams = fx.seams(false);
+    ImGuiContext* ctx = ui.context();
+    seams.apply_language = [ctx](const Config& config) { return apply_ui_language(ctx, config); };
+    seams.apply_theme = [ctx](Theme theme, float font_size) { apply_theme(ctx, theme, font_size, 1.0f); };
+    app = make_app(StartupArgs{}, seams);
+    const std::vector<std::string> missing = settle_and_find_missing("the card grid");
+    ASSERT_FALSE(missing.empty());
+    EXPECT_NE(missing.front().find("Odd"), std::string::npos) << missing.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LanguageGlyphs, ::testing::ValuesIn(one_language_per_script()),
+                         [](const ::testing::TestParamInfo<std::uint8_t>& info) { return test_name_of(info.param); });
+
+}  // namespace
+}  // namespace bw::test
