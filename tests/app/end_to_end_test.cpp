@@ -150,17 +150,24 @@ TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
         if (!saved) return fail("autosave did not write the paragraph: " + read_file(path));
 
         input({"key", "Escape"});  // back to the cards; the note stays open
-        input({"key", "--clearmodifiers", "ctrl+f"});
-        // The field takes the keyboard a frame after the request is seen.
-        int asked_at = 0;
-        {
-            std::lock_guard lock(mutex);
-            asked_at = seen.frames;
+        // Under load the typed word can reach the window before the field
+        // holds the keyboard; then focus it again and type over what's there.
+        bool found = false;
+        for (int attempt = 0; attempt < 3 && !found; ++attempt) {
+            input({"key", "--clearmodifiers", "ctrl+f"});
+            // The field takes the keyboard a frame after the request is seen.
+            int asked_at = 0;
+            {
+                std::lock_guard lock(mutex);
+                asked_at = seen.frames;
+            }
+            if (!wait_for([&](const Seen& s) { return !s.focus_search && s.frames > asked_at + 3; }))
+                return fail("search field not focused");
+            input({"key", "--clearmodifiers", "ctrl+a"});
+            input({"type", "--delay", "15", "lighthouse"});
+            found = wait_for([](const Seen& s) { return s.results == 1 && s.query == "lighthouse"; }, 10s);
         }
-        if (!wait_for([&](const Seen& s) { return !s.focus_search && s.frames > asked_at + 3; }))
-            return fail("search field not focused");
-        input({"type", "--delay", "15", "lighthouse"});
-        if (!wait_for([](const Seen& s) { return s.results == 1; })) return fail("search found no single hit: " + std::to_string(seen.results) + " for \"" + seen.query + "\"");
+        if (!found) return fail("search found no single hit: " + std::to_string(seen.results) + " for \"" + seen.query + "\"");
 
         // Open the hit with a click on its "👁 Viewer" button.
         if (!wait_for([](const Seen& s) { return s.viewer_button.has_value(); }))

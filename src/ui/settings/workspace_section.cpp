@@ -1,5 +1,6 @@
 #include "ui/settings/workspace_section.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -31,13 +32,18 @@ void workspace_section(App& app, const Palette& palette) {
     muted_note(palette, tr("この中の .md をすべて読み込み、検索の対象にします。", "Every .md file inside is loaded and searchable."));
     vspace(4.0f);
 
+    // The field gives way to the button, whose caption is longer in some
+    // languages than the 400-point field leaves room for.
+    const std::string reload = std::string(tr("再読み込み", "Reload")) + "###bw-settings-reload";
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float button_width = ImGui::CalcTextSize(reload.c_str(), nullptr, true).x + style.FramePadding.x * 2.0f;
     std::string shown = path_field_text(app.config.workspace);
     FieldOptions path_field;
-    path_field.width = 400.0f;
+    path_field.width =
+        std::clamp(ImGui::GetContentRegionAvail().x - button_width - style.ItemSpacing.x, 120.0f, 400.0f);
     if (settings_field("###bw-workspace", "", shown, path_field).changed)
         app.config.workspace = std::filesystem::path(std::string(text::trim(shown)));
     ImGui::SameLine();
-    const std::string reload = std::string(tr("再読み込み", "Reload")) + "###bw-settings-reload";
     if (ImGui::Button(reload.c_str())) reload_from_settings(app);
     if (!is_existing_folder(app.config.workspace))
         wrapping_label(tr("⚠ このフォルダはまだ存在しません（再読み込みで作成します）",

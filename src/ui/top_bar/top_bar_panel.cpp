@@ -171,8 +171,9 @@ void theme_menu_button(App& app, ImVec2 pos) {
     }
 }
 
-// The toolbar from the right edge leftwards.
-void top_bar_toolbar(App& app, float right, float top, float row_h) {
+// The toolbar from the right edge leftwards; returns the left edge of what
+// it drew, so the search area can end before it.
+float top_bar_toolbar(App& app, float right, float top, float row_h) {
     const Palette& p = app.palette;
     const float gap = 8.0f;
     float x = right;
@@ -262,6 +263,7 @@ void top_bar_toolbar(App& app, float right, float top, float row_h) {
                                {{"name", name}}));
         if (clicked) app.actions.push_back(act::OpenPath{path, OpenMode::Viewer});
     }
+    return x + gap;
 }
 
 }  // namespace
@@ -284,16 +286,17 @@ void top_bar_panel(App& app) {
     one_line_at(ImVec2(x, origin.y + (row_h - name.y) * 0.5f), "BrindleWick", p.muted, 17.0f, true);
     x += name.x + 14;
 
+    // The toolbar first: the search area takes what it leaves, up to 720
+    // points, and never runs under its buttons in a narrow window.
+    const float toolbar_left = top_bar_toolbar(app, origin.x + row_w, origin.y, row_h);
+
     // The search area: its content w wide inside 12/8 margins, filled slot 3.
-    const float w = std::clamp(origin.x + row_w - x - 290.0f, 200.0f, 720.0f);
+    const float w = std::clamp(toolbar_left - 16.0f - x - 24.0f, 40.0f, 720.0f);
     const float frame_h = ImGui::GetFrameHeight() + 16;
     const ImVec2 frame_min(x, origin.y + (row_h - frame_h) * 0.5f);
     ImGui::GetWindowDrawList()->AddRectFilled(frame_min, ImVec2(x + w + 24, frame_min.y + frame_h),
                                               im_color(p.subtle), 8.0f);
     search_box(app, ImVec2(x + 12, frame_min.y + 8), w, frame_h - 16);
-    x += w + 24 + 8;
-
-    top_bar_toolbar(app, origin.x + row_w, origin.y, row_h);
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + row_h));
     ImGui::Dummy(ImVec2(0, 0));
 }
