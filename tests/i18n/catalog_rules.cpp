@@ -479,6 +479,8 @@ std::vector<std::string> own_script_problems(const CatalogUnderTest& catalog, co
     std::string foreign_words, foreign_letters, untranslated;
     std::string word;
     bool word_foreign = false, has_own = false;
+    // Script of the word's last letter: Latin or another one (none yet).
+    enum class LetterKind { None, Latin, Other } word_kind = LetterKind::None;
     auto end_word = [&] {
         auto add = [&](std::string& list) { list += (list.empty() ? "\"" : ", \"") + word + "\""; };
         if (!word.empty() && word_foreign) {
@@ -489,6 +491,7 @@ std::vector<std::string> own_script_problems(const CatalogUnderTest& catalog, co
         }
         word.clear();
         word_foreign = false;
+        word_kind = LetterKind::None;
     };
     for (std::size_t pos = 0; pos <= s.size();) {
         char32_t c = pos < s.size() ? text::decode_next(s, pos) : (++pos, U' ');
@@ -496,10 +499,21 @@ std::vector<std::string> own_script_problems(const CatalogUnderTest& catalog, co
             end_word();
             continue;
         }
-        text::append_utf8(word, c);
-        if (!u_isalpha(static_cast<UChar32>(c))) continue;
+        if (!u_isalpha(static_cast<UChar32>(c))) {
+            text::append_utf8(word, c);
+            continue;
+        }
         UScriptCode sc = script_of(c);
-        if (sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED) continue;
+        if (sc == USCRIPT_COMMON || sc == USCRIPT_INHERITED) {
+            text::append_utf8(word, c);
+            continue;
+        }
+        // A name written against a word of another script ("Markdown을",
+        // Thai and Burmese without spaces) is a word of its own.
+        const LetterKind kind = sc == USCRIPT_LATIN ? LetterKind::Latin : LetterKind::Other;
+        if (!latin_language && word_kind != LetterKind::None && kind != word_kind) end_word();
+        word_kind = kind;
+        text::append_utf8(word, c);
         bool is_own = std::find(own.begin(), own.end(), sc) != own.end();
         if (latin_language && is_own && letters && !letter_of(*letters, c)) is_own = false;
         if (is_own) {

@@ -97,6 +97,15 @@ const Values SIMPLIFIED_CHINESE = {
     {"Nord", "Nord"},
 };
 
+// Names written against the words around them, as languages that attach
+// endings to a name (or write without spaces) do.
+const Values RUSSIAN_NAMES_GLUED = [] {
+    Values v = RUSSIAN;
+    v["Getting started with BrindleWick"] = "BrindleWickа начало";
+    v["Nord"] = "Nordом";
+    return v;
+}();
+
 std::string to_json(const Values& values) {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (const auto& [key, value] : values) doc[key] = value;
@@ -111,7 +120,7 @@ Values with(Values values, const std::string& key, const std::string& value) {
 TEST(CatalogRules, GoodFixturesKeepEveryRule) {
     const auto keys = fixture_keys();
     const std::pair<const char*, const Values*> good[] = {
-        {"fr", &FRENCH}, {"ru", &RUSSIAN}, {"zh-Hans", &SIMPLIFIED_CHINESE}};
+        {"fr", &FRENCH}, {"ru", &RUSSIAN}, {"zh-Hans", &SIMPLIFIED_CHINESE}, {"ru", &RUSSIAN_NAMES_GLUED}};
     for (const auto& [code, values] : good)
         for (const auto& complaint : check_catalog(read_catalog(code, to_json(*values), keys)))
             ADD_FAILURE() << describe(complaint);
@@ -172,6 +181,7 @@ TEST(CatalogRules, EachRuleRefusesItsBadFixture) {
         {"ru", to_json(with(RUSSIAN, "Save", "Save")), R::OwnScript, "Save", "Latin words \"Save\" left untranslated"},
         {"ru", to_json(with(RUSSIAN, "Save", "Сохранить file")), R::OwnScript, "Save", "Latin words \"file\" that are"},
         {"ru", to_json(with(RUSSIAN, "Nord", "Норд ξ")), R::OwnScript, "Nord", "letters \"ξ\""},
+        {"ru", to_json(with(RUSSIAN, "Save", "Сохранитьfile")), R::OwnScript, "Save", "Latin words \"file\" that are"},
         {"zh-Hans", to_json(with(SIMPLIFIED_CHINESE, "Save", "保存する")), R::OwnScript, "Save", "letters \"する\""},
         {"zh-Hans", to_json(with(SIMPLIFIED_CHINESE, "Save", "儲存設定")), R::OwnScript, "Save",
          "\"儲設\" belong to Traditional Chinese"},
