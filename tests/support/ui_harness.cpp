@@ -111,8 +111,8 @@ void install_hooks() {
     hooks.item_info = [](ImGuiContext* ctx, ImGuiID id, const char* label, int flags) {
         if (UiHarness* h = harness_for(ctx)) h->on_item_info(id, label, flags);
     };
-    hooks.text_drawn = [](ImGuiContext* ctx, const char* begin, const char* end, ImVec2 pos) {
-        if (UiHarness* h = harness_for(ctx)) h->on_text_drawn(begin, end, pos);
+    hooks.text_drawn = [](ImGuiContext* ctx, const char* begin, const char* end, ImVec2 pos, float width) {
+        if (UiHarness* h = harness_for(ctx)) h->on_text_drawn(begin, end, pos, width);
     };
 }
 
@@ -274,10 +274,11 @@ void UiHarness::on_item_info(ImGuiID id, const char* label, int flags) {
     items_.push_back(std::move(record));
 }
 
-void UiHarness::on_text_drawn(const char* begin, const char* end, ImVec2 pos) {
+void UiHarness::on_text_drawn(const char* begin, const char* end, ImVec2 pos, float width) {
     DrawnText text;
     text.text.assign(begin, end ? end : begin + std::char_traits<char>::length(begin));
     text.pos = pos;
+    text.width = width;
     ImGuiWindow* window = context_->CurrentWindow;
     if (window) {
         text.window = window->Name;
@@ -318,6 +319,31 @@ bool UiHarness::saw_text(std::string_view fragment) const {
     for (const DrawnText& t : last_texts_)
         if (t.text.find(fragment) != std::string::npos) return true;
     return false;
+}
+
+std::vector<DrawnText> UiHarness::drawn_words(std::string_view shown) const {
+    std::vector<std::string_view> words;
+    for (std::size_t pos = 0; pos <= shown.size();) {
+        const std::size_t end = std::min(shown.find(' ', pos), shown.size());
+        if (end > pos) words.push_back(shown.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    std::vector<const DrawnText*> drawn;
+    for (const DrawnText& t : last_texts_)
+        if (t.text.find_first_not_of(' ') != std::string::npos) drawn.push_back(&t);
+    if (words.empty()) return {};
+    for (bool reversed : {false, true}) {
+        for (std::size_t start = 0; start + words.size() <= drawn.size(); ++start) {
+            bool match = true;
+            for (std::size_t i = 0; i < words.size() && match; ++i)
+                match = drawn[start + i]->text == words[reversed ? words.size() - 1 - i : i];
+            if (!match) continue;
+            std::vector<DrawnText> out;
+            for (std::size_t i = 0; i < words.size(); ++i) out.push_back(*drawn[start + i]);
+            return out;
+        }
+    }
+    return {};
 }
 
 std::vector<std::string> UiHarness::tooltip_texts() const {

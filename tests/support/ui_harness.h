@@ -77,6 +77,7 @@ struct DrawnText {
     ImVec2 pos;
     std::string window;
     bool in_tooltip = false;
+    float width = -1.0f;  // the text's advance when the drawing code reported it
 };
 
 // Does `query` find `label` under the rules above?
@@ -144,12 +145,16 @@ public:
     // --- drawn-text probe (last frame)
     const std::vector<DrawnText>& drawn_texts() const { return last_texts_; }
     bool saw_text(std::string_view fragment) const;  // any drawn text containing `fragment`
+    // The fragments that drew `shown` word by word (its words split at
+    // spaces, in drawing order, either direction), as right-to-left labels
+    // draw it; empty when no run of drawn texts shows exactly those words.
+    std::vector<DrawnText> drawn_words(std::string_view shown) const;
     std::vector<std::string> tooltip_texts() const;
 
     // Hook entry points (called through bw_item_hooks; not for tests).
     void on_item_add(ImGuiID id, ImVec2 min, ImVec2 max);
     void on_item_info(ImGuiID id, const char* label, int flags);
-    void on_text_drawn(const char* begin, const char* end, ImVec2 pos);
+    void on_text_drawn(const char* begin, const char* end, ImVec2 pos, float width);
 
 private:
     void run_frame(float dt);

@@ -12,12 +12,14 @@ struct BwItemHooks {
     void (*item_info)(ImGuiContext* ctx, ImGuiID id, const char* label, int flags) = nullptr;
     // Text drawn by our own drawing code (not through ImGui's widgets), so a
     // test can read what a screen shows.
-    void (*text_drawn)(ImGuiContext* ctx, const char* text_begin, const char* text_end, ImVec2 pos) = nullptr;
+    // `width` is the drawn text's advance when the drawing code knows it, else negative.
+    void (*text_drawn)(ImGuiContext* ctx, const char* text_begin, const char* text_end, ImVec2 pos,
+                       float width) = nullptr;
 };
 
 BwItemHooks& bw_item_hooks();
 
 // Called by custom text drawing; costs one branch when no observer is set.
-inline void bw_report_drawn_text(const char* begin, const char* end, ImVec2 pos) {
-    if (auto f = bw_item_hooks().text_drawn) f(ImGui::GetCurrentContext(), begin, end, pos);
+inline void bw_report_drawn_text(const char* begin, const char* end, ImVec2 pos, float width = -1.0f) {
+    if (auto f = bw_item_hooks().text_drawn) f(ImGui::GetCurrentContext(), begin, end, pos, width);
 }

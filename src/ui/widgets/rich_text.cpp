@@ -112,7 +112,7 @@ RichTextResult draw_flow(const FlowLayout& layout, std::span<const FlowRun> runs
         if (s.bold) dl->AddText(font, size, ImVec2(pos.x + std::max(0.6f, size / 28.0f), pos.y), s.color, t.data(),
                                 t.data() + t.size());
         if (s.italic) shear_italic(dl, vtx_begin, pos.y + font->Ascent * size / font->FontSize);
-        bw_report_drawn_text(t.data(), t.data() + t.size(), pos);
+        bw_report_drawn_text(t.data(), t.data() + t.size(), pos, f.width);
         if (s.strike) {
             const float y = std::floor(pos.y + f.height * 0.55f) + 0.5f;
             dl->AddLine(ImVec2(pos.x, y), ImVec2(pos.x + f.width, y), s.color, 1.0f);

@@ -22,6 +22,7 @@
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
 #include "language_screens_fixture.h"
+#include "translated_app_fixture.h"
 #include "support/ui_harness.h"
 #include "theme/apply_theme.h"
 
@@ -62,52 +63,21 @@ std::vector<std::string> missing_glyphs(const UiHarness& ui) {
     return out;
 }
 
-class LanguageGlyphs : public ::testing::TestWithParam<std::uint8_t> {
+class LanguageGlyphs : public TranslatedApp, public ::testing::WithParamInterface<std::uint8_t> {
 protected:
-    virtual std::uint8_t row() const { return GetParam(); }
+    std::uint8_t row() const override { return GetParam(); }
     void SetUp() override {
-        const std::uint8_t row = this->row();
-        write_language_workspace(fx);
-        fx.write_settings([&](Config& c) {
-            c.language = LanguageChoice::fixed(row);
-            c.pane = Pane::Split;
-        });
-        ImGuiContext* ctx = ui.context();
-        AppSeams seams = fx.seams(false);
-        seams.apply_language = [ctx](const Config& config) { return apply_ui_language(ctx, config); };
-        seams.apply_theme = [ctx](Theme theme, float font_size) { apply_theme(ctx, theme, font_size, 1.0f); };
-        app = make_app(StartupArgs{}, seams);
-        ASSERT_EQ(ui_language_row(), row) << "the interface did not switch (fonts for "
-                                          << LANGUAGES[row].english << " missing?)";
-        FontBank& bank = font_bank(ctx);
-        bank.set_rebuild_interval(0.0);
-        ui.set_before_frame([this, ctx, &bank] {
-            app->before_frame();
-            if (bank.update(clock += 1.0) || first) mark_fallbacks(ImGui::GetIO().Fonts, marker);
-            first = false;
-        });
-        ui.set_ui([this] { app->update(); });
         marker.Visible = 1;
         marker.Colored = 0;
         marker.X0 = 1, marker.Y0 = 1, marker.X1 = 6, marker.Y1 = 12;
         marker.U0 = marker.V0 = marker.U1 = marker.V1 = MISSING_UV;
-    }
-    void TearDown() override {
-        app.reset();
-        destroy_font_bank(ui.context());
+        after_rebuild = [this] { mark_fallbacks(ImGui::GetIO().Fonts, marker); };
+        TranslatedApp::SetUp();
     }
 
-    // Draws until the bank wants nothing more baked, then one frame; where
-    // it drew the missing-glyph box.
+    // Where the settled screen drew the missing-glyph box.
     std::vector<std::string> settle_and_find_missing(const char* screen) {
-        FontBank& bank = font_bank(ui.context());
-        int frames = 0;
-        do {
-            ui.frames(2);
-            frames += 2;
-        } while (bank.rebuild_wanted() && frames < 30);
-        EXPECT_FALSE(bank.rebuild_wanted()) << screen << ": the fonts never settled";
-        ui.frame();
+        settle(screen);
         return missing_glyphs(ui);
     }
     void expect_every_glyph(const char* screen) {
@@ -116,16 +86,7 @@ protected:
                                      << " characters drawn without a glyph, first: " << missing.front();
     }
 
-    AppFixture fx;
-    UiHarness ui{[] {
-        HarnessOptions o;
-        o.own_atlas = true;
-        return o;
-    }()};
-    std::unique_ptr<App> app;
     ImFontGlyph marker{};
-    double clock = 0;
-    bool first = true;
 };
 
 TEST_P(LanguageGlyphs, GridNoteAndSettingsDrawEveryCharacter) {
@@ -150,12 +111,7 @@ protected:
 
 TEST_F(MissingGlyphProbe, SeesACharacterNoFontHas) {
     write_file(fx.workspace() / "odd.md", "---\ntitle: Odd \xF4\x8F\xBF\xBD mark\n---\nbody\n");
-    app = nullptr;
-    AppSeams seams = fx.seams(false);
-    ImGuiContext* ctx = ui.context();
-    seams.apply_language = [ctx](const Config& config) { return apply_ui_language(ctx, config); };
-    seams.apply_theme = [ctx](Theme theme, float font_size) { apply_theme(ctx, theme, font_size, 1.0f); };
-    app = make_app(StartupArgs{}, seams);
+    start_app();
     const std::vector<std::string> missing = settle_and_find_missing("the card grid");
     ASSERT_FALSE(missing.empty());
     EXPECT_NE(missing.front().find("Odd"), std::string::npos) << missing.front();
