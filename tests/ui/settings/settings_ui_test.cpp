@@ -18,6 +18,7 @@
 #include "i18n/languages.h"
 #include "llm/fake_http_server.h"
 #include "llm/provider.h"
+#include "shape/display_text.h"
 #include "shape/shaping.h"
 #include "support/fake_programs.h"
 #include "support/ui_harness.h"
@@ -93,7 +94,7 @@ protected:
 TEST_F(SettingsUi, ControlsEditTheConfigAndSaveAndCloseWritesThem) {
     open_settings();
     // A provider card writes the whole record at once (through SetProvider).
-    ASSERT_TRUE(ui.click("Claude subscription (Pro / Max)"));
+    ASSERT_TRUE(ui.click(tr("Claude サブスクリプション（Pro / Max）", "Claude subscription (Pro / Max)")));
     ui.frame();
     EXPECT_EQ(app->config.provider, Provider::ClaudeSubscription);
     EXPECT_EQ(on_disk().provider, Provider::ClaudeSubscription);
@@ -265,15 +266,19 @@ TEST_F(SettingsUi, ChoosingALanguageSwitchesTheInterfaceOnTheNextFrame) {
     EXPECT_TRUE(ui.find_item("保存して閉じる###bw-settings-save"));
     EXPECT_FALSE(app->config.language.is_system());
 
-    // Arabic: a right-to-left interface (English texts until its catalog
-    // exists); the set-up steps count from the reading side.
+    // Arabic: a right-to-left interface; the set-up steps count from the
+    // reading side.
     choose_language("arab");
     const std::uint8_t arabic = *language_row_by_code("ar");
     EXPECT_EQ(app->config.language, LanguageChoice::fixed(arabic));
     EXPECT_TRUE(ui_is_right_to_left());
-    ASSERT_TRUE(ui.click("Claude subscription (Pro / Max)"));
+    ASSERT_TRUE(ui.click(tr("Claude サブスクリプション（Pro / Max）", "Claude subscription (Pro / Max)")));
     ui.frames(2);
-    EXPECT_TRUE(ui.saw_text("Press “Test connection” below .3"));
+    // Drawn word by word from the right edge: the number first.
+    const auto step = ui.drawn_words(std::string(tr("下の「接続テスト」を押す", "Press “Test connection” below")) + " .3");
+    ASSERT_FALSE(step.empty()) << "the third step, word by word";
+    EXPECT_EQ(step.front().text, ".3");
+    EXPECT_GT(step.front().pos.x, step.back().pos.x);
     // Its row, selected, in its own script (in display order).
     EXPECT_TRUE(ui.saw_text(shape_text("العربية", true)));
 
