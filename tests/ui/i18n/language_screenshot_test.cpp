@@ -20,7 +20,7 @@
 namespace bw::test {
 namespace {
 
-constexpr const char* CODES[] = {"zh-Hans", "ko", "ru", "de", "fr"};
+constexpr const char* CODES[] = {"zh-Hans", "ko", "ru", "de", "fr", "vi", "hu", "fil"};
 
 double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
