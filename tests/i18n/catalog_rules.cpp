@@ -261,13 +261,42 @@ std::string joined(const std::vector<std::string>& lines) {
     return s.empty() ? "plain text" : s;
 }
 
+// The table-of-contents command skips the heading whose text equals the
+// "Contents" text, so the block it inserts must carry exactly that text;
+// otherwise the next run lists the old block's own heading as an entry.
+std::optional<Complaint> check_contents_heading(const CatalogUnderTest& catalog) {
+    constexpr std::string_view block_key = "## Contents\n\n", title_key = "Contents";
+    if (catalog.code_keys == nullptr || !catalog.code_keys->contains(std::string(block_key)) ||
+        !catalog.code_keys->contains(std::string(title_key)))
+        return std::nullopt;
+    // An empty or missing value shows the English text.
+    auto shown = [&](std::string_view key) {
+        for (const auto& [k, v] : catalog.entries)
+            if (k == key && !v.empty()) return v;
+        return std::string(key);
+    };
+    const std::string block = shown(block_key), title = shown(title_key);
+    std::string_view heading = std::string_view(block).substr(0, block.find('\n'));
+    auto is_blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!heading.empty() && is_blank(heading.front())) heading.remove_prefix(1);
+    while (!heading.empty() && heading.front() == '#') heading.remove_prefix(1);
+    while (!heading.empty() && is_blank(heading.front())) heading.remove_prefix(1);
+    while (!heading.empty() && is_blank(heading.back())) heading.remove_suffix(1);
+    if (heading == title) return std::nullopt;
+    return Complaint{CatalogRule::Markup, catalog.code, std::string(block_key),
+                     "table-of-contents heading \"" + std::string(heading) + "\" differs from the \"Contents\" text \"" +
+                         title + "\"; the command would list its own heading"};
+}
+
 std::vector<Complaint> check_markup(const CatalogUnderTest& catalog) {
-    return each_value(catalog, CatalogRule::Markup, [](const std::string& key, const std::string& value) {
+    auto out = each_value(catalog, CatalogRule::Markup, [](const std::string& key, const std::string& value) {
         std::vector<std::string> what;
         auto want = skeleton(key), got = skeleton(value);
         if (want != got) what.push_back("Markdown/HTML skeleton [" + joined(got) + "] instead of [" + joined(want) + "]");
         return what;
     });
+    if (auto complaint = check_contents_heading(catalog)) out.push_back(std::move(*complaint));
+    return out;
 }
 
 // ---- KeptNames --------------------------------------------------------
