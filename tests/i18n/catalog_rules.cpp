@@ -261,13 +261,37 @@ std::string joined(const std::vector<std::string>& lines) {
     return s.empty() ? "plain text" : s;
 }
 
+const std::string* value_of(const CatalogUnderTest& catalog, std::string_view key) {
+    for (const auto& [k, v] : catalog.entries)
+        if (k == key && !v.empty()) return &v;
+    return nullptr;
+}
+
+// The table-of-contents command skips a heading equal to its own "Contents"
+// text, so the heading it inserts must carry exactly that text; otherwise a
+// second run lists the old table of contents as a chapter.
+std::vector<Complaint> check_contents_heading(const CatalogUnderTest& catalog) {
+    constexpr std::string_view HEADING_KEY = "## Contents\n\n";
+    const std::string* heading = value_of(catalog, HEADING_KEY);
+    const std::string* title = value_of(catalog, "Contents");
+    if (heading == nullptr || title == nullptr || !heading->starts_with("## ")) return {};
+    std::string text = heading->substr(3);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    if (text == *title) return {};
+    return {{CatalogRule::Markup, catalog.code, std::string(HEADING_KEY),
+             "heading \"" + text + "\" is not the \"Contents\" translation \"" + *title +
+                 "\"; the table of contents would list its own heading"}};
+}
+
 std::vector<Complaint> check_markup(const CatalogUnderTest& catalog) {
-    return each_value(catalog, CatalogRule::Markup, [](const std::string& key, const std::string& value) {
+    auto out = each_value(catalog, CatalogRule::Markup, [](const std::string& key, const std::string& value) {
         std::vector<std::string> what;
         auto want = skeleton(key), got = skeleton(value);
         if (want != got) what.push_back("Markdown/HTML skeleton [" + joined(got) + "] instead of [" + joined(want) + "]");
         return what;
     });
+    for (auto& c : check_contents_heading(catalog)) out.push_back(std::move(c));
+    return out;
 }
 
 // ---- KeptNames --------------------------------------------------------

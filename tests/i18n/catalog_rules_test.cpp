@@ -37,6 +37,7 @@ std::set<std::string> fixture_keys() {
             tr("保存", "Save");
             tr_fmt("{count} 件", "Loaded {count} notes", {{"count", n}});
             lookup_translation(row, "## 目次\n\n", "## Contents\n\n");
+            lookup_translation(row, "目次", "Contents");
             lookup_translation(row, "| 項目 | 内容 |\n| --- | --- |\n|  |  |\n", "| Item | Details |\n| --- | --- |\n|  |  |\n");
             lookup_translation(row, "<!-- 見出しがまだありません -->\n", "<!-- No headings yet -->\n");
             tr("📋 コピー", "📋 Copy");
@@ -56,6 +57,7 @@ const Values FRENCH = {
     {"Save", "Enregistrer"},
     {"Loaded {count} notes", "{count} notes chargées"},
     {"## Contents\n\n", "## Sommaire\n\n"},
+    {"Contents", "Sommaire"},
     {"| Item | Details |\n| --- | --- |\n|  |  |\n", "| Élément | Détails |\n| --- | --- |\n|  |  |\n"},
     {"<!-- No headings yet -->\n", "<!-- Pas encore de titres -->\n"},
     {"📋 Copy", "📋 Copier"},
@@ -71,6 +73,7 @@ const Values RUSSIAN = {
     {"Save", "Сохранить"},
     {"Loaded {count} notes", "Загружено заметок: {count}"},
     {"## Contents\n\n", "## Содержание\n\n"},
+    {"Contents", "Содержание"},
     {"| Item | Details |\n| --- | --- |\n|  |  |\n", "| Элемент | Описание |\n| --- | --- |\n|  |  |\n"},
     {"<!-- No headings yet -->\n", "<!-- Заголовков пока нет -->\n"},
     {"📋 Copy", "📋 Копировать"},
@@ -86,6 +89,7 @@ const Values SIMPLIFIED_CHINESE = {
     {"Save", "保存"},
     {"Loaded {count} notes", "已加载 {count} 条笔记"},
     {"## Contents\n\n", "## 目录\n\n"},
+    {"Contents", "目录"},
     {"| Item | Details |\n| --- | --- |\n|  |  |\n", "| 项目 | 详情 |\n| --- | --- |\n|  |  |\n"},
     {"<!-- No headings yet -->\n", "<!-- 尚无标题 -->\n"},
     {"📋 Copy", "📋 复制"},
@@ -167,6 +171,10 @@ TEST(CatalogRules, EachRuleRefusesItsBadFixture) {
          R::Symbols, tip, "lost: \"⚙\""},
         {"fr", to_json(with(FRENCH, "## Contents\n\n", "# Sommaire\n\n")), R::Markup, "## Contents\n\n", "heading ##"},
         {"fr", to_json(with(FRENCH, "Save", "## Enregistrer")), R::Markup, "Save", "instead of [plain text]"},
+        {"fr", to_json(with(FRENCH, "Contents", "sommaire")), R::Markup, "## Contents\n\n",
+         "not the \"Contents\" translation \"sommaire\""},
+        {"fr", to_json(with(FRENCH, "## Contents\n\n", "## Table des matières\n\n")), R::Markup, "## Contents\n\n",
+         "heading \"Table des matières\""},
         {"fr", to_json(with(FRENCH, table, "| Élément | Détails |\n| --- |\n|  |  |\n")), R::Markup, table, "--- |"},
         {"fr", to_json(with(FRENCH, table, "| Élément : détails |\n| --- | --- |\n|  |  |\n")), R::Markup, table,
          "table row of 2 pipes"},
