@@ -11,6 +11,7 @@
 
 #include "config/config.h"
 #include "fonts/font_setup.h"
+#include "shape/display_text.h"
 #include "i18n/languages.h"
 #include "ui/settings/ai_choices.h"
 #include "ui/settings/form_values.h"
@@ -222,8 +223,9 @@ TEST(FormValues, ScrollHeightAndLanguageHeading) {
         UiLanguage ja(JAPANESE_ROW);
         EXPECT_EQ(language_heading(), "言語 / Language");
     }
-    UiLanguage ar(row_of("ar"));  // no catalog yet: the English word alone
-    EXPECT_EQ(language_heading(), "Language");
+    UiLanguage ar(row_of("ar"));  // the translated word, then the English one
+    EXPECT_EQ(language_heading(), std::string(tr("言語", "Language")) + " / Language");
+    EXPECT_NE(language_heading(), "Language / Language");
 }
 
 TEST(FontReport, FourLinesWithAJapaneseFontElseTheWarning) {
