@@ -12,6 +12,7 @@
 #include "config/config.h"
 #include "fonts/font_setup.h"
 #include "i18n/languages.h"
+#include "shape/display_text.h"
 #include "ui/settings/ai_choices.h"
 #include "ui/settings/form_values.h"
 #include "ui/settings/language_list.h"
@@ -222,8 +223,10 @@ TEST(FormValues, ScrollHeightAndLanguageHeading) {
         UiLanguage ja(JAPANESE_ROW);
         EXPECT_EQ(language_heading(), "言語 / Language");
     }
-    UiLanguage ar(row_of("ar"));  // no catalog yet: the English word alone
-    EXPECT_EQ(language_heading(), "Language");
+    UiLanguage ar(row_of("ar"));  // the catalog's word, then the English one
+    const std::string arabic_word(tr("言語", "Language"));
+    EXPECT_NE(arabic_word, "Language");
+    EXPECT_EQ(language_heading(), arabic_word + " / Language");
 }
 
 TEST(FontReport, FourLinesWithAJapaneseFontElseTheWarning) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "i18n/languages.h"
 #include "llm/fake_http_server.h"
 #include "llm/provider.h"
+#include "shape/display_text.h"
 #include "shape/shaping.h"
 #include "support/fake_programs.h"
 #include "support/ui_harness.h"
@@ -265,15 +267,29 @@ TEST_F(SettingsUi, ChoosingALanguageSwitchesTheInterfaceOnTheNextFrame) {
     EXPECT_TRUE(ui.find_item("保存して閉じる###bw-settings-save"));
     EXPECT_FALSE(app->config.language.is_system());
 
-    // Arabic: a right-to-left interface (English texts until its catalog
-    // exists); the set-up steps count from the reading side.
+    // Arabic: a right-to-left interface in its catalog's texts; the set-up
+    // steps count from the reading side.
     choose_language("arab");
     const std::uint8_t arabic = *language_row_by_code("ar");
     EXPECT_EQ(app->config.language, LanguageChoice::fixed(arabic));
     EXPECT_TRUE(ui_is_right_to_left());
-    ASSERT_TRUE(ui.click("Claude subscription (Pro / Max)"));
+    const std::string card(tr("Claude サブスクリプション（Pro / Max）", "Claude subscription (Pro / Max)"));
+    EXPECT_NE(card, "Claude subscription (Pro / Max)");
+    ASSERT_TRUE(ui.click(card));
     ui.frames(2);
-    EXPECT_TRUE(ui.saw_text("Press “Test connection” below .3"));
+    const std::string step(tr("下の「接続テスト」を押す", "Press “Test connection” below"));
+    EXPECT_TRUE(ui.saw_text(step.substr(0, step.find(' '))));
+    // Its number stands at the right end of the line, where reading starts.
+    const auto& texts = ui.drawn_texts();
+    auto number = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.text == ".3"; });
+    ASSERT_NE(number, texts.end());
+    int words_left_of_it = 0;
+    for (auto t = texts.begin(); t != texts.end(); ++t)
+        if (t != number && t->pos.y == number->pos.y) {
+            EXPECT_LT(t->pos.x, number->pos.x) << t->text;
+            ++words_left_of_it;
+        }
+    EXPECT_GT(words_left_of_it, 0);
     // Its row, selected, in its own script (in display order).
     EXPECT_TRUE(ui.saw_text(shape_text("العربية", true)));
 
