@@ -20,7 +20,7 @@
 namespace bw::test {
 namespace {
 
-constexpr const char* CODES[] = {"zh-Hans", "ko", "ru", "de", "fr"};
+constexpr const char* CODES[] = {"zh-Hans", "ko", "ru", "de", "fr", "ar", "he", "hi", "bn", "ta", "th", "my", "am"};
 
 double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
