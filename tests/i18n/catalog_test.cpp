@@ -168,3 +168,13 @@ TEST(CatalogKeys, EveryCarriedCatalogMatchesTheCode) {
         for (const auto& key : check.placeholder_mismatch) ADD_FAILURE() << code << " placeholders differ: " << key;
     }
 }
+
+// English and Japanese are the texts of the code; every other language of
+// the table is carried translated, none left to fall back to English.
+TEST(CatalogKeys, EveryOtherLanguageOfTheTableHasACatalog) {
+    for (std::uint8_t row = 0; row < LANGUAGE_COUNT; ++row) {
+        const bool own_texts = row == ENGLISH_ROW || row == JAPANESE_ROW;
+        EXPECT_EQ(catalog_text(row).empty(), own_texts)
+            << LANGUAGES[row].code << (own_texts ? " needs no catalog" : " has no catalog");
+    }
+}
