@@ -12,7 +12,9 @@
 #include "imgui_internal.h"
 #include "misc/cpp/imgui_stdlib.h"
 #include "shape/display_text.h"
+#include "shape/shaping.h"
 #include "ui/settings/appearance.h"
+#include "ui/widgets/fit_line.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
 
@@ -82,15 +84,21 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
         ImGui::FocusWindow(ImGui::GetCurrentWindow());
         ImGui::SetKeyboardFocusHere();
     }
-    ImGui::SetNextItemWidth(std::max(40.0f, w - 90 - icon.x - 4));
+    const float field_w = std::max(40.0f, w - 90 - icon.x - 4);
+    ImGui::SetNextItemWidth(field_w);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_Text, im_color(p.text));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, im_color(p.muted));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-    const std::string hint(tr("すべてのノートを検索（部分一致・スペースで AND・tag: / path: も可）",
-                              "Search all notes (substring, space = AND, tag: / path: supported)"));
+    // A hint longer than the field (long languages, narrow windows) ends
+    // with "…" rather than a letter cut in half.
+    const std::string_view full_hint = tr("すべてのノートを検索（部分一致・スペースで AND・tag: / path: も可）",
+                                          "Search all notes (substring, space = AND, tag: / path: supported)");
+    const std::string hint =
+        fit_line(full_hint, field_w - ImGui::GetStyle().FramePadding.x * 2.0f, has_rtl_glyphs(full_hint),
+                 [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; });
     const std::string before = app.query;
     ImGui::InputTextWithHint("###bw-search", hint.c_str(), &app.query);
     ImGui::PopStyleVar();

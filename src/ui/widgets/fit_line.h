@@ -1,0 +1,22 @@
+#pragma once
+// One line of display text cut to a width with "…", for texts a widget would
+// otherwise clip mid-letter (a field's hint). Pure: the width of a piece of
+// text comes from the caller.
+//
+//   std::string shown = fit_line(hint, 300.0f, rtl, [](std::string_view s) { return ImGui::CalcTextSize(...).x; });
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace bw {
+
+using TextWidth = std::function<float(std::string_view)>;
+
+// `text` is in display (visual) order. A left-to-right line keeps its start
+// and ends with "…"; a right-to-left one (read from the right edge) keeps its
+// end and starts with "…". The cut falls between words when that keeps most
+// of the room, else between characters (lines without spaces, shaped
+// glyphs). A text that fits comes back as it is.
+std::string fit_line(std::string_view text, float max_width, bool right_to_left, const TextWidth& width);
+
+}  // namespace bw
