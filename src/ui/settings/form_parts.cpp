@@ -34,7 +34,9 @@ FieldResult settings_field(std::string_view id, std::string_view hint, std::stri
     ImGuiInputTextFlags flags = 0;
     if (options.password) flags |= ImGuiInputTextFlags_Password;
     if (options.enter_returns) flags |= ImGuiInputTextFlags_EnterReturnsTrue;
-    const std::string label(id), hint_text(hint);
+    // A hint longer than the field ends with "…" rather than a cut letter.
+    const std::string label(id);
+    const std::string hint_text = fit_to_width(hint, options.width - pad.x * 2.0f);
     FieldResult r;
     const bool result = ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), &text, flags);
     r.changed = options.enter_returns ? ImGui::IsItemEdited() : result;

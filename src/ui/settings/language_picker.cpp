@@ -52,8 +52,13 @@ void search_row(App& app, const Palette&, PickerInput& in) {
         if (ImGui::SmallButton("✖###bw-language-clear")) app.language_search.clear();
         item_hover_text(tr("検索をクリア", "Clear search"));
     }
-    ImGui::SameLine();
     const std::string check = std::string(tr("ピン留めを上に表示", "Show pinned at top")) + "###bw-show-pinned";
+    // Beside the field when its caption fits there, else on the next line.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float check_w =
+        ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize(check.c_str(), nullptr, true).x;
+    ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x < check_w) ImGui::NewLine();
     ImGui::Checkbox(check.c_str(), &app.config.show_pinned_languages);
     item_hover_text(tr("📌 を押した言語を一覧の上にまとめて表示します（既定は主要言語）",
                        "Languages you pin with 📌 are listed above the rest (major languages by default)"));

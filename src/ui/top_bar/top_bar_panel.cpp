@@ -12,9 +12,7 @@
 #include "imgui_internal.h"
 #include "misc/cpp/imgui_stdlib.h"
 #include "shape/display_text.h"
-#include "shape/shaping.h"
 #include "ui/settings/appearance.h"
-#include "ui/widgets/fit_line.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
 
@@ -96,9 +94,7 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     // with "…" rather than a letter cut in half.
     const std::string_view full_hint = tr("すべてのノートを検索（部分一致・スペースで AND・tag: / path: も可）",
                                           "Search all notes (substring, space = AND, tag: / path: supported)");
-    const std::string hint =
-        fit_line(full_hint, field_w - ImGui::GetStyle().FramePadding.x * 2.0f, has_rtl_glyphs(full_hint),
-                 [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; });
+    const std::string hint = fit_to_width(full_hint, field_w - ImGui::GetStyle().FramePadding.x * 2.0f);
     const std::string before = app.query;
     ImGui::InputTextWithHint("###bw-search", hint.c_str(), &app.query);
     ImGui::PopStyleVar();

@@ -7,6 +7,8 @@
 #include "fonts/install/font_bank.h"
 #include "i18n/unicode.h"
 #include "imgui_internal.h"
+#include "shape/shaping.h"
+#include "ui/widgets/fit_line.h"
 
 namespace bw {
 
@@ -176,6 +178,11 @@ float prefix_text_width(FontFamily family, float size, std::string_view text) {
 float space_width(float size) {
     ImGuiFlowMetrics metrics;
     return metrics.advance(flow_style(FontFamily::Proportional, size, 0), U' ');
+}
+
+std::string fit_to_width(std::string_view text, float width) {
+    return fit_line(text, width, has_rtl_glyphs(text),
+                    [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; });
 }
 
 void item_hover_text(std::string_view text) {

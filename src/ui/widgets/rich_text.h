@@ -88,4 +88,8 @@ namespace bw {
 // The hover text of the last item, when it is hovered and `text` is not
 // empty (drawn so the test probe can read it).
 void item_hover_text(std::string_view text);
+
+// A one-line display text (a field's hint) cut with "…" to `width` in the
+// current font, on the side read last.
+std::string fit_to_width(std::string_view text, float width);
 }  // namespace bw
