@@ -96,6 +96,8 @@ public:
 
     ImGuiContext* context() const { return context_; }
     ImGuiIO& io();
+    // The window size from the next frame on (a resized window).
+    void set_display_size(ImVec2 size) { options_.display_size = size; }
 
     // --- frames
     void set_ui(std::function<void()> draw);     // what every following frame draws

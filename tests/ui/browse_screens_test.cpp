@@ -355,6 +355,36 @@ TEST_F(Browse, StatusBarButtons) {
     EXPECT_EQ(opened, fx.workspace().string());
 }
 
+// However narrow the window, Help and About stay whole and nothing on the
+// status bar is drawn over anything else: the workspace path shortens, then
+// goes, and figures that would run into the buttons are left out.
+TEST_F(Browse, StatusBarItemsNeverOverlapInANarrowWindow) {
+    note("a.md", "title: A", "Some text in the note\n");
+    start([](Config& c) { c.workspace = c.workspace / "a-rather-long-folder-name" / "and-another-one"; });
+    std::filesystem::create_directories(fx.workspace());
+    note("a-rather-long-folder-name/and-another-one/a.md", "title: A", "Some text in the note\n");
+    app->actions.push_back(act::Reload{});
+    ui->frames(2);
+    open("a-rather-long-folder-name/and-another-one/a.md");
+    for (float width : {1380.0f, 1000.0f, 820.0f, 700.0f, 600.0f}) {
+        ui->set_display_size(ImVec2(width, 900.0f));
+        ui->frames(2);
+        const auto help = ui->item_rect("###bw-status-help");
+        const auto about = ui->item_rect("###bw-status-about");
+        ASSERT_TRUE(help && about) << width;
+        EXPECT_LE(about->max.x, help->min.x + 0.5f) << width;
+        EXPECT_LE(help->max.x, width) << width;
+        float right_of_figures = 0.0f;
+        for (const test::DrawnText& t : ui->drawn_texts())
+            if (t.pos.y > about->min.y - 4 && t.pos.y < about->max.y && t.width >= 0)
+                right_of_figures = std::max(right_of_figures, t.pos.x + t.width);
+        const auto folder = ui->item_rect("###bw-status-workspace");
+        const float buttons_start = folder ? folder->min.x : about->min.x;
+        if (folder) EXPECT_LE(folder->max.x, about->min.x + 0.5f) << width;
+        EXPECT_LE(right_of_figures, buttons_start + 0.5f) << width;
+    }
+}
+
 TEST_F(Browse, CardsAreDealtIntoColumnsByPosition) {
     for (int i = 0; i < 5; ++i) note("n" + std::to_string(i) + ".md", "title: Note " + std::to_string(i));
     start([](Config& c) { c.sidebar_width = 520; });  // leaves room for three columns

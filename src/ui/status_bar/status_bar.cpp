@@ -6,6 +6,7 @@
 #include "i18n/unicode.h"
 #include "shape/display_text.h"
 #include "ui/status_bar/text_stats.h"
+#include "ui/widgets/fit_line.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/screen_layout.h"
 
@@ -15,15 +16,16 @@ namespace {
 
 constexpr float TEXT_SIZE = 11.0f;
 
+std::string help_label() { return std::string(tr("? ヘルプ (F1)", "? Help (F1)")) + "###bw-status-help"; }
+std::string about_label() { return std::string(tr("ⓘ このアプリについて", "ⓘ About")) + "###bw-status-about"; }
+
 // Help, About and the workspace button, laid out from the right edge.
 void status_bar_right(App& app, float left_limit, float right, float mid) {
     const Palette& p = app.palette;
     const ImU32 hover = im_color(p.hover);
     const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
-    const std::string help = std::string(tr("? ヘルプ (F1)", "? Help (F1)")) + "###bw-status-help";
-    const std::string about = std::string(tr("ⓘ このアプリについて", "ⓘ About")) + "###bw-status-about";
+    const std::string help = help_label(), about = about_label();
     const std::string full = text::decode_utf8_lossy(app.scanned_workspace.string());
-    const std::string folder = "📂 " + short_workspace_path(app.scanned_workspace) + "###bw-status-workspace";
     float x = right;
     auto place = [&](const std::string& label) {
         const ImVec2 s = frameless_button_size(label, TEXT_SIZE);
@@ -35,6 +37,13 @@ void status_bar_right(App& app, float left_limit, float right, float mid) {
     place(about);
     if (frameless_button(about, TEXT_SIZE, text, hover)) app.dialog = dlg::About{0};
     x -= 8.0f;
+    // The folder gets what the texts on the left leave: its path shortened
+    // from the front (the last folders name it best), or no button at all.
+    const std::string path =
+        fit_line(short_workspace_path(app.scanned_workspace), x - left_limit, true,
+                 [](std::string_view s) { return frameless_button_size("📂 " + std::string(s), TEXT_SIZE).x; });
+    if (path == "…") return;
+    const std::string folder = "📂 " + path + "###bw-status-workspace";
     place(folder);
     if (frameless_button(folder, TEXT_SIZE, im_color(p.muted), hover)) app.actions.push_back(act::OpenFolder{});
     item_hover_text(full + "\n" + std::string(tr("ファイルマネージャーで開く", "Open in file manager")));
@@ -49,9 +58,14 @@ void status_bar(App& app) {
     const float right = window_pos.x + ImGui::GetWindowWidth() - 14.0f;
     const float mid = window_pos.y + ImGui::GetWindowHeight() * 0.5f;
     const ImU32 muted = im_color(p.muted);
+    // Help and About always stay; a figure on the left that would run into
+    // them is left out.
+    const float left_end = right - frameless_button_size(help_label(), TEXT_SIZE).x -
+                           frameless_button_size(about_label(), TEXT_SIZE).x - 8.0f;
     float x = at.x;
     auto label = [&](const std::string& text) {
         const ImVec2 s = label_size(text, TEXT_SIZE);
+        if (x + s.x > left_end) return;
         draw_label(text, ImVec2(x, mid - s.y * 0.5f), TEXT_SIZE, muted);
         x += s.x + 10.0f;
     };
