@@ -9,6 +9,7 @@
 #include <unicode/uscript.h>
 
 #include "i18n/unicode.h"
+#include "shape/shaping.h"
 #include "text_pair_scanner.h"
 
 namespace bw::test {
@@ -396,6 +397,29 @@ const std::vector<LatinLetters>& latin_letters() {
     return table;
 }
 
+// Cyrillic letters a language does not write (lower case; the upper case is
+// derived), and the letters of which at least one must occur in its catalog:
+// a Ukrainian text with Russian ы, or Serbian with я, is the wrong language.
+struct CyrillicLetters {
+    std::string_view code;
+    std::string_view refused;
+    std::string_view distinctive;
+};
+
+constexpr CyrillicLetters CYRILLIC_LETTERS[] = {
+    {"ru", "іїєґђјљњћџўәғқңөұүһ", "ыэё"},
+    {"uk", "ыэёъђјљњћџўәғқңөұүһ", "іїєґ"},
+    {"bg", "ыэёіїєґђјљњћџўәғқңөұүһ", "ъ"},
+    {"sr", "яюйщъыэёьіїєґўәғқңөұүһ", "ђјљњћџ"},
+    {"kk", "їєґђјљњћџў", "әғқңөұүһ"},
+};
+
+const CyrillicLetters* cyrillic_letters_of(std::string_view code) {
+    for (const auto& l : CYRILLIC_LETTERS)
+        if (l.code == code) return &l;
+    return nullptr;
+}
+
 const LatinLetters* latin_letters_of(std::string_view code) {
     for (const auto& l : latin_letters())
         if (l.code == code) return &l;
@@ -503,6 +527,7 @@ std::vector<std::string> own_script_problems(const CatalogUnderTest& catalog, co
     const auto own = own_scripts(catalog.script);
     const bool latin_language = catalog.script == Script::Latin;
     const LatinLetters* letters = latin_language ? latin_letters_of(catalog.code) : nullptr;
+    const CyrillicLetters* cyrillic = catalog.script == Script::Cyrillic ? cyrillic_letters_of(catalog.code) : nullptr;
     const auto key_words = words_of(key);
     std::string s = without_names(value);
     std::string foreign_words, foreign_letters, untranslated;
@@ -545,6 +570,9 @@ std::vector<std::string> own_script_problems(const CatalogUnderTest& catalog, co
         text::append_utf8(word, c);
         bool is_own = std::find(own.begin(), own.end(), sc) != own.end();
         if (latin_language && is_own && letters && !letter_of(*letters, c)) is_own = false;
+        if (is_own && cyrillic &&
+            contains_char(cyrillic->refused, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)))))
+            is_own = false;
         if (is_own) {
             has_own = true;
             continue;
@@ -608,6 +636,17 @@ std::vector<Complaint> check_own_script(const CatalogUnderTest& catalog) {
     auto out = each_value(catalog, CatalogRule::OwnScript, [&](const std::string& key, const std::string& value) {
         return own_script_problems(catalog, key, value);
     });
+    const CyrillicLetters* cyrillic = catalog.script == Script::Cyrillic ? cyrillic_letters_of(catalog.code) : nullptr;
+    if (cyrillic && !catalog.entries.empty()) {
+        std::string all;
+        for (const auto& [key, value] : catalog.entries) all += text::to_lower(value);
+        bool found = false;
+        for (std::size_t pos = 0; pos < all.size() && !found;)
+            found = contains_char(cyrillic->distinctive, text::decode_next(all, pos));
+        if (!found)
+            out.push_back({CatalogRule::OwnScript, catalog.code, "",
+                           "no value uses any of \"" + std::string(cyrillic->distinctive) + "\": is it this language?"});
+    }
     const LatinLetters* letters = catalog.script == Script::Latin ? latin_letters_of(catalog.code) : nullptr;
     if (letters && !catalog.entries.empty()) {
         // Short Latin texts often need no letter of their own, so the
@@ -630,6 +669,38 @@ std::vector<Complaint> check_own_script(const CatalogUnderTest& catalog) {
     return out;
 }
 
+// ---- Direction ----------------------------------------------------------
+
+// A file name (".md", ".git", ".trash") or a query filter ("tag:") inside a
+// right-to-left sentence: the bidirectional algorithm gives the punctuation
+// at its edge to the sentence's direction, so "md." or ":tag" is shown
+// unless a left-to-right mark (U+200E) holds it to the name.
+std::vector<Complaint> check_direction(const CatalogUnderTest& catalog) {
+    if (!is_rtl_script(catalog.script)) return {};
+    return each_value(catalog, CatalogRule::Direction, [](const std::string&, const std::string& value) {
+        std::vector<std::string> what;
+        const std::string plain = strip_bidi_controls(value);
+        const std::string shown = shape_text(value, true);
+        auto ascii_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+        std::set<std::string> names;
+        for (std::size_t at = plain.find('.'); at != std::string::npos; at = plain.find('.', at + 1)) {
+            // ".md", not the dot of "e.g." or "0.5"
+            if (at > 0 && ascii_word(plain[at - 1])) continue;
+            std::size_t end = at + 1;
+            while (end < plain.size() && (ascii_word(plain[end]) || plain[end] == '-')) ++end;
+            if (end > at + 1) names.insert(plain.substr(at, end - at));
+        }
+        for (std::string_view filter : {"tag:", "path:", "title:"})
+            for (std::size_t at = plain.find(filter); at != std::string::npos; at = plain.find(filter, at + 1))
+                if (at == 0 || !ascii_word(plain[at - 1])) names.insert(std::string(filter));
+        for (const std::string& name : names)
+            if (shown.find(name) == std::string::npos)
+                what.push_back("\"" + name + "\" is shown out of order in the right-to-left line; hold it together with "
+                               "a left-to-right mark (U+200E) on the side of its punctuation");
+        return what;
+    });
+}
+
 const char* rule_name(CatalogRule rule) {
     switch (rule) {
         case CatalogRule::Keys: return "keys";
@@ -640,6 +711,7 @@ const char* rule_name(CatalogRule rule) {
         case CatalogRule::Markup: return "markup";
         case CatalogRule::KeptNames: return "kept names";
         case CatalogRule::OwnScript: return "own script";
+        case CatalogRule::Direction: return "right-to-left order";
     }
     return "?";
 }
@@ -655,6 +727,7 @@ const std::vector<CatalogRuleCheck> CATALOG_RULES = {
     {CatalogRule::Markup, rule_name(CatalogRule::Markup), check_markup},
     {CatalogRule::KeptNames, rule_name(CatalogRule::KeptNames), check_kept_names},
     {CatalogRule::OwnScript, rule_name(CatalogRule::OwnScript), check_own_script},
+    {CatalogRule::Direction, rule_name(CatalogRule::Direction), check_direction},
 };
 
 std::string describe(const Complaint& c) {

@@ -26,6 +26,7 @@ enum class CatalogRule {
     Markup,        // Markdown and HTML skeleton kept
     KeptNames,     // brand and technical names kept
     OwnScript,     // written in the language's own script and letters
+    Direction,     // right-to-left texts show their Latin names in reading order
 };
 
 struct Complaint {

@@ -46,6 +46,7 @@ std::set<std::string> fixture_keys() {
             lookup_translation(row, "BrindleWick の使い方", "Getting started with BrindleWick");
             tr("キーなし", "No Claude API key. Enter one in ⚙ Settings or set ANTHROPIC_API_KEY.");
             tr("ノルド", "Nord");
+            tr("ゴミ箱 (.trash) に移動しました", "Moved to trash (.trash)");
         )cpp"))
         keys.insert(pair.en);
     return keys;
@@ -67,6 +68,7 @@ const Values FRENCH = {
     {"No Claude API key. Enter one in ⚙ Settings or set ANTHROPIC_API_KEY.",
      "Aucune clé d’API Claude. Saisissez-en une dans ⚙ Paramètres ou définissez ANTHROPIC_API_KEY."},
     {"Nord", "Nord"},
+    {"Moved to trash (.trash)", "Déplacée dans la corbeille (.trash)"},
 };
 
 const Values RUSSIAN = {
@@ -83,6 +85,7 @@ const Values RUSSIAN = {
     {"No Claude API key. Enter one in ⚙ Settings or set ANTHROPIC_API_KEY.",
      "Нет API-ключа Claude. Введите его в ⚙ Параметрах или задайте ANTHROPIC_API_KEY."},
     {"Nord", "Nord"},
+    {"Moved to trash (.trash)", "Перемещено в корзину (.trash)"},
 };
 
 const Values SIMPLIFIED_CHINESE = {
@@ -99,6 +102,25 @@ const Values SIMPLIFIED_CHINESE = {
     {"No Claude API key. Enter one in ⚙ Settings or set ANTHROPIC_API_KEY.",
      "没有 Claude API 密钥。请在 ⚙ 设置中输入，或设置 ANTHROPIC_API_KEY。"},
     {"Nord", "Nord"},
+    {"Moved to trash (.trash)", "已移到回收站 (.trash)"},
+};
+
+// A left-to-right mark holds ".trash" together inside the Hebrew sentence.
+const Values HEBREW = {
+    {"Save", "שמירה"},
+    {"Loaded {count} notes", "נטענו {count} פתקים"},
+    {"## Contents\n\n", "## תוכן העניינים\n\n"},
+    {"Contents", "תוכן העניינים"},
+    {"| Item | Details |\n| --- | --- |\n|  |  |\n", "| פריט | פרטים |\n| --- | --- |\n|  |  |\n"},
+    {"<!-- No headings yet -->\n", "<!-- אין עדיין כותרות -->\n"},
+    {"📋 Copy", "📋 העתקה"},
+    {"Bold  (Ctrl+B)", "מודגש  (Ctrl+B)"},
+    {"Close (Esc)", "סגירה (Esc)"},
+    {"Getting started with BrindleWick", "תחילת העבודה עם BrindleWick"},
+    {"No Claude API key. Enter one in ⚙ Settings or set ANTHROPIC_API_KEY.",
+     "אין מפתח API של Claude. יש להזין מפתח ב־⚙ הגדרות או להגדיר את ANTHROPIC_API_KEY."},
+    {"Nord", "Nord"},
+    {"Moved to trash (.trash)", "הועבר לאשפה (\u200E.trash)"},
 };
 
 // Names written against the words around them, as languages that attach
@@ -124,7 +146,7 @@ Values with(Values values, const std::string& key, const std::string& value) {
 TEST(CatalogRules, GoodFixturesKeepEveryRule) {
     const auto keys = fixture_keys();
     const std::pair<const char*, const Values*> good[] = {
-        {"fr", &FRENCH}, {"ru", &RUSSIAN}, {"zh-Hans", &SIMPLIFIED_CHINESE}, {"ru", &RUSSIAN_NAMES_GLUED}};
+        {"fr", &FRENCH}, {"ru", &RUSSIAN}, {"zh-Hans", &SIMPLIFIED_CHINESE}, {"ru", &RUSSIAN_NAMES_GLUED}, {"he", &HEBREW}};
     for (const auto& [code, values] : good)
         for (const auto& complaint : check_catalog(read_catalog(code, to_json(*values), keys)))
             ADD_FAILURE() << describe(complaint);
@@ -197,6 +219,11 @@ TEST(CatalogRules, EachRuleRefusesItsBadFixture) {
         {"de", to_json(with(FRENCH, "Save", "Сохранить")), R::OwnScript, "Save", "letters \"Сохранить\""},
         {"ro", to_json(with(FRENCH, "Save", "Salvează ştergerea")), R::OwnScript, "Save", "comma below"},
         {"uz", to_json(with(FRENCH, "Save", "O'chirish")), R::OwnScript, "Save", "turned comma"},
+        {"uk", to_json(RUSSIAN), R::OwnScript, "", "no value uses any of \"іїєґ\""},
+        {"sr", to_json(with(RUSSIAN, "Save", "Сачувај")), R::OwnScript, "| Item | Details |\n| --- | --- |\n|  |  |\n",
+         "letters \"Э\""},
+        {"he", to_json(with(HEBREW, "Moved to trash (.trash)", "הועבר לאשפה (.trash)")), R::Direction,
+         "Moved to trash (.trash)", "\".trash\" is shown out of order"},
     };
     for (const auto& c : cases) {
         auto complaints = check_catalog(read_catalog(c.code, c.json, keys));
