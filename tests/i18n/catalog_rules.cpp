@@ -1,6 +1,7 @@
 #include "catalog_rules.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -675,10 +676,28 @@ std::vector<Complaint> check_own_script(const CatalogUnderTest& catalog) {
 // right-to-left sentence: the bidirectional algorithm gives the punctuation
 // at its edge to the sentence's direction, so "md." or ":tag" is shown
 // unless a left-to-right mark (U+200E) holds it to the name.
+// The shaper drops every direction control from what it draws, but only the
+// left-to-right mark orders the text as the catalog intends; a right-to-left
+// mark, an embedding or an isolate turns the line around instead.
+bool is_refused_direction_control(char32_t c) {
+    return c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
 std::vector<Complaint> check_direction(const CatalogUnderTest& catalog) {
-    if (!is_rtl_script(catalog.script)) return {};
-    return each_value(catalog, CatalogRule::Direction, [](const std::string&, const std::string& value) {
+    const bool rtl = is_rtl_script(catalog.script);
+    return each_value(catalog, CatalogRule::Direction, [rtl](const std::string&, const std::string& value) {
         std::vector<std::string> what;
+        for (std::size_t pos = 0; pos < value.size();) {
+            const char32_t c = text::decode_next(value, pos);
+            if (is_refused_direction_control(c)) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+                what.push_back(std::string("holds the direction control ") + code +
+                               "; only the left-to-right mark U+200E is used");
+                break;
+            }
+        }
+        if (!rtl) return what;
         const std::string plain = strip_bidi_controls(value);
         const std::string shown = shape_text(value, true);
         auto ascii_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };

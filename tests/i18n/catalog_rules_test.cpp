@@ -224,6 +224,10 @@ TEST(CatalogRules, EachRuleRefusesItsBadFixture) {
          "letters \"Э\""},
         {"he", to_json(with(HEBREW, "Moved to trash (.trash)", "הועבר לאשפה (.trash)")), R::Direction,
          "Moved to trash (.trash)", "\".trash\" is shown out of order"},
+        {"he", to_json(with(HEBREW, "Moved to trash (.trash)", "הועבר לאשפה (\u200F.trash\u200F)")), R::Direction,
+         "Moved to trash (.trash)", "direction control U+200F"},
+        {"fr", to_json(with(FRENCH, "Save", "\u2067Enregistrer\u2069")), R::Direction, "Save",
+         "direction control U+2067"},
     };
     for (const auto& c : cases) {
         auto complaints = check_catalog(read_catalog(c.code, c.json, keys));
