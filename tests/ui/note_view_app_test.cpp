@@ -374,5 +374,26 @@ TEST_F(NoteViewApp, ReadOnlyNoteOpensReadOnlyWithAHint) {
     EXPECT_FALSE(app->dirty);
 }
 
+// Keys typed into a new note go on into the same note after an autosave in
+// the middle of the typing (a pause of the typist, or of a loaded machine).
+TEST_F(NoteViewApp, TypingGoesOnIntoANewNoteAcrossAnAutosave) {
+    start("x");
+    ui->press(ImGuiMod_Ctrl | ImGuiKey_N);
+    ASSERT_TRUE(app->current_note);
+    ASSERT_NE(app->current_note->path, note("a.md"));
+    ui->type_text("Harbor log");
+    ui->press(ImGuiKey_Enter);
+    ui->type_text("The light");
+    fx.advance(1300ms);
+    ui->frames(2);
+    ui->type_text("house keeper");
+    fx.advance(1300ms);
+    ui->frames(2);
+    ASSERT_TRUE(app->current_note);
+    EXPECT_FALSE(app->dirty);
+    const std::string text = read_file(app->current_note->path);
+    EXPECT_NE(text.find("Harbor log\nThe lighthouse keeper"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace bw::test
