@@ -332,15 +332,29 @@ std::vector<DrawnText> UiHarness::drawn_words(std::string_view shown) const {
     for (const DrawnText& t : last_texts_)
         if (t.text.find_first_not_of(' ') != std::string::npos) drawn.push_back(&t);
     if (words.empty()) return {};
+    // words[from, to) joined by single spaces, as a fragment holding several
+    // words kept together ("tag: / path:") shows them.
+    auto joined = [&](std::size_t from, std::size_t to) {
+        std::string out;
+        for (std::size_t i = from; i < to; ++i) out += (i > from ? " " : "") + std::string(words[i]);
+        return out;
+    };
+    const std::size_t n = words.size();
     for (bool reversed : {false, true}) {
-        for (std::size_t start = 0; start + words.size() <= drawn.size(); ++start) {
-            bool match = true;
-            for (std::size_t i = 0; i < words.size() && match; ++i)
-                match = drawn[start + i]->text == words[reversed ? words.size() - 1 - i : i];
-            if (!match) continue;
+        for (std::size_t start = 0; start < drawn.size(); ++start) {
             std::vector<DrawnText> out;
-            for (std::size_t i = 0; i < words.size(); ++i) out.push_back(*drawn[start + i]);
-            return out;
+            std::size_t done = 0;  // words matched, from the front (or from the back when reversed)
+            for (std::size_t d = start; d < drawn.size() && done < n; ++d) {
+                std::size_t took = 0;
+                for (std::size_t k = 1; k <= n - done && !took; ++k) {
+                    const std::string piece = reversed ? joined(n - done - k, n - done) : joined(done, done + k);
+                    if (piece == drawn[d]->text) took = k;
+                }
+                if (!took) break;
+                out.push_back(*drawn[d]);
+                done += took;
+            }
+            if (done == n) return out;
         }
     }
     return {};

@@ -160,6 +160,32 @@ TEST_F(WidgetKit, RightAlignedLinesPlaceWordsFromTheRightEdge) {
     EXPECT_GT(words[2].pos.x, 300.0f);
 }
 
+// A right-to-left line in display order with a left-to-right stretch in it,
+// in a row too narrow for the line: the row break falls before the stretch,
+// never inside it, so "tag: / path:" still reads from "tag:" on.
+TEST_F(WidgetKit, RightAlignedLinesKeepALeftToRightStretchOnOneRow) {
+    const std::string line = "אאא בבב tag: / path: גגג דדד";
+    draw([&] {
+        const float room = ImGui::CalcTextSize("/ path: גגג דדד").x + 4.0f;
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::BeginChild("rtl", ImVec2(room, 300));
+        right_aligned_lines(line, pal.text, false, 16);
+        ImGui::EndChild();
+        ImGui::PopStyleVar();
+    });
+    const auto words = ui.drawn_words(line);
+    ASSERT_FALSE(words.empty()) << "not drawn word by word";
+    std::optional<float> stretch_row;
+    for (const auto& w : words)
+        if (w.text.find("tag:") != std::string::npos || w.text.find("path:") != std::string::npos) {
+            EXPECT_EQ(w.text, "tag: / path:");
+            stretch_row = w.pos.y;
+        }
+    ASSERT_TRUE(stretch_row);
+    EXPECT_EQ(words.front().text, "דדד");  // the line's reading starts at the right edge of the first row
+    EXPECT_GT(*stretch_row, words.front().pos.y) << "the stretch moved to the next row whole";
+}
+
 TEST_F(WidgetKit, SmallLabelGoesRightToLeftOnlyInARightToLeftInterface) {
     const std::uint8_t saved = UI_LANGUAGE.load();
     const std::string arabic = "حفظ الملاحظة";

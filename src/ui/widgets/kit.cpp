@@ -204,8 +204,18 @@ void right_aligned_lines(std::string_view text, Rgba color, bool strong, float s
         // The line is in display (visual) order: its last word stands at the
         // right edge, and words that wrap are the ones read last.
         const std::vector<std::string_view> words = words_of(line);
+        // Words without right-to-left glyphs next to each other may be one
+        // left-to-right stretch ("tag: / path:"), which reads from its left
+        // end: a row break inside it would put its end above its start, so
+        // it moves to the next row whole (unless wider than a row).
+        const bool mixed = has_rtl_glyphs(line);
         runs.clear();
         for (auto it = words.rbegin(); it != words.rend(); ++it) {
+            const bool ltr_word = mixed && !has_rtl_glyphs(*it);
+            if (ltr_word && !runs.empty() && runs.back().keep_together && !has_rtl_glyphs(runs.back().text)) {
+                runs.back().text = std::string(*it) + " " + runs.back().text;
+                continue;
+            }
             if (!runs.empty()) runs.push_back(FlowRun{" ", style, false});
             runs.push_back(FlowRun{std::string(*it), style, true});
         }
