@@ -1,6 +1,7 @@
 #include "ui/widgets/fit_line.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "i18n/unicode.h"
@@ -18,15 +19,20 @@ struct Boundary {
     bool by_space;
 };
 
-// The boundaries strictly inside the text, in order.
+// The boundaries strictly inside the text, in order. Offsets come from the
+// bytes themselves, so a stray byte (one replacement character) moves them
+// by one byte, not by the three its replacement would take.
 std::vector<Boundary> inner_boundaries(std::string_view text) {
-    const std::u32string chars = text::to_u32(text);
+    std::u32string chars;
+    std::vector<std::size_t> starts;  // byte offset of each character
+    for (std::size_t pos = 0; pos < text.size();) {
+        starts.push_back(pos);
+        chars.push_back(text::decode_next(text, pos));
+    }
     std::vector<Boundary> out;
-    std::size_t byte = 0;
     for (std::size_t i = 0; i < chars.size();) {
         const std::size_t next = next_cluster_boundary(chars, i);
-        for (std::size_t k = i; k < next; ++k) byte += text::to_utf8(std::u32string_view(&chars[k], 1)).size();
-        if (next < chars.size()) out.push_back({byte, chars[next - 1] == U' ' || chars[next] == U' '});
+        if (next < chars.size()) out.push_back({starts[next], chars[next - 1] == U' ' || chars[next] == U' '});
         i = next;
     }
     return out;
@@ -41,6 +47,7 @@ std::string_view trim_spaces(std::string_view s) {
 }  // namespace
 
 std::string fit_line(std::string_view text, float max_width, bool right_to_left, const TextWidth& width) {
+    if (text.empty()) return {};
     if (width(text) <= max_width) return std::string(text);
     std::vector<Boundary> bounds = inner_boundaries(text);
     // Left to right keeps a growing start; right to left a growing end.
@@ -49,19 +56,39 @@ std::string fit_line(std::string_view text, float max_width, bool right_to_left,
         const std::string_view kept = trim_spaces(right_to_left ? text.substr(at) : text.substr(0, at));
         return right_to_left ? std::string(ELLIPSIS) + std::string(kept) : std::string(kept) + std::string(ELLIPSIS);
     };
-    std::string by_char(ELLIPSIS), by_word;
-    float by_word_width = 0.0f;
-    for (const Boundary& b : bounds) {
-        const std::string candidate = piece(b.byte);
-        const float w = width(candidate);
-        if (w > max_width) break;
-        by_char = candidate;
-        if (b.by_space) {
-            by_word = candidate;
-            by_word_width = w;
+    struct Fit {
+        std::size_t cut;  // index into `bounds`
+        std::string text;
+        float width = 0.0f;
+    };
+    // The longest of `cuts` (boundary indices, shortest piece first) whose
+    // piece fits, searched by halving: this runs every frame, and a longer
+    // piece is never narrower for real text. Whatever it returns was
+    // measured and fits, even for a measure that is not monotone.
+    auto longest_fitting = [&](const std::vector<std::size_t>& cuts) {
+        std::optional<Fit> best;
+        std::size_t lo = 0, hi = cuts.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            std::string candidate = piece(bounds[cuts[mid]].byte);
+            const float w = width(candidate);
+            if (w <= max_width) {  // false for a NaN room: nothing fits
+                best = Fit{cuts[mid], std::move(candidate), w};
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
         }
-    }
-    return !by_word.empty() && by_word_width >= max_width * 0.6f ? by_word : by_char;
+        return best;
+    };
+    std::vector<std::size_t> all(bounds.size()), by_space;
+    for (std::size_t i = 0; i < bounds.size(); ++i) all[i] = i;
+    const std::optional<Fit> by_char = longest_fitting(all);
+    if (!by_char) return std::string(ELLIPSIS);
+    for (std::size_t i = 0; i <= by_char->cut; ++i)
+        if (bounds[i].by_space) by_space.push_back(i);
+    const std::optional<Fit> by_word = longest_fitting(by_space);
+    return by_word && by_word->width >= max_width * 0.6f ? by_word->text : by_char->text;
 }
 
 }  // namespace bw
