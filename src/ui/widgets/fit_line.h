@@ -16,7 +16,8 @@ using TextWidth = std::function<float(std::string_view)>;
 // and ends with "…"; a right-to-left one (read from the right edge) keeps its
 // end and starts with "…". The cut falls between words when that keeps most
 // of the room, else between characters (lines without spaces, shaped
-// glyphs). A text that fits comes back as it is.
+// glyphs). A text that fits comes back as it is (an empty one always does);
+// when no piece fits (or `max_width` is NaN) the result is "…" alone.
 std::string fit_line(std::string_view text, float max_width, bool right_to_left, const TextWidth& width);
 
 }  // namespace bw
