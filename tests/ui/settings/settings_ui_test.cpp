@@ -289,6 +289,32 @@ TEST_F(SettingsUi, ChoosingALanguageSwitchesTheInterfaceOnTheNextFrame) {
     EXPECT_TRUE(ui.saw_text("3. Press “Test connection” below"));
 }
 
+// The pinned-first checkbox stands beside the language search field when its
+// caption fits there, else on the row below; never past the form's right
+// edge (into its margin, or cut off). The search text stays after a choice, so
+// the field's clear button takes its room too.
+TEST_F(SettingsUi, PinnedCheckboxGoesBelowTheSearchWhenItsCaptionIsLong) {
+    open_settings();
+    struct Case {
+        const char* search;
+        bool beside;
+    } cases[] = {{"english", true}, {"italiano", false}};
+    for (const Case& c : cases) {
+        choose_language(c.search);
+        ui.frames(2);
+        const auto field = ui.find_item("###bw-language-search");
+        const auto check = ui.find_item("###bw-show-pinned");
+        ASSERT_TRUE(field && check) << c.search;
+        ImGuiContext* saved = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(ui.context());
+        const ImGuiWindow* form = ImGui::FindWindowByName(check->window.c_str());
+        ImGui::SetCurrentContext(saved);
+        ASSERT_NE(form, nullptr) << check->window;
+        EXPECT_LE(check->rect.max.x, form->ContentRegionRect.Max.x + 0.5f) << c.search << ": past the right edge";
+        EXPECT_EQ(check->rect.min.y < field->rect.max.y, c.beside) << c.search;
+    }
+}
+
 TEST_F(SettingsUi, ClickingTheChosenLanguageQueuesNothing) {
     app->config.language = LanguageChoice::fixed(*language_row_by_code("fr"));
     open_settings();
