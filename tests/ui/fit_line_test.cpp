@@ -40,7 +40,9 @@ TEST(FitLine, CutsBetweenWordsOrCharactersOnTheSideReadLast) {
     for (const Case& c : cases) {
         const std::string got = fit_line(c.text, c.max, c.rtl, count_width);
         EXPECT_EQ(got, c.want) << c.text << " in " << c.max;
-        if (!std::isnan(c.max)) EXPECT_LE(count_width(got), std::max(c.max, 1.0f));
+        if (!std::isnan(c.max)) {
+            EXPECT_LE(count_width(got), std::max(c.max, 1.0f));
+        }
     }
 }
 
