@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "i18n/unicode.h"
 #include "platform/paths.h"
+#include "platform/programs.h"
 #include "shape/display_text.h"
 
 namespace bw {
@@ -109,12 +109,6 @@ std::string component_key(const fs::path& p) {
     return key;
 }
 
-bool is_executable_file(const fs::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return false;
-    return S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
-}
-
 }  // namespace
 
 std::vector<fs::path> cli_search_dirs(const SystemView& sys) {
@@ -161,11 +155,8 @@ std::optional<fs::path> find_cli(std::string_view configured, std::string_view d
         }
         name = std::string(value);
     }
-    for (const auto& dir : cli_search_dirs(sys)) {
-        fs::path candidate = dir.empty() ? fs::path(name) : dir / name;
-        if (is_executable_file(candidate)) return candidate;
-    }
-    return std::nullopt;
+    // An empty PATH entry joins as the bare name: the working folder.
+    return find_program(name, cli_search_dirs(sys));
 }
 
 namespace {
@@ -177,9 +168,27 @@ std::string unsafe_base_url_text() {
                     "The API base URL must start with https:// (http:// only for localhost) so your API key is never sent unencrypted."));
 }
 
-std::string openai_base_url(const Config& config) {
-    std::string_view trimmed = text::trim(config.openai_base_url);
-    return std::string(trimmed.empty() ? DEFAULT_OPENAI_BASE_URL : trimmed);
+// The setting trimmed, or `fallback` when it is blank.
+std::string trimmed_or(std::string_view setting, std::string_view fallback) {
+    std::string_view trimmed = text::trim(setting);
+    return std::string(trimmed.empty() ? fallback : trimmed);
+}
+
+std::string openai_base_url(const Config& config) { return trimmed_or(config.openai_base_url, DEFAULT_OPENAI_BASE_URL); }
+
+// Where each provider's key or program comes from; the readiness line and the
+// request look in the same places.
+std::optional<std::string> anthropic_key(const Config& config, const SystemView& sys) {
+    return resolve_api_key(config.api_key, "ANTHROPIC_API_KEY", sys);
+}
+std::optional<std::string> openai_key(const Config& config, const SystemView& sys) {
+    return resolve_api_key(config.openai_api_key, "OPENAI_API_KEY", sys);
+}
+std::optional<fs::path> claude_program(const Config& config, const SystemView& sys) {
+    return find_cli(config.claude_cli, "claude", sys);
+}
+std::optional<fs::path> codex_program(const Config& config, const SystemView& sys) {
+    return find_cli(config.codex_cli, "codex", sys);
 }
 
 ProviderStatus key_status(const std::optional<std::string>& key) {
@@ -199,16 +208,16 @@ ProviderStatus program_status(const std::optional<fs::path>& program, bool claud
 ProviderStatus provider_status(const Config& config, const SystemView& sys) {
     switch (config.provider) {
     case Provider::AnthropicApi:
-        return key_status(resolve_api_key(config.api_key, "ANTHROPIC_API_KEY", sys));
+        return key_status(anthropic_key(config, sys));
     case Provider::ClaudeSubscription:
-        return program_status(find_cli(config.claude_cli, "claude", sys), true);
+        return program_status(claude_program(config, sys), true);
     case Provider::OpenAiApi:
         // The address is tested before the key here; build_ai_request tests
         // the key first. Each keeps its own order.
         if (!is_safe_base_url(openai_base_url(config))) return {false, unsafe_base_url_text()};
-        return key_status(resolve_api_key(config.openai_api_key, "OPENAI_API_KEY", sys));
+        return key_status(openai_key(config, sys));
     case Provider::ChatGptSubscription:
-        return program_status(find_cli(config.codex_cli, "codex", sys), false);
+        return program_status(codex_program(config, sys), false);
     }
     return {};
 }
@@ -219,18 +228,17 @@ std::expected<AiRequest, std::string> build_ai_request(const Config& config, std
     r.provider = config.provider;
     switch (config.provider) {
     case Provider::AnthropicApi: {
-        auto key = resolve_api_key(config.api_key, "ANTHROPIC_API_KEY", sys);
+        auto key = anthropic_key(config, sys);
         if (!key)
             return std::unexpected(shown(tr(
                 "Claude の API キーが設定されていません。⚙ 設定で入力するか、環境変数 ANTHROPIC_API_KEY を設定してください。",
                 "No Claude API key. Enter one in ⚙ Settings or set ANTHROPIC_API_KEY.")));
         r.api_key = std::move(*key);
-        std::string_view model = text::trim(config.model);
-        r.model = std::string(model.empty() ? DEFAULT_MODEL : model);
+        r.model = trimmed_or(config.model, DEFAULT_MODEL);
         break;
     }
     case Provider::ClaudeSubscription: {
-        auto program = find_cli(config.claude_cli, "claude", sys);
+        auto program = claude_program(config, sys);
         if (!program)
             return std::unexpected(shown(tr(
                 "Claude Code（claude コマンド）が見つかりません。インストールしてログインするか、⚙ 設定で実行ファイルの場所を指定してください。",
@@ -240,20 +248,19 @@ std::expected<AiRequest, std::string> build_ai_request(const Config& config, std
         break;
     }
     case Provider::OpenAiApi: {
-        auto key = resolve_api_key(config.openai_api_key, "OPENAI_API_KEY", sys);
+        auto key = openai_key(config, sys);
         if (!key)
             return std::unexpected(shown(tr(
                 "OpenAI の API キーが設定されていません。⚙ 設定で入力するか、環境変数 OPENAI_API_KEY を設定してください。",
                 "No OpenAI API key. Enter one in ⚙ Settings or set OPENAI_API_KEY.")));
         r.api_key = std::move(*key);
-        std::string_view model = text::trim(config.openai_model);
-        r.model = std::string(model.empty() ? DEFAULT_OPENAI_MODEL : model);
+        r.model = trimmed_or(config.openai_model, DEFAULT_OPENAI_MODEL);
         r.base_url = openai_base_url(config);
         if (!is_safe_base_url(r.base_url)) return std::unexpected(unsafe_base_url_text());
         break;
     }
     case Provider::ChatGptSubscription: {
-        auto program = find_cli(config.codex_cli, "codex", sys);
+        auto program = codex_program(config, sys);
         if (!program)
             return std::unexpected(shown(tr(
                 "Codex CLI（codex コマンド）が見つかりません。インストールして `codex login` でサインインするか、⚙ 設定で実行ファイルの場所を指定してください。",

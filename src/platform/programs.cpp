@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::string_view OPENER = "xdg-open";
 
-bool is_executable_file(const std::filesystem::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return false;
-    return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-}
-
 // Decodes one UTF-8 character for the address filter; invalid bytes count
 // as a character of their own that is neither white space nor control.
 char32_t next_char(std::string_view s, std::size_t& i) {
@@ -81,6 +75,12 @@ const ProgramFolders& system_program_folders() {
     static const ProgramFolders folders = {"/usr/bin",       "/bin",           "/usr/sbin", "/sbin",
                                            "/usr/local/bin", "/opt/homebrew/bin", "/run/current-system/sw/bin"};
     return folders;
+}
+
+bool is_executable_file(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
 std::optional<std::filesystem::path> find_program(std::string_view name, const ProgramFolders& folders) {

@@ -30,6 +30,9 @@ using ProgramFolders = std::vector<std::filesystem::path>;
 // "/opt/homebrew/bin", "/run/current-system/sw/bin".
 const ProgramFolders& system_program_folders();
 
+// A regular file (links followed) with any execute bit.
+bool is_executable_file(const std::filesystem::path& path);
+
 // The first folder's regular file of that name (links followed) with any
 // execute bit.
 std::optional<std::filesystem::path> find_program(std::string_view name,
