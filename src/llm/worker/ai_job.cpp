@@ -1,13 +1,11 @@
 #include "llm/worker/ai_job.h"
 
-#include <pthread.h>
-
 #include <system_error>
-#include <thread>
 
 #include "llm/anthropic.h"
 #include "llm/cli/cli_backends.h"
 #include "llm/openai/openai_client.h"
+#include "platform/threads.h"
 #include "shape/display_text.h"
 
 namespace bw {
@@ -41,17 +39,6 @@ void abandon_ai_job(AssistantState& state) {
     state.cancel.reset();
 }
 
-namespace {
-
-void start_detached_llm_thread(std::function<void()> body) {
-    std::thread([body = std::move(body)] {
-        pthread_setname_np(pthread_self(), "bw-llm");
-        body();
-    }).detach();
-}
-
-}  // namespace
-
 void start_ai_job(AssistantState& state, std::function<void()> repaint, AiRequest request, std::string job_id,
                   std::string job_title, ApplyMode apply_mode, const AiJobHooks& hooks) {
     abandon_ai_job(state);
@@ -82,14 +69,15 @@ void start_ai_job(AssistantState& state, std::function<void()> repaint, AiReques
         run(request, sink, *cancel);
         if (sink.repaint) sink.repaint();
     };
+    // When no thread starts, the start-up data and with it the only sender
+    // are gone: the next drain sees the channel closed.
+    if (!hooks.start_thread) {
+        (void)start_named_thread("bw-llm", std::move(body));
+        return;
+    }
     try {
-        if (hooks.start_thread)
-            hooks.start_thread(std::move(body));
-        else
-            start_detached_llm_thread(std::move(body));
+        hooks.start_thread(std::move(body));
     } catch (const std::system_error&) {
-        // The start-up data, and with it the only sender, is gone: the next
-        // drain sees the channel closed.
     }
 }
 
