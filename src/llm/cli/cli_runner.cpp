@@ -15,6 +15,7 @@
 #include "llm/http_stream.h"
 #include "llm/line_assembler.h"
 #include "platform/file_io.h"
+#include "platform/programs.h"
 #include "platform/random.h"
 #include "shape/display_text.h"
 
@@ -97,15 +98,8 @@ SpawnOptions cli_command(const fs::path& program, const fs::path& run_dir, const
         *path_value += folders[i].native();
     }
 
-    std::vector<std::string> env;
-    for (auto& entry : current_environment()) {
-        if (entry.starts_with("NO_COLOR=")) continue;
-        if (path_value && entry.starts_with("PATH=")) continue;
-        env.push_back(std::move(entry));
-    }
-    if (path_value) env.push_back("PATH=" + *path_value);
-    env.push_back("NO_COLOR=1");
-    cmd.env = std::move(env);
+    cmd.env = path_value ? environment_with({{"PATH", *path_value}, {"NO_COLOR", "1"}})
+                         : environment_with({{"NO_COLOR", "1"}});
     return cmd;
 }
 
@@ -145,14 +139,7 @@ void feed_stdin(UniqueFd in, const std::string& input) {
 }
 
 std::string read_tail(UniqueFd err) {
-    std::string bytes;
-    char buf[8192];
-    for (;;) {
-        auto n = read_some(err.get(), buf, sizeof buf);
-        if (!n || *n == 0) break;
-        bytes.append(buf, *n);
-    }
-    std::string text = text::decode_utf8_lossy(bytes);
+    std::string text = text::decode_utf8_lossy(read_to_end(err.get()).value_or(""));
     std::size_t chars = text::char_count(text);
     if (chars > STDERR_TAIL_CHARS) text.erase(0, text::char_to_byte(text, chars - STDERR_TAIL_CHARS));
     return text;
