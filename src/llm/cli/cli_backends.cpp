@@ -160,6 +160,21 @@ std::string sign_in_failure(std::string_view name, const std::string& stderr_tai
     return out;
 }
 
+// The run's last event when the parser sent none: the start failure or
+// cancel, Done when the tool exited with 0 and `answered`, else the sign-in
+// hint with its standard error.
+void finish_tool_run(EventSink& sink, const std::expected<CliOutcome, std::string>& outcome,
+                     const CliParserState& state, bool answered, std::string_view tool, std::string done_reason) {
+    if (!outcome)
+        send_ai_event(sink, AiEvent::error(outcome.error()));
+    else if (state.finished)
+        return;
+    else if (outcome->success && answered)
+        send_ai_event(sink, AiEvent::done(std::move(done_reason)));
+    else
+        send_ai_event(sink, AiEvent::error(sign_in_failure(tool, outcome->stderr_tail)));
+}
+
 void remove_run_dir(const fs::path& dir) {
     std::error_code ignored;
     fs::remove_all(dir, ignored);
@@ -192,15 +207,7 @@ void run_claude_code(const AiRequest& request, EventSink& sink, const CancelFlag
     CliParserState state;
     auto outcome = run_cli(std::move(cmd), request.user_prompt, cancel, state, sink, parse_claude_code_line, timings);
     remove_run_dir(*dir);
-
-    if (!outcome) {
-        send_ai_event(sink, AiEvent::error(outcome.error()));
-    } else if (state.finished) {
-    } else if (outcome->success) {
-        send_ai_event(sink, AiEvent::done("end_turn"));
-    } else {
-        send_ai_event(sink, AiEvent::error(sign_in_failure("Claude Code", outcome->stderr_tail)));
-    }
+    finish_tool_run(sink, outcome, state, true, "Claude Code", "end_turn");
 }
 
 void run_codex(const AiRequest& request, EventSink& sink, const CancelFlag& cancel, const SystemView& sys,
@@ -215,15 +222,8 @@ void run_codex(const AiRequest& request, EventSink& sink, const CancelFlag& canc
     CliParserState state;
     auto outcome = run_cli(std::move(cmd), codex_input(request), cancel, state, sink, parse_codex_line, timings);
     remove_run_dir(*dir);
-
-    if (!outcome) {
-        send_ai_event(sink, AiEvent::error(outcome.error()));
-    } else if (state.finished) {
-    } else if (outcome->success && state.got_text) {
-        send_ai_event(sink, AiEvent::done("completed"));
-    } else {
-        send_ai_event(sink, AiEvent::error(sign_in_failure("Codex", outcome->stderr_tail)));
-    }
+    // Codex exits with 0 also when it never answered.
+    finish_tool_run(sink, outcome, state, state.got_text, "Codex", "completed");
 }
 
 }  // namespace bw
