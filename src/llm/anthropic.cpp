@@ -70,8 +70,8 @@ void stream_anthropic(const AiRequest& request, EventSink& sink, const CancelFla
             return false;
         } else if (*type == "error") {
             const std::string* m = string_at(ev, {"error", "message"});
-            std::string msg = m ? *m : std::string(tr("不明なエラー", "Unknown error"));
-            send_ai_event(sink, AiEvent::error(tr_fmt("API エラー: {msg}", "API error: {msg}", {{"msg", msg}})));
+            std::string_view msg = m ? std::string_view(*m) : tr("不明なエラー", "Unknown error");
+            send_ai_event(sink, AiEvent::error(api_error_text(msg)));
             failed = true;
             return false;
         }

@@ -24,6 +24,10 @@ std::string connection_failed_text(std::string_view error) {
 
 std::string cancelled_text() { return std::string(tr("キャンセルしました", "Cancelled")); }
 
+std::string api_error_text(std::string_view message) {
+    return tr_fmt("API エラー: {msg}", "API error: {msg}", {{"msg", std::string(message)}});
+}
+
 const json* member_at(const json& j, std::initializer_list<std::string_view> path) {
     const json* at = &j;
     for (std::string_view key : path) {

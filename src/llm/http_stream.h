@@ -54,9 +54,11 @@ SseEnd stream_sse(const HttpPost& post, const HttpSettings& settings, const Canc
 // its first 400 characters.
 std::string http_error_message(uint16_t status, std::string_view body);
 
-// The localised "Connection failed: {e}…" and "Cancelled" texts.
+// The localised "Connection failed: {e}…", "Cancelled" and "API error: {msg}"
+// texts.
 std::string connection_failed_text(std::string_view error);
 std::string cancelled_text();
+std::string api_error_text(std::string_view message);
 
 // A token count: a non-negative integer truncated to 32 bits; none for a
 // missing member or any other kind (floats included).

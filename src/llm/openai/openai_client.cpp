@@ -32,10 +32,6 @@ std::string openai_request_body(const AiRequest& r) {
 
 namespace {
 
-std::string api_error(std::string_view msg) {
-    return tr_fmt("API エラー: {msg}", "API error: {msg}", {{"msg", std::string(msg)}});
-}
-
 AiEvent usage_of(const json& ev) {
     return AiEvent::usage(token_count(ev, {"response", "usage", "input_tokens"}),
                           token_count(ev, {"response", "usage", "output_tokens"}));
@@ -51,10 +47,9 @@ void stream_openai(const AiRequest& request, EventSink& sink, const CancelFlag& 
     post.body = openai_request_body(request);
 
     bool got_text = false;
-    bool finished = false;
+    // Sends the run's last event; returning false ends the stream.
     auto finish = [&](AiEvent e) {
         send_ai_event(sink, std::move(e));
-        finished = true;
         return false;
     };
 
@@ -88,17 +83,19 @@ void stream_openai(const AiRequest& request, EventSink& sink, const CancelFlag& 
         } else if (*type == "response.failed") {
             const std::string* m = string_at(ev, {"response", "error", "message"});
             if (!m) m = string_at(ev, {"error", "message"});
-            return finish(AiEvent::error(api_error(m ? *m : "response.failed")));
+            return finish(AiEvent::error(api_error_text(m ? *m : "response.failed")));
         } else if (*type == "error") {
             const std::string* m = string_at(ev, {"message"});
             if (!m) m = string_at(ev, {"error", "message"});
-            return finish(AiEvent::error(api_error(m ? *m : "error")));
+            return finish(AiEvent::error(api_error_text(m ? *m : "error")));
         }
         return true;
     };
 
-    SseEnd end = stream_sse(post, http, cancel, sink, on_event);
-    if (end == SseEnd::BodyEnded && !finished) send_ai_event(sink, AiEvent::done("stream_closed"));
+    // Every finish stops the stream, so only a body that ended by itself
+    // still lacks its last event.
+    if (stream_sse(post, http, cancel, sink, on_event) == SseEnd::BodyEnded)
+        send_ai_event(sink, AiEvent::done("stream_closed"));
 }
 
 }  // namespace bw
