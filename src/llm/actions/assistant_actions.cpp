@@ -50,18 +50,19 @@ const AssistantAction* find_assistant_action(std::string_view id) {
     return nullptr;
 }
 
-std::string action_system_prompt(const AssistantAction& action) {
-    std::string s(action.prompt);
+namespace {
+
+std::string with_output_rules(std::string_view prompt) {
+    std::string s(prompt);
     s += "\n\n";
     s += COMMON_OUTPUT_RULES;
     return s;
 }
 
-std::string cross_system_prompt() {
-    std::string s(CROSS_NOTE_PROMPT);
-    s += "\n\n";
-    s += COMMON_OUTPUT_RULES;
-    return s;
-}
+}  // namespace
+
+std::string action_system_prompt(const AssistantAction& action) { return with_output_rules(action.prompt); }
+
+std::string cross_system_prompt() { return with_output_rules(CROSS_NOTE_PROMPT); }
 
 }  // namespace bw
