@@ -15,6 +15,8 @@ namespace {
 
 using test::FakeHttpServer;
 using test::Piece;
+using test::sse_data;
+using test::StreamCase;
 using namespace std::chrono_literals;
 
 AiRequest request_for(std::string model = "claude-opus-5") {
@@ -34,8 +36,6 @@ std::vector<AiEvent> run(FakeHttpServer& server, const AiRequest& r = request_fo
     CancelFlag cancel{false};
     return test::collect_events([&](EventSink& sink) { stream_anthropic(r, sink, cancel, http); });
 }
-
-std::string sse_data(std::string_view json) { return "data: " + std::string(json) + "\n\n"; }
 
 // A recorded stream: event names, a ping, a comment, CRLF endings, a thinking
 // block, a text block with a multi-byte character.
@@ -130,12 +130,6 @@ TEST(AnthropicStream, SameEventsWhereverTheStreamIsSplit) {
             << "cut at " << cut;
     }
 }
-
-struct StreamCase {
-    const char* name;
-    std::string body;
-    std::vector<AiEvent> events;
-};
 
 TEST(AnthropicStream, RecordedStreams) {
     test::InterfaceLanguage english(ENGLISH_ROW);

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
+#include "support/fake_programs.h"
 #include "support/temp_dir.h"
 
 namespace bw::test {
@@ -32,12 +32,7 @@ inline bool process_running(pid_t pid) {
 // A killed process may still be finishing its exit for a moment after its
 // pipes closed; give it up to two seconds.
 inline bool process_gone_soon(pid_t pid) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (process_running(pid)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return eventually([pid] { return !process_running(pid); }, std::chrono::seconds(2));
 }
 
 }  // namespace bw::test

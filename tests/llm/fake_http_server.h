@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -87,6 +88,8 @@ private:
 
 // The head of a streamed 2xx reply that ends when the connection closes.
 std::string sse_head(int status = 200);
+// One event of such a reply: "data: {json}" and a blank line.
+inline std::string sse_data(std::string_view json) { return "data: " + std::string(json) + "\n\n"; }
 // A complete reply with a body and its length.
 std::string full_reply(int status, std::string_view body, std::string_view content_type = "application/json");
 // A reply that promises `promised` bytes of body: closing early cuts it.

@@ -33,6 +33,13 @@ struct InterfaceLanguage {
     ~InterfaceLanguage() { UI_LANGUAGE.store(ENGLISH_ROW); }
 };
 
+// One recorded reply of a streaming client and the events it must give.
+struct StreamCase {
+    const char* name;
+    std::string body;
+    std::vector<AiEvent> events;
+};
+
 // Runs `body` with a fresh sink and returns every event it sent, in order.
 template <class Body>
 std::vector<AiEvent> collect_events(Body&& body) {

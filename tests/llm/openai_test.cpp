@@ -11,6 +11,8 @@ namespace {
 
 using test::FakeHttpServer;
 using test::Piece;
+using test::sse_data;
+using test::StreamCase;
 using namespace std::chrono_literals;
 
 AiRequest request_for(const FakeHttpServer& server, std::string base_suffix = "/v1") {
@@ -30,8 +32,6 @@ std::vector<AiEvent> run(const AiRequest& r, HttpSettings http = {}) {
     CancelFlag cancel{false};
     return test::collect_events([&](EventSink& sink) { stream_openai(r, sink, cancel, http); });
 }
-
-std::string sse_data(std::string_view json) { return "data: " + std::string(json) + "\n\n"; }
 
 TEST(OpenAiRequest, UrlBodyAndHeaders) {
     FakeHttpServer server;
@@ -54,12 +54,6 @@ TEST(OpenAiRequest, UrlBodyAndHeaders) {
     EXPECT_NE(openai_request_body(r).find(R"("reasoning":{"effort":"low","summary":"auto"})"), std::string::npos);
     EXPECT_EQ(openai_responses_url("https://gw.example/v1"), "https://gw.example/v1/responses");
 }
-
-struct StreamCase {
-    const char* name;
-    std::string body;
-    std::vector<AiEvent> events;
-};
 
 TEST(OpenAiStream, RecordedStreams) {
     test::InterfaceLanguage english(ENGLISH_ROW);
