@@ -125,12 +125,13 @@ void masonry_columns(App& app, std::vector<CardStack>& columns, const GridColumn
     ImGui::Dummy(ImVec2(n * grid.card_width + (n - 1) * GRID_GAP, bottom));
 }
 
-}  // namespace
-
+// A small caption (11 points) followed by 6 points of space.
 void section_label(Rgba color, std::string_view text) {
     wrapping_label(text, im_color(color), 11.0f, true);
     ImGui::Dummy(ImVec2(0, 6));
 }
+
+}  // namespace
 
 void card_grid(App& app) {
     const Palette& p = app.palette;
