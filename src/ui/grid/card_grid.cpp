@@ -1,13 +1,11 @@
 #include "ui/grid/card_grid.h"
 
 #include <algorithm>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/note_lifecycle.h"
-#include "i18n/languages.h"
 #include "imgui_internal.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
@@ -23,15 +21,6 @@ namespace bw {
 namespace {
 
 constexpr float FRAME_X = 18.0f, FRAME_Y = 14.0f;
-
-// What the card heights depend on besides the note and the width.
-std::uint64_t card_style_key(const App& app) {
-    std::uint64_t h = std::hash<float>{}(app.config.font_size);
-    h = h * 31 + static_cast<std::uint64_t>(app.config.theme);
-    h = h * 31 + static_cast<std::uint64_t>(app.config.font_pairing);
-    h = h * 31 + ui_language_row();
-    return h;
-}
 
 void folder_header(App& app, std::size_t note_count) {
     const Palette& p = app.palette;
@@ -144,7 +133,7 @@ void card_grid(App& app) {
     ImGui::BeginGroup();
     {
         ContentRight narrow(right);
-        const std::uint64_t style = card_style_key(app);
+        const std::uint64_t style = card_style_key(app.config);
         // The count comes from the plan of the last frame's width when it is
         // still about the same notes; otherwise from the list itself.
         const GridPlan& last = screen_caches().grid;

@@ -1,13 +1,11 @@
 #include "ui/search_results/search_results.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "bw_item_hooks.h"
 #include "fonts/install/font_bank.h"
-#include "i18n/languages.h"
 #include "i18n/unicode.h"
 #include "imgui_internal.h"
 #include "shape/display_text.h"
@@ -26,13 +24,6 @@ namespace {
 constexpr float FRAME_X = 18.0f, FRAME_Y = 14.0f;
 constexpr std::size_t MAX_HIT_TAGS = 5;
 constexpr float SNIPPET_SIZE = 12.5f;
-
-std::uint64_t hit_style_key(const App& app) {
-    std::uint64_t h = std::hash<float>{}(app.config.font_size);
-    h = h * 31 + static_cast<std::uint64_t>(app.config.theme);
-    h = h * 31 + static_cast<std::uint64_t>(app.config.font_pairing);
-    return h * 31 + ui_language_row();
-}
 
 void results_header(App& app) {
     const Palette& p = app.palette;
@@ -238,7 +229,7 @@ float estimate_hit_height(const SearchHit& hit, float width) {
 // is gone, which draws nothing); only the cards in view are drawn.
 void hit_list(App& app) {
     HeightCache& cache = screen_caches().hits;
-    const std::uint64_t style = hit_style_key(app);
+    const std::uint64_t style = card_style_key(app.config);
     cache.begin_frame(style);
     const float width = ImGui::GetContentRegionAvail().x;
     ResultsPlan& plan = screen_caches().results;
