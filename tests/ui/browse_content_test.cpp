@@ -167,6 +167,14 @@ TEST(TextStats, Counts) {
     for (const Case& c : cases) EXPECT_EQ(text_stats(c.text), c.stats) << c.text;
 }
 
+// The memo must count again whenever the text changes, even to one of the
+// same length, and come back to an earlier text correctly.
+TEST(TextStats, MemoFollowsEveryChange) {
+    const std::string texts[] = {"ab cd", "ab cd", "abxcd", "", "ab cd\n日本", "ab cd"};
+    TextStatsMemo memo;
+    for (const std::string& t : texts) EXPECT_EQ(memo(t), text_stats(t)) << t;
+}
+
 TEST(ShortWorkspacePath, LongPathsKeepTheirLastTwoNames) {
     const std::string exactly32 = "/home/user/notes/work/abcdefghij";  // 32 characters
     ASSERT_EQ(exactly32.size(), 32u);

@@ -13,6 +13,7 @@
 #include "../app/app_fixture.h"
 #include "app/note_lifecycle.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "support/fake_programs.h"
 #include "support/ui_harness.h"
 #include "ui/grid/height_cache.h"
@@ -380,7 +381,9 @@ TEST_F(Browse, StatusBarItemsNeverOverlapInANarrowWindow) {
                 right_of_figures = std::max(right_of_figures, t.pos.x + t.width);
         const auto folder = ui->item_rect("###bw-status-workspace");
         const float buttons_start = folder ? folder->min.x : about->min.x;
-        if (folder) EXPECT_LE(folder->max.x, about->min.x + 0.5f) << width;
+        if (folder) {
+            EXPECT_LE(folder->max.x, about->min.x + 0.5f) << width;
+        }
         EXPECT_LE(right_of_figures, buttons_start + 0.5f) << width;
     }
 }
@@ -416,6 +419,47 @@ TEST_F(Browse, OnlyTheCardsInViewAreDrawn) {
     ui->frame();
     EXPECT_FALSE(shown(first));
     EXPECT_GT(screen_caches().cards.drawn, 0u);
+}
+
+// A long list of notes at the top of the tree: the rows out of view are
+// stepped over together, yet at every scroll position the rows meeting the
+// view are all drawn, one below the other, from its top edge to its bottom.
+TEST_F(Browse, TreeRowsFillTheViewAtEveryScrollPosition) {
+    for (int i = 0; i < 300; ++i) note("n" + std::to_string(1000 + i) + ".md", "title: Note " + std::to_string(i));
+    start();
+    const ImGuiWindow* tree = nullptr;
+    for (const ImGuiWindow* w : ui->context()->Windows)
+        if (std::string_view(w->Name).find("bw-tree-scroll") != std::string_view::npos) tree = w;
+    ASSERT_TRUE(tree);
+    const std::vector<std::size_t> order = folder_note_indices(*app);  // all at the root, in the tree's order
+    ASSERT_EQ(order.size(), 300u);
+    const auto row = [&](std::size_t k) { return ui->item_rect("note:" + app->notes[order[k]].rel_path); };
+    for (int step = 0; step < 70; ++step) {
+        const ImRect view = tree->InnerClipRect;
+        std::size_t first = 0;
+        std::vector<test::ItemRect> rows;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const auto r = row(k);
+            if (!r) continue;
+            if (rows.empty()) first = k;
+            EXPECT_EQ(k, first + rows.size()) << "a gap in the rows, step " << step;
+            if (!rows.empty()) {
+                EXPECT_NEAR(r->min.y, rows.back().min.y + 30.0f, 0.5f) << step;
+            }
+            rows.push_back(*r);
+        }
+        ASSERT_FALSE(rows.empty()) << step;
+        if (first > 0) {
+            EXPECT_LE(rows.front().min.y, view.Min.y + 0.5f) << step;
+        }
+        if (first + rows.size() < order.size()) {
+            EXPECT_GE(rows.back().max.y, view.Max.y - 0.5f) << step;
+        }
+        ASSERT_TRUE(ui->wheel("bw-tree-scroll", -2.3f));
+        ui->frame();
+    }
+    EXPECT_FALSE(row(0));
+    EXPECT_TRUE(row(order.size() - 1));  // the list's end was reached, in its place
 }
 
 }  // namespace

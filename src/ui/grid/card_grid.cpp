@@ -1,16 +1,15 @@
 #include "ui/grid/card_grid.h"
 
 #include <algorithm>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/note_lifecycle.h"
-#include "i18n/languages.h"
 #include "imgui_internal.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
+#include "ui/central/central_frame.h"
 #include "ui/grid/grid_layout.h"
 #include "ui/grid/height_cache.h"
 #include "ui/grid/note_card.h"
@@ -21,17 +20,6 @@
 namespace bw {
 
 namespace {
-
-constexpr float FRAME_X = 18.0f, FRAME_Y = 14.0f;
-
-// What the card heights depend on besides the note and the width.
-std::uint64_t card_style_key(const App& app) {
-    std::uint64_t h = std::hash<float>{}(app.config.font_size);
-    h = h * 31 + static_cast<std::uint64_t>(app.config.theme);
-    h = h * 31 + static_cast<std::uint64_t>(app.config.font_pairing);
-    h = h * 31 + ui_language_row();
-    return h;
-}
 
 void folder_header(App& app, std::size_t note_count) {
     const Palette& p = app.palette;
@@ -125,59 +113,49 @@ void masonry_columns(App& app, std::vector<CardStack>& columns, const GridColumn
     ImGui::Dummy(ImVec2(n * grid.card_width + (n - 1) * GRID_GAP, bottom));
 }
 
-}  // namespace
-
+// A small caption (11 points) followed by 6 points of space.
 void section_label(Rgba color, std::string_view text) {
     wrapping_label(text, im_color(color), 11.0f, true);
     ImGui::Dummy(ImVec2(0, 6));
 }
 
+}  // namespace
+
 void card_grid(App& app) {
     const Palette& p = app.palette;
-    const ImVec2 area_min = ImGui::GetCursorScreenPos();
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    const float right = area_min.x + avail.x - FRAME_X;
-    const float bottom = area_min.y + avail.y - FRAME_Y;
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    ImGui::SetCursorScreenPos(ImVec2(area_min.x + FRAME_X, area_min.y + FRAME_Y));
-    ImGui::BeginGroup();
-    {
-        ContentRight narrow(right);
-        const std::uint64_t style = card_style_key(app);
-        // The count comes from the plan of the last frame's width when it is
-        // still about the same notes; otherwise from the list itself.
-        const GridPlan& last = screen_caches().grid;
-        const bool plan_current = last.valid && last.notes_revision == app.notes_revision &&
-                                  last.folder == app.selected_folder;
-        const std::size_t count = plan_current ? last.count : folder_note_indices(app).size();
-        folder_header(app, count);
-        ImGui::Dummy(ImVec2(0, 8));
-        if (count == 0) {
-            empty_state(p, "📝", tr("このフォルダにはまだノートがありません", "No notes in this folder yet"),
-                        tr("左上の + か Ctrl+N で最初のノートを作りましょう",
-                           "Create your first note with + (top left) or Ctrl+N"));
-        } else {
-            begin_scroll_area("bw-grid-scroll", right, bottom);
-            const GridColumns grid = grid_columns(ImGui::GetContentRegionAvail().x);
-            HeightCache& cache = screen_caches().cards;
-            cache.begin_frame(style);
-            GridPlan& plan = grid_plan(app, grid, style, cache);
-            bool has_pinned = false, has_others = false;
-            for (const CardStack& c : plan.pinned) has_pinned = has_pinned || c.size() > 0;
-            for (const CardStack& c : plan.others) has_others = has_others || c.size() > 0;
-            if (has_pinned) {
-                section_label(p.muted, tr("ピン留め", "Pinned"));
-                masonry_columns(app, plan.pinned, grid, cache);
-                ImGui::Dummy(ImVec2(0, 16));
-                if (has_others) section_label(p.muted, tr("その他", "Others"));
-            }
-            masonry_columns(app, plan.others, grid, cache);
-            ImGui::Dummy(ImVec2(0, 30));
-            end_scroll_area();
+    CentralFrame frame;
+    const std::uint64_t style = card_style_key(app.config);
+    // The count comes from the plan of the last frame's width when it is
+    // still about the same notes; otherwise from the list itself.
+    const GridPlan& last = screen_caches().grid;
+    const bool plan_current = last.valid && last.notes_revision == app.notes_revision &&
+                              last.folder == app.selected_folder;
+    const std::size_t count = plan_current ? last.count : folder_note_indices(app).size();
+    folder_header(app, count);
+    ImGui::Dummy(ImVec2(0, 8));
+    if (count == 0) {
+        empty_state(p, "📝", tr("このフォルダにはまだノートがありません", "No notes in this folder yet"),
+                    tr("左上の + か Ctrl+N で最初のノートを作りましょう",
+                       "Create your first note with + (top left) or Ctrl+N"));
+    } else {
+        begin_scroll_area("bw-grid-scroll", frame.right(), frame.bottom());
+        const GridColumns grid = grid_columns(ImGui::GetContentRegionAvail().x);
+        HeightCache& cache = screen_caches().cards;
+        cache.begin_frame(style);
+        GridPlan& plan = grid_plan(app, grid, style, cache);
+        bool has_pinned = false, has_others = false;
+        for (const CardStack& c : plan.pinned) has_pinned = has_pinned || c.size() > 0;
+        for (const CardStack& c : plan.others) has_others = has_others || c.size() > 0;
+        if (has_pinned) {
+            section_label(p.muted, tr("ピン留め", "Pinned"));
+            masonry_columns(app, plan.pinned, grid, cache);
+            ImGui::Dummy(ImVec2(0, 16));
+            if (has_others) section_label(p.muted, tr("その他", "Others"));
         }
+        masonry_columns(app, plan.others, grid, cache);
+        ImGui::Dummy(ImVec2(0, 30));
+        end_scroll_area();
     }
-    ImGui::EndGroup();
-    ImGui::PopStyleVar();
 }
 
 }  // namespace bw

@@ -14,7 +14,4 @@ namespace bw {
 
 void card_grid(App& app);
 
-// A small caption (11 points) followed by 6 points of space.
-void section_label(Rgba color, std::string_view text);
-
 }  // namespace bw

@@ -15,13 +15,6 @@ GridColumns grid_columns(float available_width) {
     return {count, std::max(0.0f, std::min(card, MAX_CARD_WIDTH))};
 }
 
-std::vector<std::vector<std::size_t>> deal_columns(std::span<const std::size_t> indices, std::size_t count) {
-    count = std::max<std::size_t>(1, count);
-    std::vector<std::vector<std::size_t>> columns(count);
-    for (std::size_t i = 0; i < indices.size(); ++i) columns[i % count].push_back(indices[i]);
-    return columns;
-}
-
 std::pair<std::vector<std::size_t>, std::vector<std::size_t>> split_pinned(const std::vector<Note>& notes,
                                                                            std::span<const std::size_t> indices) {
     std::pair<std::vector<std::size_t>, std::vector<std::size_t>> out;

@@ -1,10 +1,9 @@
 #pragma once
 // The card grid's arithmetic, free of the GUI: how many masonry columns fit
-// a width, how wide the cards are, and which column each card goes to.
+// a width, how wide the cards are, and which notes go under the pinned caption.
 //
 //   GridColumns g = grid_columns(avail_width);            // {3, 324} for 1000
 //   auto [pinned, others] = split_pinned(app.notes, folder_note_indices(app));
-//   std::vector<std::vector<std::size_t>> cols = deal_columns(others, g.count);
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -27,9 +26,6 @@ struct GridColumns {
 // At least one column; a negative, zero or NaN width (a collapsed window)
 // gives one column of width 0 instead of an undefined conversion.
 GridColumns grid_columns(float available_width);
-
-// The i-th index goes to column i mod count, whatever the card heights.
-std::vector<std::vector<std::size_t>> deal_columns(std::span<const std::size_t> indices, std::size_t count);
 
 // The indices of pinned notes and of the others, each in the given order.
 std::pair<std::vector<std::size_t>, std::vector<std::size_t>> split_pinned(const std::vector<Note>& notes,

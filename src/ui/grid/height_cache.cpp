@@ -1,8 +1,10 @@
 #include "ui/grid/height_cache.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
+#include "i18n/languages.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -34,6 +36,13 @@ std::uint64_t note_stamp(const Note& note) {
     for (const std::string& t : note.front_matter.tags) h = mix(h, t.size());
     h = mix(h, note.front_matter.pinned ? 1 : 0);
     return h;
+}
+
+std::uint64_t card_style_key(const Config& config) {
+    std::uint64_t h = std::hash<float>{}(config.font_size);
+    h = h * 31 + static_cast<std::uint64_t>(config.theme);
+    h = h * 31 + static_cast<std::uint64_t>(config.font_pairing);
+    return h * 31 + ui_language_row();
 }
 
 void HeightCache::begin_frame(std::uint64_t style_key) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
 #include "storage/note.h"
 #include "ui/grid/card_stack.h"
 
@@ -38,6 +39,10 @@ struct CachedCard {
 // What changes a card's content: an edit is saved with a new modification
 // time and size; tags, pin and title are folded in too.
 std::uint64_t note_stamp(const Note& note);
+
+// The style key of the card lists: what their heights depend on besides the
+// note and the width (font size, theme, font pairing, interface language).
+std::uint64_t card_style_key(const Config& config);
 
 class HeightCache {
 public:

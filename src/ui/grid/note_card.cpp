@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "bw_item_hooks.h"
 #include "fonts/install/font_bank.h"
 #include "i18n/unicode.h"
 #include "imgui_internal.h"
@@ -11,6 +10,7 @@
 #include "shape/shaping.h"
 #include "theme/palette.h"
 #include "ui/grid/card_content.h"
+#include "ui/grid/card_item.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/screen_layout.h"
@@ -159,19 +159,12 @@ float note_card(App& app, std::size_t index, float width, CachedCard& cached) {
 
     // The whole card answers clicks; the chips inside were submitted first,
     // so a click on a chip is theirs alone.
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImGuiID id = window->GetID("bw-card");
-    const std::string label = "card:" + note.rel_path;
-    if (ImGui::ItemAdd(rect, id)) {
-        [[maybe_unused]] ImGuiContext& g = *GImGui;  // for the test hook
-        IMGUI_TEST_ENGINE_ITEM_INFO(id, label.c_str(), 0);
-        bool hovered = false, held = false;
-        if (ImGui::ButtonBehavior(rect, id, &hovered, &held)) {
-            const bool double_click = ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] >= 2;
-            app.actions.push_back(act::OpenPath{path, double_click ? OpenMode::Viewer : OpenMode::Editor});
-        }
-        if (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(rect.Min, rect.Max))
-            window->DrawList->AddRect(rect.Min, rect.Max, im_color(p.border_strong), CARD_ROUNDING, 0, 1.0f);
+    const CardItem item = card_item(rect, "bw-card", "card:", note.rel_path, im_color(p.border_strong), CARD_ROUNDING);
+    if (item.clicked) {
+        const bool double_click = ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] >= 2;
+        app.actions.push_back(act::OpenPath{path, double_click ? OpenMode::Viewer : OpenMode::Editor});
+    }
+    if (item.added) {
         item_hover_text(note.rel_path);
         if (ImGui::BeginPopupContextItem("bw-card-menu")) {
             card_context_menu(app, path, color, pinned);

@@ -1,18 +1,17 @@
 #include "ui/search_results/search_results.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "bw_item_hooks.h"
 #include "fonts/install/font_bank.h"
-#include "i18n/languages.h"
 #include "i18n/unicode.h"
 #include "imgui_internal.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
+#include "ui/central/central_frame.h"
 #include "ui/grid/card_content.h"
+#include "ui/grid/card_item.h"
 #include "ui/grid/height_cache.h"
 #include "ui/search_results/snippet_segments.h"
 #include "ui/widgets/kit.h"
@@ -23,16 +22,8 @@ namespace bw {
 
 namespace {
 
-constexpr float FRAME_X = 18.0f, FRAME_Y = 14.0f;
 constexpr std::size_t MAX_HIT_TAGS = 5;
 constexpr float SNIPPET_SIZE = 12.5f;
-
-std::uint64_t hit_style_key(const App& app) {
-    std::uint64_t h = std::hash<float>{}(app.config.font_size);
-    h = h * 31 + static_cast<std::uint64_t>(app.config.theme);
-    h = h * 31 + static_cast<std::uint64_t>(app.config.font_pairing);
-    return h * 31 + ui_language_row();
-}
 
 void results_header(App& app) {
     const Palette& p = app.palette;
@@ -209,18 +200,8 @@ float search_hit_card(App& app, const SearchHit& hit, float width, CachedCard& c
         ImGui::PopStyleVar();
         rect = box.finish();
     }
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImGuiID id = window->GetID("bw-hit");
-    const std::string label = "hit:" + note.rel_path;
-    if (ImGui::ItemAdd(rect, id)) {
-        [[maybe_unused]] ImGuiContext& g = *GImGui;  // for the test hook
-        IMGUI_TEST_ENGINE_ITEM_INFO(id, label.c_str(), 0);
-        bool hovered = false, held = false;
-        if (ImGui::ButtonBehavior(rect, id, &hovered, &held))
-            app.actions.push_back(act::OpenPath{note.path, OpenMode::Editor});
-        if (ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(rect.Min, rect.Max))
-            window->DrawList->AddRect(rect.Min, rect.Max, im_color(p.border_strong), 8.0f, 0, 1.0f);
-    }
+    if (card_item(rect, "bw-hit", "hit:", note.rel_path, im_color(p.border_strong), 8.0f).clicked)
+        app.actions.push_back(act::OpenPath{note.path, OpenMode::Editor});
     ImGui::PopID();
     cached.height = rect.GetHeight();
     cached.measured = true;
@@ -238,7 +219,7 @@ float estimate_hit_height(const SearchHit& hit, float width) {
 // is gone, which draws nothing); only the cards in view are drawn.
 void hit_list(App& app) {
     HeightCache& cache = screen_caches().hits;
-    const std::uint64_t style = hit_style_key(app);
+    const std::uint64_t style = card_style_key(app.config);
     cache.begin_frame(style);
     const float width = ImGui::GetContentRegionAvail().x;
     ResultsPlan& plan = screen_caches().results;
@@ -282,35 +263,24 @@ void hit_list(App& app) {
 
 void search_results_view(App& app) {
     const Palette& p = app.palette;
-    const ImVec2 area_min = ImGui::GetCursorScreenPos();
-    const ImVec2 avail = ImGui::GetContentRegionAvail();
-    const float right = area_min.x + avail.x - FRAME_X;
-    const float bottom = area_min.y + avail.y - FRAME_Y;
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    ImGui::SetCursorScreenPos(ImVec2(area_min.x + FRAME_X, area_min.y + FRAME_Y));
-    ImGui::BeginGroup();
-    {
-        ContentRight narrow(right);
-        results_header(app);
-        ImGui::Dummy(ImVec2(0, 6));
-        if (!app.results.empty()) {
-            summary_button(app);
-            ImGui::Dummy(ImVec2(0, 4));
-        }
-        search_syntax_help(p.muted);
-        ImGui::Dummy(ImVec2(0, 6));
-        if (app.results.empty()) {
-            empty_state(p, "🔍", tr("一致するノートがありません", "No matching notes"),
-                        tr("語を減らすか、`tag:` `path:` の指定を外してみてください",
-                           "Try fewer words, or remove `tag:` / `path:` filters"));
-        } else {
-            begin_scroll_area("bw-results-scroll", right, bottom);
-            hit_list(app);
-            end_scroll_area();
-        }
+    CentralFrame frame;
+    results_header(app);
+    ImGui::Dummy(ImVec2(0, 6));
+    if (!app.results.empty()) {
+        summary_button(app);
+        ImGui::Dummy(ImVec2(0, 4));
     }
-    ImGui::EndGroup();
-    ImGui::PopStyleVar();
+    search_syntax_help(p.muted);
+    ImGui::Dummy(ImVec2(0, 6));
+    if (app.results.empty()) {
+        empty_state(p, "🔍", tr("一致するノートがありません", "No matching notes"),
+                    tr("語を減らすか、`tag:` `path:` の指定を外してみてください",
+                       "Try fewer words, or remove `tag:` / `path:` filters"));
+    } else {
+        begin_scroll_area("bw-results-scroll", frame.right(), frame.bottom());
+        hit_list(app);
+        end_scroll_area();
+    }
 }
 
 }  // namespace bw

@@ -50,11 +50,17 @@ void row_text(std::string_view text, bool right_to_left, float x, float mid, flo
     draw_flow(layout, label.runs, ImVec2(x, mid - layout.height * 0.5f));
 }
 
-// One folder-like row. `label` is shown; `id_label` names the row for
-// tests and carries the key that makes its id unique.
-TreeRowResponse tree_row(const Palette& p, int depth, std::string_view icon, std::string_view label,
-                         bool right_to_left, const std::string& id_label, std::size_t count, bool selected,
-                         bool has_arrow, bool expanded) {
+// A row's caption: a stored name, shaped only when its row is in view, or an
+// interface text that tr has already shaped.
+struct RowCaption {
+    std::string_view text;
+    bool stored = true;
+};
+
+// One folder-like row. `caption` is shown; the row is named "folder:<key>"
+// for tests, and its arrow "arrow:<key>".
+TreeRowResponse tree_row(const Palette& p, int depth, std::string_view icon, RowCaption caption, std::string_view key,
+                         std::size_t count, bool selected, bool has_arrow, bool expanded) {
     TreeRowResponse r;
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
@@ -63,13 +69,16 @@ TreeRowResponse tree_row(const Palette& p, int depth, std::string_view icon, std
         ImGui::Dummy(ImVec2(width, FOLDER_ROW_H));
         return r;
     }
+    const std::string shown = caption.stored ? shape_text(caption.text, false) : std::string(caption.text);
+    const bool right_to_left = caption.stored ? starts_right_to_left(caption.text) : ui_is_right_to_left();
+    const std::string id_label = "folder:" + std::string(key);
     const float mid = min.y + FOLDER_ROW_H * 0.5f;
     float x = min.x + 8.0f + 14.0f * static_cast<float>(depth);
     // The arrow goes first so that it, not the row, takes the click.
     bool arrow_hovered = false;
     if (has_arrow) {
         ImGui::SetCursorScreenPos(ImVec2(x + 7.0f - 8.0f, mid - 8.0f));
-        const std::string arrow_label = "arrow:" + id_label.substr(id_label.find(':') + 1);
+        const std::string arrow_label = "arrow:" + std::string(key);
         r.toggled = ImGui::InvisibleButton(arrow_label.c_str(), ImVec2(16, 16));
         arrow_hovered = ImGui::IsItemHovered();
     }
@@ -90,7 +99,7 @@ TreeRowResponse tree_row(const Palette& p, int depth, std::string_view icon, std
     const ImVec2 icon_size = label_size(icon, 13.0f);
     draw_label(icon, ImVec2(x, mid - icon_size.y * 0.5f), 13.0f, im_color(p.muted));
     const float reserve = count > 0 ? 34.0f : 8.0f;
-    row_text(label, right_to_left, x + 20.0f, mid, std::max(max.x - (x + 20.0f) - reserve, 20.0f), 13.5f, p.text);
+    row_text(shown, right_to_left, x + 20.0f, mid, std::max(max.x - (x + 20.0f) - reserve, 20.0f), 13.5f, p.text);
     if (count > 0) {
         const std::string n = std::to_string(count);
         const ImVec2 s = label_size(n, 11.0f);
@@ -137,17 +146,28 @@ void folder_note_rows(const App& app, std::string_view key, int depth, std::vect
         for (const FolderNoteRow& row : notes_in_folder(app.notes, key, nullptr)) rows.push_back(row.index);
         found = caches.folder_rows.emplace(std::string(key), std::move(rows)).first;
     }
-    for (const std::size_t index : found->second) {
-        if (index >= app.notes.size()) continue;
-        const Note& note = app.notes[index];
-        const bool is_open = app.current_note && note.path == app.current_note->path;
+    // The rows are all one height: those above and below the view (most of
+    // a folder of thousands) are stepped over in one go.
+    const std::vector<std::size_t>& rows = found->second;
+    const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+    const float start = ImGui::GetCursorScreenPos().y;
+    const ImRect clip = ImGui::GetCurrentWindow()->ClipRect;
+    const auto rows_in = [&](float rows_tall) {
+        return static_cast<std::size_t>(std::clamp(rows_tall, 0.0f, static_cast<float>(rows.size())));
+    };
+    const std::size_t first = rows_in(std::floor((clip.Min.y - start) / NOTE_ROW_H));  // wholly above
+    const std::size_t last = std::max(first, rows_in(std::ceil((clip.Max.y - start) / NOTE_ROW_H)));
+    if (first > 0) ImGui::Dummy(ImVec2(width, static_cast<float>(first) * NOTE_ROW_H));
+    for (std::size_t k = first; k < last; ++k) {
+        const std::size_t index = rows[k];
         const ImVec2 min = ImGui::GetCursorScreenPos();
-        const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
         const ImVec2 max(min.x + width, min.y + NOTE_ROW_H);
-        if (!ImGui::IsRectVisible(min, max)) {
+        if (index >= app.notes.size() || !ImGui::IsRectVisible(min, max)) {
             ImGui::Dummy(ImVec2(width, NOTE_ROW_H));
             continue;
         }
+        const Note& note = app.notes[index];
+        const bool is_open = app.current_note && note.path == app.current_note->path;
         const std::string& native = note.path.native();
         ImGui::PushID(native.data(), native.data() + native.size());
         const std::string label = "note:" + note.rel_path;
@@ -184,6 +204,7 @@ void folder_note_rows(const App& app, std::string_view key, int depth, std::vect
         }
         ImGui::PopID();
     }
+    if (last < rows.size()) ImGui::Dummy(ImVec2(width, static_cast<float>(rows.size() - last) * NOTE_ROW_H));
 }
 
 void folder_node(App& app, const FolderNode& node, int depth, std::vector<Action>& collected) {
@@ -191,8 +212,8 @@ void folder_node(App& app, const FolderNode& node, int depth, std::vector<Action
     const bool expanded = app.expanded_folders.contains(node.key);
     const bool has_arrow = !node.children.empty() || node.direct_count > 0;
     ImGui::PushID(node.key.data(), node.key.data() + node.key.size());
-    const TreeRowResponse r = tree_row(app.palette, depth, expanded ? "📂" : "📁", shape_text(node.name, false),
-                                       starts_right_to_left(node.name), "folder:" + node.key, node.total_count, selected, has_arrow, expanded);
+    const TreeRowResponse r = tree_row(app.palette, depth, expanded ? "📂" : "📁", RowCaption{node.name}, node.key,
+                                       node.total_count, selected, has_arrow, expanded);
     if (r.toggled) {
         if (expanded) app.expanded_folders.erase(node.key);
         else app.expanded_folders.insert(node.key);
@@ -270,9 +291,8 @@ void sidebar(App& app) {
     ImGui::BeginChild("bw-tree-scroll", ImVec2(std::max(1.0f, right - at.x), std::max(1.0f, bottom - at.y)));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     ImGui::PushID("bw-all-notes");
-    const TreeRowResponse all = tree_row(app.palette, 0, "📝", tr("すべてのノート", "All notes"), ui_is_right_to_left(),
-                                         "folder:*all*",
-                                         app.notes.size(), !app.selected_folder, false, false);
+    const TreeRowResponse all = tree_row(app.palette, 0, "📝", RowCaption{tr("すべてのノート", "All notes"), false},
+                                         "*all*", app.notes.size(), !app.selected_folder, false, false);
     ImGui::PopID();
     if (all.clicked) app.actions.push_back(act::SelectFolder{std::nullopt});
     // Its menu entry stands for the whole workspace: a note at the root.

@@ -71,7 +71,8 @@ void status_bar(App& app) {
     };
     label(tr_fmt("📚 {total} ノート", "📚 {total} notes", {{"total", std::to_string(app.notes.size())}}));
     if (app.current_note) {
-        const TextStats s = text_stats(app.editor_text);
+        static TextStatsMemo stats_of;  // the same text frame after frame is counted once
+        const TextStats& s = stats_of(app.editor_text);
         label(tr_fmt("{chars} 文字 / {words} 語 / {lines} 行 / 約 {tokens} トークン",
                      "{chars} chars / {words} words / {lines} lines / ~{tokens} tokens",
                      {{"chars", std::to_string(s.chars)},

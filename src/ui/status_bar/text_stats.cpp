@@ -29,6 +29,14 @@ TextStats text_stats(std::string_view text) {
     return s;
 }
 
+const TextStats& TextStatsMemo::operator()(std::string_view text) {
+    if (filled_ && text == text_) return stats_;
+    stats_ = text_stats(text);
+    text_.assign(text);
+    filled_ = true;
+    return stats_;
+}
+
 std::string short_workspace_path(const std::filesystem::path& path) {
     const std::string full = text::decode_utf8_lossy(path.string());
     if (text::char_count(full) <= SHORT_PATH_LIMIT) return full;

@@ -3,6 +3,7 @@
 // workspace path, free of the GUI.
 //
 //   TextStats s = text_stats(app.editor_text);   // "abc def\n" → 8 chars, 2 words, 1 line, 2 tokens
+//   static TextStatsMemo memo;  const TextStats& t = memo(app.editor_text);   // once per frame
 //   std::string shown = short_workspace_path(app.scanned_workspace);  // "…/notes/work" when long
 #include <cstddef>
 #include <filesystem>
@@ -20,6 +21,19 @@ struct TextStats {
 };
 
 TextStats text_stats(std::string_view text);
+
+// text_stats of the text last asked about, counted again only when the text
+// differs: comparing costs far less than counting, which decodes every
+// character, and the status bar asks every frame.
+class TextStatsMemo {
+public:
+    const TextStats& operator()(std::string_view text);
+
+private:
+    bool filled_ = false;
+    std::string text_;
+    TextStats stats_;
+};
 
 // Paths longer than this many characters are shortened.
 inline constexpr std::size_t SHORT_PATH_LIMIT = 32;

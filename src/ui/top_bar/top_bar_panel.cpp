@@ -15,6 +15,7 @@
 #include "ui/settings/appearance.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
+#include "ui/widgets/screen_layout.h"
 
 namespace bw {
 
@@ -39,21 +40,6 @@ TopBarState& top_bar_state(App& app) {
     return *app.top_bar;
 }
 
-ImVec2 label_size(std::string_view text, float size, bool strong = false) {
-    ImGuiFlowMetrics m;
-    const FlowStyle st = flow_style(FontFamily::Proportional, size, 0, strong);
-    auto [font, px] = m.font(st);
-    return font->CalcTextSizeA(px, FLT_MAX, 0, text.data(), text.data() + text.size());
-}
-
-void one_line_at(ImVec2 pos, std::string_view text, Rgba color, float size, bool strong = false) {
-    ImGui::SetCursorScreenPos(pos);
-    std::vector<FlowRun> runs{{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong)}};
-    RichTextOptions opt;
-    opt.wrap = false;
-    rich_text(runs, opt);
-}
-
 void search_box(App& app, ImVec2 pos, float w, float row_h) {
     TopBarState& st = top_bar_state(app);
     const Palette& p = app.palette;
@@ -61,7 +47,7 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     const float y = pos.y + (row_h - field_h) * 0.5f;
 
     const ImVec2 icon = label_size("🔍", 15.0f);
-    one_line_at(ImVec2(pos.x, pos.y + (row_h - icon.y) * 0.5f), "🔍", p.muted, 15.0f);
+    draw_label("🔍", ImVec2(pos.x, pos.y + (row_h - icon.y) * 0.5f), 15.0f, im_color(p.muted));
 
     ImGui::SetCursorScreenPos(ImVec2(pos.x + icon.x + 4, y));
     // SetQuery from elsewhere (Escape, the clear button) while the field is
@@ -111,9 +97,8 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     const std::string count =
         tr_fmt("{hits} 件", "{hits} results", {{"hits", std::to_string(app.results.size())}});
     const ImVec2 cs = label_size(count, 12.0f);
-    ImGui::SetCursorScreenPos(ImVec2(right - 22 - 6 - cs.x, pos.y + (row_h - cs.y) * 0.5f));
     ImGui::PushClipRect(ImVec2(right - 90, pos.y), ImVec2(right, pos.y + row_h), true);
-    one_line_at(ImGui::GetCursorScreenPos(), count, p.muted, 12.0f);
+    draw_label(count, ImVec2(right - 22 - 6 - cs.x, pos.y + (row_h - cs.y) * 0.5f), 12.0f, im_color(p.muted));
     ImGui::PopClipRect();
 }
 
@@ -287,7 +272,7 @@ void top_bar_panel(App& app) {
                        "BrindleWick — like colorful stars gathering into a sphere, scattered notes in one place"));
     x += 30 + 7;
     const ImVec2 name = label_size("BrindleWick", 17.0f, true);
-    one_line_at(ImVec2(x, origin.y + (row_h - name.y) * 0.5f), "BrindleWick", p.muted, 17.0f, true);
+    draw_label("BrindleWick", ImVec2(x, origin.y + (row_h - name.y) * 0.5f), 17.0f, im_color(p.muted), true);
     x += name.x + 14;
 
     // The toolbar first: the search area takes what it leaves, up to 720
