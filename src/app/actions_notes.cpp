@@ -62,7 +62,7 @@ void reopen_at(App& app, const std::filesystem::path& path) {
 template <class Change>
 void change_open_note(App& app, Change change) {
     if (auto writable = check_note_writable(*app.current_note); !writable) {
-        status_with_error(app, "保存に失敗しました: {e}", "Save failed: {e}", writable.error());
+        report_save_failure(app, writable.error());
         return;
     }
     change(app.current_note->front_matter);
@@ -223,7 +223,7 @@ void apply(App& app, act::FormatText& a) {
     if (auto writable = check_note_writable(*app.current_note); !writable) {
         // Its text can never be written: formatting it would only be undone
         // by the next save.
-        status_with_error(app, "保存に失敗しました: {e}", "Save failed: {e}", writable.error());
+        report_save_failure(app, writable.error());
         return;
     }
     EditResult r = apply_editor_command(app.editor_text, app.selection.first, app.selection.second, a.command, a.level);

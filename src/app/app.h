@@ -29,6 +29,7 @@
 
 #include "app/action.h"
 #include "app/dialog.h"
+#include "app/panel_layout.h"
 #include "config/config.h"
 #include "fonts/font_setup.h"
 #include "llm/ai_types.h"
@@ -209,9 +210,10 @@ struct App {
     // Widths of the side panels as dragged (points); the sidebar's starts
     // from the settings, the assistant panel's at its default.
     float sidebar_panel_width = 260.0f;
-    float assistant_panel_width = 370.0f;
+    float assistant_panel_width = ASSISTANT_DEFAULT_WIDTH;
 
-    // Appearance.
+    // Appearance. The palette follows config.theme: set at start and by
+    // SetTheme, the one place the theme changes, so no frame recomputes it.
     Palette palette;
     bool reapply_theme = false;
     bool rebuild_fonts = false;

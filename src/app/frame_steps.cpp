@@ -24,10 +24,6 @@ using namespace std::chrono_literals;
 constexpr auto ASSISTANT_REPAINT = 80ms;
 constexpr auto TOAST_REPAINT = 100ms;
 
-// Assistant events: the engine's drain, timed on the App's clock. A channel
-// that closes without a final event ends the run as failed.
-void drain_assistant(App& app) { drain_ai_events(app.assistant, app.now()); }
-
 }  // namespace
 
 void rebuild_fonts_and_theme(App& app) {
@@ -52,7 +48,8 @@ void take_one_shot_replies(App& app) {
 }
 
 void drain_job_replies(App& app) {
-    drain_assistant(app);
+    // Timed on the App's clock; a channel closed without a final event fails the run.
+    drain_ai_events(app.assistant, app.now());
     take_one_shot_replies(app);
 }
 

@@ -1,6 +1,6 @@
-// One frame of the App, in its fixed order: rebuilds (before NewFrame), the
-// palette, job replies, autosave, the outside-change check, shortcuts, the
-// five panels, the dialog, the status toast, and last the action queue.
+// One frame of the App, in its fixed order: rebuilds (before NewFrame), job
+// replies, autosave, the outside-change check, shortcuts, the five panels,
+// the dialog, the status toast, and last the action queue.
 #include <algorithm>
 
 #include "app/dispatch.h"
@@ -127,7 +127,6 @@ void show_status_toast(App& app) {
 void App::before_frame() { rebuild_fonts_and_theme(*this); }
 
 void App::update() {
-    palette = theme_palette(config.theme);
     drain_job_replies(*this);
     autosave_step(*this);
     check_outside_changes(*this);

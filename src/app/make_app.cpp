@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <system_error>
 
 #include "app/app.h"
@@ -67,17 +66,11 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     if (seams.make_texture) app->logo_texture = seams.make_texture(render_logo(LOGO_TEXTURE_SIZE), LOGO_TEXTURE_SIZE);
 
     app->scanned_workspace = app->config.workspace;
-    WorkspaceScan scan = scan_workspace(app->scanned_workspace, app->config.ignore_dirs);
-    app->tree = std::move(scan.root);
-    app->notes = std::move(scan.notes);
-    ++app->notes_revision;
-    app->unreadable = scan.unreadable;
-    app->truncated = scan.truncated;
-    app->signature = scan.signature;  // from the same walk: no second pass over the workspace
+    take_scan(*app, scan_workspace(app->scanned_workspace, app->config.ignore_dirs));
 
     app->palette = theme_palette(app->config.theme);
     app->pane = app->config.pane;
-    app->sidebar_panel_width = std::clamp(app->config.sidebar_width, SIDEBAR_MIN_WIDTH, SIDEBAR_MAX_WIDTH);
+    app->sidebar_panel_width = clamp_sidebar_width(app->config.sidebar_width);
     app->last_change_check = app->now();
     app->query = args.query;
     if (!app->query.empty()) rerun_search(*app);

@@ -17,15 +17,15 @@ namespace bw {
 
 namespace {
 
-void report_save_failure(App& app, const std::string& error) {
-    set_status(app, tr_fmt("保存に失敗しました: {e}", "Save failed: {e}", {{"e", error}}));
-}
-
 void refresh_signature(App& app) {
     app.signature = workspace_signature(app.scanned_workspace, app.config.ignore_dirs);
 }
 
 }  // namespace
+
+void report_save_failure(App& app, const std::string& error) {
+    set_status(app, tr_fmt("保存に失敗しました: {e}", "Save failed: {e}", {{"e", error}}));
+}
 
 void rerun_search(App& app) {
     SearchResults r = run_search(app.query, app.notes);

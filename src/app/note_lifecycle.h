@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace bw {
 // entry is replaced (or appended) and re-sorted, the signature refreshed and
 // the search rerun. A read-only note is never written.
 bool save_open_note(App& app);
+
+// The toast for a note that could not be written: "Save failed: {error}".
+void report_save_failure(App& app, const std::string& error);
 
 // The note must be saved before it may be replaced: true when nothing is
 // open, it is clean, or save_open_note wrote it.

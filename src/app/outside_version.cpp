@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "app/note_lifecycle.h"
 #include "shape/display_text.h"
 #include "storage/trash.h"
 
@@ -28,7 +29,7 @@ bool keep_outside_version(App& app) {
     if (!now || *now == *app.open_note_disk) return true;
     auto copy = copy_into_trash(app.scanned_workspace, path, std::time(nullptr));
     if (!copy) {
-        set_status(app, tr_fmt("保存に失敗しました: {e}", "Save failed: {e}", {{"e", copy.error()}}));
+        report_save_failure(app, copy.error());
         return false;
     }
     app.open_note_disk = now;  // kept once; our save replaces it next

@@ -8,22 +8,13 @@
 #include <system_error>
 
 #include "config/config.h"
-#include "i18n/unicode.h"
 #include "platform/file_io.h"
 #include "storage/front_matter.h"
-#include "storage/note_file.h"
+#include "storage/trash.h"
 
 namespace bw {
 
 namespace {
-
-std::string local_stamp() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    return std::string(buf, std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm));
-}
 
 // Creates `folder`/`name` (or "name(2)" … when taken) and writes `bytes`.
 std::expected<std::filesystem::path, std::string> write_new_file(const std::filesystem::path& folder,
@@ -54,16 +45,11 @@ std::expected<std::filesystem::path, std::string> write_new_file(const std::file
 
 }  // namespace
 
-std::string unsaved_copy_name(std::string_view stamp, const std::filesystem::path& note_path) {
-    const std::string file = note_path.has_filename() ? text::decode_utf8_lossy(note_path.filename().string()) : "note.md";
-    return title_to_file_stem(std::string(stamp) + "_" + file);
-}
-
 std::expected<std::filesystem::path, std::string> keep_unsaved_copy(const App& app) {
     if (!app.current_note) return std::unexpected(std::string("no open note"));
     const std::string bytes = serialize_note(app.current_note->front_matter, app.editor_text);
-    const std::string name = unsaved_copy_name(local_stamp(), app.current_note->path);
-    auto in_trash = write_new_file(app.scanned_workspace / ".trash", name, bytes);
+    const std::string name = trash_entry_name(app.current_note->path, std::time(nullptr));
+    auto in_trash = write_new_file(app.scanned_workspace / TRASH_DIR_NAME, name, bytes);
     if (in_trash) return in_trash;
     return write_new_file(config_file_path().parent_path(), name, bytes);
 }

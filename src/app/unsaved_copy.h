@@ -6,9 +6,9 @@
 //   if (auto kept = keep_unsaved_copy(app)) …*kept is the copy's path…
 //
 // The copy is the whole note (front matter and editor text) in the
-// workspace's ".trash" folder, named like a trashed note: the local time,
-// "_", the note's file name. When ".trash" can't be written it goes beside
-// the settings file instead. An existing file is never replaced.
+// workspace's ".trash" folder, named like a trashed note (trash_entry_name).
+// When ".trash" can't be written it goes beside the settings file instead.
+// An existing file is never replaced.
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -18,8 +18,5 @@
 namespace bw {
 
 std::expected<std::filesystem::path, std::string> keep_unsaved_copy(const App& app);
-
-// "{stamp}_{file}" made safe as a file name; `stamp` is "%Y%m%d-%H%M%S".
-std::string unsaved_copy_name(std::string_view stamp, const std::filesystem::path& note_path);
 
 }  // namespace bw

@@ -18,15 +18,15 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::AppFixture;
+using test::break_folder;
+using test::edit_open_note;
 using test::write_note_file;
 
 struct Actions : ::testing::Test {
     AppFixture f;
     std::unique_ptr<App> app;
     void SetUp() override {
-        write_note_file(f.workspace() / "a.md", "Alpha", "alpha body\n");
-        write_note_file(f.workspace() / "b.md", "Beta", "beta body\n");
-        write_note_file(f.workspace() / "sub" / "c.md", "Gamma", "gamma body\n");
+        f.write_sample_notes();
         f.write_settings();
         app = f.make();
         app->actions.clear();
@@ -37,20 +37,9 @@ struct Actions : ::testing::Test {
         run(act::OpenPath{ws(rel), OpenMode::Editor});
         ASSERT_TRUE(app->current_note) << rel;
     }
-    void edit(const std::string& text) {
-        app->editor_text = text;
-        app->dirty = true;
-        app->last_edit = app->now();
-    }
     std::string status() const { return app->status ? app->status->text : std::string(); }
     std::string open_rel() const { return app->current_note ? app->current_note->rel_path : std::string(); }
 };
-
-// The folder replaced by a plain file: every write into it fails (ENOTDIR), also as root.
-void break_folder(const std::filesystem::path& folder) {
-    std::filesystem::remove_all(folder);
-    test::write_file(folder, "not a folder");
-}
 
 TEST_F(Actions, SaveReportsNothingNoChangesSavedOrTheFailure) {
     run(act::Save{});
@@ -60,13 +49,13 @@ TEST_F(Actions, SaveReportsNothingNoChangesSavedOrTheFailure) {
     run(act::Save{});
     EXPECT_EQ(status(), "No changes");
 
-    edit("new alpha\n");
+    edit_open_note(*app, "new alpha\n");
     run(act::Save{});
     EXPECT_EQ(status(), "Saved");
     EXPECT_NE(test::read_file(ws("a.md")).find("new alpha"), std::string::npos);
 
     open("sub/c.md");
-    edit("unsaved gamma\n");
+    edit_open_note(*app, "unsaved gamma\n");
     break_folder(ws("sub"));
     run(act::Save{});
     EXPECT_TRUE(status().starts_with("Save failed: ")) << status();
@@ -93,7 +82,7 @@ TEST_F(Actions, FailedSaveBlocksEverySwitchingAction) {
         app->current_note.reset();
         app->dirty = false;
         open("sub/c.md");
-        edit("precious text\n");
+        edit_open_note(*app, "precious text\n");
         break_folder(ws("sub"));
         const auto notes_before = app->notes.size();
         run(action);
@@ -194,7 +183,7 @@ TEST_F(Actions, RenameWhoseWriteFailsRetargetsTheOpenNote) {
     EXPECT_EQ(app->last_opened_path, ws("Omega.md"));
 
     std::filesystem::remove(ws("Omega.md.tmp" + std::to_string(::getpid())));
-    edit("after the failed rename\n");
+    edit_open_note(*app, "after the failed rename\n");
     run(act::Save{});
     EXPECT_EQ(status(), "Saved");
     EXPECT_FALSE(std::filesystem::exists(ws("a.md")));
@@ -221,7 +210,7 @@ TEST_F(Actions, RenameOfANoteOutsideTheListKeepsTheNewTitle) {
     ASSERT_EQ(app->current_note->path, f.path("elsewhere/New title.md"));
     EXPECT_EQ(app->current_note->title, "New title");
 
-    edit("outside body, edited\n");
+    edit_open_note(*app, "outside body, edited\n");
     run(act::Save{});
     EXPECT_EQ(status(), "Saved");
     const std::string file = test::read_file(f.path("elsewhere/New title.md"));
@@ -282,7 +271,7 @@ TEST_F(Actions, MoveNote) {
 
 TEST_F(Actions, SelectFolderSavesThenClosesTheNote) {
     open("a.md");
-    edit("edited before leaving\n");
+    edit_open_note(*app, "edited before leaving\n");
     run(act::SelectFolder{"sub"});
     EXPECT_FALSE(app->current_note);
     EXPECT_FALSE(app->dirty);
@@ -406,7 +395,7 @@ TEST_F(Actions, SetPaneAndShowNoteView) {
     EXPECT_EQ(load_config().pane, Pane::Edit);
 
     open("a.md");
-    edit("hide me saved\n");
+    edit_open_note(*app, "hide me saved\n");
     run(act::ShowNoteView{true});
     EXPECT_TRUE(app->dirty);  // showing doesn't save
     run(act::ShowNoteView{false});

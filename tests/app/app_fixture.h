@@ -50,6 +50,9 @@ public:
         write_settings([](Config&) {});
     }
 
+    // Three notes: a.md "Alpha", b.md "Beta" and sub/c.md "Gamma".
+    void write_sample_notes() const;
+
     // A clock standing still until advance() moves it.
     Instant now() const { return now_; }
     void advance(std::chrono::milliseconds d) { now_ += d; }
@@ -85,6 +88,26 @@ private:
 // A note file with a title in its front matter.
 inline void write_note_file(const std::filesystem::path& path, const std::string& title, const std::string& body) {
     write_file(path, "---\ntitle: " + title + "\n---\n" + body);
+}
+
+inline void AppFixture::write_sample_notes() const {
+    write_note_file(workspace() / "a.md", "Alpha", "alpha body\n");
+    write_note_file(workspace() / "b.md", "Beta", "beta body\n");
+    write_note_file(workspace() / "sub" / "c.md", "Gamma", "gamma body\n");
+}
+
+// The open note's text replaced as the editor would: dirty, edited now.
+inline void edit_open_note(App& app, const std::string& text) {
+    app.editor_text = text;
+    app.dirty = true;
+    app.last_edit = app.now();
+}
+
+// The folder replaced by a plain file: every write into it fails (ENOTDIR),
+// also as root.
+inline void break_folder(const std::filesystem::path& folder) {
+    std::filesystem::remove_all(folder);
+    write_file(folder, "not a folder");
 }
 
 }  // namespace bw::test

@@ -393,8 +393,7 @@ TEST_F(Assistant, ApplyWithAFailedSaveKeepsTheTextDirtyAndSaysSaveFailed) {
     run_on_plan(*this, "summary", "S");
     open("sub/b.md");
     app->assistant.job_title = "sub/b.md";  // a run of this note
-    std::filesystem::remove_all(f.workspace() / "sub");
-    test::write_file(f.workspace() / "sub", "not a folder");
+    test::break_folder(f.workspace() / "sub");
     act(act::ApplyResult{ApplyMode::Append});
     EXPECT_TRUE(status().starts_with("Save failed: ")) << status();
     EXPECT_TRUE(app->dirty);

@@ -6,15 +6,11 @@
 // The window runs on the test's main thread; a driver thread sends the
 // input and waits for what the frames report (no sleeping).
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "app/app_fixture.h"
@@ -22,8 +18,7 @@
 #include "app/runner.h"
 #include "bw_item_hooks.h"
 #include "imgui_internal.h"
-
-extern char** environ;
+#include "platform/programs.h"
 
 namespace bw::test {
 namespace {
@@ -49,37 +44,18 @@ Seen seen;
 std::optional<ImVec2> hit_button_this_frame;
 std::unordered_map<ImGuiID, ImRect> item_rects;
 
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Runs a program and returns its standard output (trimmed).
+// Runs a program found in the system's folders and returns its standard
+// output (trimmed).
 std::string run(std::vector<std::string> args) {
-    int out[2];
-    if (pipe(out) != 0) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    std::string text;
-    if (rc == 0) {
-        char buf[256];
-        ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0) text.append(buf, std::size_t(n));
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    close(out[0]);
+    const auto exe = find_program(args.at(0), system_program_folders());
+    if (!exe) return {};
+    SpawnOptions options;
+    options.argv = std::move(args);
+    options.argv[0] = exe->string();
+    options.out = StdStream::Pipe;
+    auto ran = run_captured(std::move(options), 1 << 16, std::nullopt);
+    if (!ran) return {};
+    std::string text = std::move(ran->out);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
 }

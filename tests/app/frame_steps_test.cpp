@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::AppFixture;
+using test::edit_open_note;
 using test::write_note_file;
 
 struct Frame : ::testing::Test {
@@ -27,11 +28,6 @@ struct Frame : ::testing::Test {
         ASSERT_TRUE(app->current_note);
     }
     std::filesystem::path ws(const std::string& rel) const { return f.workspace() / rel; }
-    void edit(const std::string& text) {
-        app->editor_text = text;
-        app->dirty = true;
-        app->last_edit = app->now();
-    }
     // Another program writes the file, with a modification time the
     // signature (whole seconds) can't miss.
     void outside_write(const std::string& rel, const std::string& body, int seconds_later = 10) {
@@ -48,7 +44,7 @@ struct Frame : ::testing::Test {
 };
 
 TEST_F(Frame, AutosaveStrictlyAfterTheDelayAndPostponedByEdits) {
-    edit("one\n");
+    edit_open_note(*app, "one\n");
     f.advance(1200ms);
     autosave_step(*app);
     EXPECT_TRUE(app->dirty);  // exactly the delay: not yet
@@ -56,9 +52,9 @@ TEST_F(Frame, AutosaveStrictlyAfterTheDelayAndPostponedByEdits) {
     autosave_step(*app);
     EXPECT_FALSE(app->dirty);
 
-    edit("two\n");
+    edit_open_note(*app, "two\n");
     f.advance(1000ms);
-    edit("three\n");  // typing again postpones the save
+    edit_open_note(*app, "three\n");  // typing again postpones the save
     f.advance(1000ms);
     autosave_step(*app);
     EXPECT_TRUE(app->dirty);
@@ -71,7 +67,7 @@ TEST_F(Frame, AutosaveStrictlyAfterTheDelayAndPostponedByEdits) {
 TEST_F(Frame, AutosaveRetriesAfterAFailure) {
     apply_action(*app, act::MoveNote{ws("sub")});
     ASSERT_EQ(app->current_note->rel_path, "sub/a.md");
-    edit("keep trying\n");
+    edit_open_note(*app, "keep trying\n");
     std::filesystem::remove_all(ws("sub"));
     test::write_file(ws("sub"), "a file now");
     f.advance(2s);
@@ -99,7 +95,7 @@ TEST_F(Frame, OutsideChangeCheckRunsEveryFourSeconds) {
 }
 
 TEST_F(Frame, OurOwnSaveIsNotAnOutsideChange) {
-    edit("ours\n");
+    edit_open_note(*app, "ours\n");
     ASSERT_TRUE(save_open_note(*app));
     f.advance(4s);
     EXPECT_FALSE(check_outside_changes(*app));
@@ -139,7 +135,7 @@ TEST_F(Frame, CleanOpenNoteTakesTheOtherProgramsText) {
 // Our unsaved text wins, but the other program's version goes to .trash
 // before our save replaces it.
 TEST_F(Frame, DirtyOpenNoteKeepsItsTextAndTheDiskVersionGoesToTrash) {
-    edit("ours, unsaved\n");
+    edit_open_note(*app, "ours, unsaved\n");
     outside_write("a.md", "theirs, saved\n");
     f.advance(4s);
     ASSERT_TRUE(check_outside_changes(*app));
@@ -158,7 +154,7 @@ TEST_F(Frame, DirtyOpenNoteKeepsItsTextAndTheDiskVersionGoesToTrash) {
         << app->status->text;
 
     // Only once: the next save of our own text keeps nothing more.
-    edit("ours again\n");
+    edit_open_note(*app, "ours again\n");
     f.advance(2s);
     autosave_step(*app);
     EXPECT_EQ(trash().size(), 1u);
@@ -166,7 +162,7 @@ TEST_F(Frame, DirtyOpenNoteKeepsItsTextAndTheDiskVersionGoesToTrash) {
 
 // Also when our save comes before the check noticed the change.
 TEST_F(Frame, ChangeOnDiskBeforeTheCheckIsKeptToo) {
-    edit("ours\n");
+    edit_open_note(*app, "ours\n");
     outside_write("a.md", "theirs\n", 0);
     f.advance(2s);
     autosave_step(*app);
@@ -177,7 +173,7 @@ TEST_F(Frame, ChangeOnDiskBeforeTheCheckIsKeptToo) {
 // Saved by hand: the message about the kept version is what the user must
 // see, not a plain "Saved" over it.
 TEST_F(Frame, SaveByHandSaysTheOtherVersionWasKept) {
-    edit("ours\n");
+    edit_open_note(*app, "ours\n");
     outside_write("a.md", "theirs\n", 0);
     apply_action(*app, act::Save{});
     ASSERT_EQ(trash().size(), 1u);
@@ -185,7 +181,7 @@ TEST_F(Frame, SaveByHandSaysTheOtherVersionWasKept) {
     EXPECT_TRUE(app->status->text.starts_with("Kept the version another program saved in .trash: "))
         << app->status->text;
 
-    edit("ours again\n");
+    edit_open_note(*app, "ours again\n");
     apply_action(*app, act::Save{});
     EXPECT_EQ(app->status->text, "Saved");
 }
@@ -321,7 +317,7 @@ TEST_F(Frame, FramesAreAskedForOnlyWhileSomethingWaits) {
     EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(80ms));
     app->assistant.status = AssistantStatus::Done;
     app->status.reset();
-    edit("dirty");
+    edit_open_note(*app, "dirty");
     EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(1201ms));
 }
 

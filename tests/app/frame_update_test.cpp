@@ -28,7 +28,7 @@ struct FrameUpdate : ::testing::Test {
 TEST_F(FrameUpdate, PanelsInTheirPlaces) {
     auto rect = [&](const char* id) {
         auto r = ui.item_rect(id);
-        EXPECT_TRUE(r) << id << "\n" << [&] { std::string all; for (auto& t : ui.drawn_texts()) all += t.window + ": " + t.text + "\n"; return all; }();
+        EXPECT_TRUE(r) << id << "\n" << ui.describe_items();
         return r.value_or(test::ItemRect{});
     };
     EXPECT_EQ(rect("###bw-top-bar").height(), 60.0f);

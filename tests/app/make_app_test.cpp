@@ -148,7 +148,8 @@ TEST(MakeApp, MissingFontForTheLanguageShowsTheWarningAsTheToast) {
     EXPECT_EQ(ui_language_row(), ENGLISH_ROW);
 }
 
-TEST(AppExitHook, WritesTheDirtyNoteAndTheSettings) {
+// A dirty note that can be written is simply saved: no copy, nothing to say.
+TEST(AppExitHook, WritesTheDirtyNoteAndTheSettingsAndSaysNothing) {
     AppFixture f;
     write_note_file(f.workspace() / "a.md", "A", "old\n");
     f.write_settings();
@@ -158,9 +159,10 @@ TEST(AppExitHook, WritesTheDirtyNoteAndTheSettings) {
     app->dirty = true;
     app->config.sidebar_width = 333;
     std::filesystem::remove(f.settings_file());
-    app_exit_hook(*app);
+    EXPECT_EQ(app_exit_hook(*app), std::nullopt);
     EXPECT_NE(test::read_file(f.workspace() / "a.md").find("new text"), std::string::npos);
     EXPECT_EQ(load_config().sidebar_width, 333);
+    EXPECT_FALSE(std::filesystem::exists(f.workspace() / ".trash"));
 }
 
 // A note whose save fails as the window closes must not take the user's text
@@ -180,9 +182,7 @@ TEST(AppExitHook, KeepsTheUnsavedTextWhenTheNoteCannotBeWritten) {
         ASSERT_TRUE(open_note(*app, app->notes[0], std::nullopt));
         app->editor_text = "precious unsaved words\n";
         app->dirty = true;
-        // The note's folder becomes a plain file: the save fails (ENOTDIR).
-        std::filesystem::remove_all(f.workspace() / "sub");
-        test::write_file(f.workspace() / "sub", "not a folder");
+        test::break_folder(f.workspace() / "sub");  // the save fails
         if (c.trash_blocked) test::write_file(f.workspace() / ".trash", "not a folder");
 
         const std::optional<std::string> report = app_exit_hook(*app);
@@ -201,18 +201,6 @@ TEST(AppExitHook, KeepsTheUnsavedTextWhenTheNoteCannotBeWritten) {
         EXPECT_TRUE(report->ends_with("\n"));
         EXPECT_TRUE(std::filesystem::exists(f.settings_file()));
     }
-}
-
-TEST(AppExitHook, SaysNothingWhenTheNoteWasSaved) {
-    AppFixture f;
-    write_note_file(f.workspace() / "a.md", "A", "old\n");
-    f.write_settings();
-    auto app = f.make();
-    ASSERT_TRUE(open_note(*app, app->notes[0], std::nullopt));
-    app->editor_text = "new\n";
-    app->dirty = true;
-    EXPECT_EQ(app_exit_hook(*app), std::nullopt);
-    EXPECT_FALSE(std::filesystem::exists(f.workspace() / ".trash"));
 }
 
 }  // namespace

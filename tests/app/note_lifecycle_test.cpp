@@ -11,6 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::AppFixture;
+using test::break_folder;
+using test::edit_open_note;
 using test::write_note_file;
 
 std::vector<std::string> titles(const App& app) {
@@ -19,20 +21,11 @@ std::vector<std::string> titles(const App& app) {
     return out;
 }
 
-// A note whose folder has been replaced by a plain file: every write of it
-// fails (ENOTDIR), even for root.
-void break_folder(const std::filesystem::path& folder) {
-    std::filesystem::remove_all(folder);
-    test::write_file(folder, "not a folder");
-}
-
 struct Workspace : ::testing::Test {
     AppFixture f;
     std::unique_ptr<App> app;
     void SetUp() override {
-        write_note_file(f.workspace() / "a.md", "Alpha", "alpha body\n");
-        write_note_file(f.workspace() / "b.md", "Beta", "beta body\n");
-        write_note_file(f.workspace() / "sub" / "c.md", "Gamma", "gamma body\n");
+        f.write_sample_notes();
         f.write_settings();
         app = f.make();
     }
@@ -42,18 +35,13 @@ struct Workspace : ::testing::Test {
         ADD_FAILURE() << "no note " << rel;
         return {};
     }
-    void edit(const std::string& text) {
-        app->editor_text = text;
-        app->dirty = true;
-        app->last_edit = app->now();
-    }
 };
 
 TEST_F(Workspace, SaveReplacesTheEntryResortsRefreshesTheSignatureAndSearches) {
     ASSERT_TRUE(open_note(*app, note("b.md"), std::nullopt));
     app->query = "zebra";
     f.advance(5s);
-    edit("# Zebra\nnow about a zebra\n");
+    edit_open_note(*app, "# Zebra\nnow about a zebra\n");
     const auto before = app->notes.size();
     ASSERT_TRUE(save_open_note(*app));
     EXPECT_FALSE(app->dirty);
@@ -82,7 +70,7 @@ TEST_F(Workspace, SaveOfANoteFromOutsideTheListAppendsIt) {
     auto outside = read_note(f.path("elsewhere"), f.path("elsewhere/x.md"));
     ASSERT_TRUE(outside.has_value());
     ASSERT_TRUE(open_note(*app, *outside, std::nullopt));
-    edit("outside, edited\n");
+    edit_open_note(*app, "outside, edited\n");
     ASSERT_TRUE(save_open_note(*app));
     EXPECT_EQ(app->notes.size(), 4u);
     EXPECT_TRUE(find_note_index(*app, f.path("elsewhere/x.md")).has_value());
@@ -90,7 +78,7 @@ TEST_F(Workspace, SaveOfANoteFromOutsideTheListAppendsIt) {
 
 TEST_F(Workspace, OpenSavesThePreviousNoteAndSetsTheEditorState) {
     ASSERT_TRUE(open_note(*app, note("a.md"), std::nullopt));
-    edit("alpha changed\n");
+    edit_open_note(*app, "alpha changed\n");
     f.advance(2s);
     const auto generation = app->editor_generation;
     ASSERT_TRUE(open_note(*app, note("b.md"), Pane::Preview));
@@ -110,7 +98,7 @@ TEST_F(Workspace, OpenSavesThePreviousNoteAndSetsTheEditorState) {
 // A save that fails keeps the note open with its text; nothing replaces it.
 TEST_F(Workspace, FailedSaveKeepsTheTextAndBlocksSwitchingAndCreating) {
     ASSERT_TRUE(open_note(*app, note("sub/c.md"), std::nullopt));
-    edit("precious unsaved words\n");
+    edit_open_note(*app, "precious unsaved words\n");
     break_folder(f.workspace() / "sub");
 
     EXPECT_FALSE(save_open_note(*app));
@@ -133,7 +121,7 @@ TEST_F(Workspace, ReadOnlyNoteIsNeverWritten) {
     Note n = note("big.md");
     ASSERT_TRUE(n.read_only);
     ASSERT_TRUE(open_note(*app, n, std::nullopt));
-    edit("cut short\n");
+    edit_open_note(*app, "cut short\n");
     EXPECT_FALSE(save_open_note(*app));
     EXPECT_EQ(test::read_file(f.workspace() / "big.md"), big);
     ASSERT_TRUE(app->status.has_value());
@@ -166,7 +154,7 @@ TEST_F(Workspace, CreateNoteFailureIsReported) {
 
 TEST_F(Workspace, ReloadKeepsTheOpenNoteAndRestartsTheChangeClock) {
     ASSERT_TRUE(open_note(*app, note("a.md"), std::nullopt));
-    edit("typing\n");
+    edit_open_note(*app, "typing\n");
     std::filesystem::remove(f.workspace() / "a.md");
     write_note_file(f.workspace() / "d.md", "Delta", "d\n");
     f.advance(10s);
@@ -238,7 +226,7 @@ TEST(Status, NewMessageReplacesTheOldOneAtTheClocksTime) {
 TEST_F(Workspace, AutosaveIsDueStrictlyAfterTheDelayWhileDirty) {
     ASSERT_TRUE(open_note(*app, note("a.md"), std::nullopt));
     EXPECT_FALSE(autosave_wake_up(*app).has_value());
-    edit("x\n");
+    edit_open_note(*app, "x\n");
     EXPECT_EQ(autosave_wake_up(*app), f.now() + AUTOSAVE_DELAY + 1ms);
     f.advance(AUTOSAVE_DELAY);
     EXPECT_FALSE(autosave_due(*app));
