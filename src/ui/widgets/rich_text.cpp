@@ -185,8 +185,10 @@ std::string fit_to_width(std::string_view text, float width) {
                     [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; });
 }
 
-void item_hover_text(std::string_view text) {
-    if (text.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) return;
+void item_hover_text(std::string_view text, bool even_disabled) {
+    const ImGuiHoveredFlags flags =
+        ImGuiHoveredFlags_ForTooltip | (even_disabled ? ImGuiHoveredFlags_AllowWhenDisabled : 0);
+    if (text.empty() || !ImGui::IsItemHovered(flags)) return;
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
     const ImVec2 pos = ImGui::GetCursorScreenPos();
