@@ -77,8 +77,10 @@ RichTextResult draw_flow(const FlowLayout& layout, std::span<const FlowRun> runs
         bool hovered = false, held = false;
         const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held);
         const bool active = static_cast<std::size_t>(link) < links.size() ? links[link].active : true;
-        const std::string label = "link:" + std::string(fragment_text(f, runs));
-        IMGUI_TEST_ENGINE_ITEM_INFO(id, label.c_str(), 0);
+        if (g.TestEngineHookItems) {  // only the test probe reads it: no string per link each frame otherwise
+            const std::string label = "link:" + std::string(fragment_text(f, runs));
+            IMGUI_TEST_ENGINE_ITEM_INFO(id, label.c_str(), 0);
+        }
         if (hovered) {
             result.hovered_link = link;
             if (active) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
