@@ -91,6 +91,9 @@ TEST(TagInput, TrimmedWithoutHashesAndNoExactDuplicates) {
         {"work", std::nullopt},
         {"Work", std::vector<std::string>{"work", "Work"}},
         {"\u3000日本\u3000", std::vector<std::string>{"work", "日本"}},
+        // Any white space the note file's reader trims, or the tag would read back changed.
+        {"\u00a0idea\u2003", std::vector<std::string>{"work", "idea"}},
+        {"#\u00a0", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(tags_after_adding(tags, c.typed), c.want) << c.typed;
 

@@ -13,7 +13,6 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "bw_item_hooks.h"
 #include "llm/actions/assistant_actions.h"
 #include "llm/provider.h"
 #include "markdown/block_parser.h"
@@ -45,18 +44,6 @@ void line_label(std::string_view text, Rgba color, float size, bool strong = fal
     RichTextOptions opt;
     opt.wrap = false;
     rich_text(std::span<const FlowRun>(&run, 1), opt);
-}
-
-// Hover text that also shows over a disabled widget.
-void hover_text_even_disabled(std::string_view text) {
-    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip | ImGuiHoveredFlags_AllowWhenDisabled)) return;
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
-    const ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    bw_report_drawn_text(text.data(), text.data() + text.size(), pos);
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
 }
 
 // A filled frame with inner margins around `content`, as wide as the space
@@ -175,22 +162,11 @@ void question_field(App& app) {
     }
 }
 
-void spinner(Rgba color) {
-    constexpr float SIZE = 16.0f;
-    const ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(SIZE, SIZE));
-    const ImVec2 c(pos.x + SIZE * 0.5f, pos.y + SIZE * 0.5f);
-    const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->PathArcTo(c, SIZE * 0.5f - 2.0f, start, start + IM_PI * 1.5f, 24);
-    dl->PathStroke(im_color(color), 0, 2.0f);
-}
-
 void assistant_run_row(App& app) {
     const Palette& p = app.palette;
     AssistantState& a = app.assistant;
     if (a.status == AssistantStatus::Running) {
-        spinner(p.accent);
+        busy_spinner(p.accent);
         ImGui::SameLine(0, 8);
         const float y = ImGui::GetCursorPosY();
         ImGui::SetCursorPosY(y + 1);
@@ -233,8 +209,6 @@ void error_box(App& app) {
     });
 }
 
-void thinking_summary_body(App& app) { paragraph_label(app.assistant.thinking, app.palette.muted, false, 11.5f); }
-
 void thinking_summary(App& app) {
     const Palette& p = app.palette;
     bool open = false;
@@ -249,16 +223,10 @@ void thinking_summary(App& app) {
         ImGui::PopStyleColor(3);
     }
     if (open) {
-        thinking_summary_body(app);
+        paragraph_label(app.assistant.thinking, p.muted, false, 11.5f);
         ImGui::TreePop();
     }
     space(6);
-}
-
-void result_view_toggle(App& app, ImGuiStorage* storage, ImGuiID key) {
-    const bool raw = storage->GetBool(key, false);
-    const std::string caption = std::string(raw ? tr("整形", "Render") : tr("原文", "Raw")) + "###bw-assistant-view";
-    if (choice_chip(app.palette, caption, false).clicked) storage->SetBool(key, !raw);
 }
 
 void assistant_result_header(App& app, ImGuiStorage* storage, ImGuiID key) {
@@ -274,11 +242,10 @@ void assistant_result_header(App& app, ImGuiStorage* storage, ImGuiID key) {
     }
     // The toggle sits at the right edge of the row.
     const bool raw = storage->GetBool(key, false);
-    const std::string_view caption = raw ? tr("整形", "Render") : tr("原文", "Raw");
-    const float w = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size()).x +
-                    ImGui::GetStyle().FramePadding.x * 2;
+    const std::string caption = std::string(raw ? tr("整形", "Render") : tr("原文", "Raw")) + "###bw-assistant-view";
+    const float w = ImGui::CalcTextSize(caption.c_str(), nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2;
     ImGui::SetCursorScreenPos(ImVec2(right - w - 16.0f, row.y));
-    result_view_toggle(app, storage, key);
+    if (choice_chip(p, caption, false).clicked) storage->SetBool(key, !raw);
     ImGui::SetCursorScreenPos(ImVec2(row.x, std::max(ImGui::GetCursorScreenPos().y, row.y + 26)));
 }
 
@@ -316,7 +283,7 @@ void assistant_apply_row(App& app) {
         ImGui::BeginDisabled(refused.has_value());
         const bool clicked = choice_chip(p, caption, recommended).clicked;
         ImGui::EndDisabled();
-        if (refused) hover_text_even_disabled(*refused);
+        if (refused) item_hover_text(*refused, true);
         else if (recommended) item_hover_text(tr("推奨", "Recommended"));
         if (clicked && !refused) app.actions.push_back(act::ApplyResult{c.mode});
     }
@@ -356,19 +323,7 @@ void result_area(App& app) {
     assistant_result_header(app, storage, key);
     space(5);
     const bool raw = storage->GetBool(key, false);
-    const float width = ImGui::GetContentRegionAvail().x;
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10, 8));
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, im_color(p.card));
-    ImGui::PushStyleColor(ImGuiCol_Border, im_color(p.border));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, RESULT_MAX_HEIGHT + 16));
-    const bool visible = ImGui::BeginChild("###bw-assistant-result", ImVec2(width, 0),
-                                           ImGuiChildFlags_Border | ImGuiChildFlags_AlwaysUseWindowPadding |
-                                               ImGuiChildFlags_AutoResizeY);
-    ImGui::PopStyleColor(2);
-    ImGui::PopStyleVar(3);
-    if (visible) {
+    framed("###bw-assistant-result", p.card, p.border, ImVec2(10, 8), RESULT_MAX_HEIGHT + 16, [&] {
         if (raw) {
             wrapping_label(a.result, im_color(p.text), 11.5f, false, FontFamily::Monospace);
         } else {
@@ -381,8 +336,7 @@ void result_area(App& app) {
         }
         // While the answer streams in, its newest lines stay in view.
         if (a.status == AssistantStatus::Running) ImGui::SetScrollHereY(1.0f);
-    }
-    ImGui::EndChild();
+    });
     space(8);
     label(tr("結果をどう反映しますか？", "How should the result be applied?"), p.muted, 11.0f);
     space(4);

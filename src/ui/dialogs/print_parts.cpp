@@ -46,17 +46,6 @@ void one_line_label(std::string_view text, Rgba color, float size, float width, 
     rich_text(std::span<const FlowRun>(&run, 1), opt);
 }
 
-void busy_spinner(Rgba color) {
-    constexpr float SIZE = 16.0f;
-    const ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(SIZE, SIZE));
-    const ImVec2 c(pos.x + SIZE * 0.5f, pos.y + SIZE * 0.5f);
-    const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->PathArcTo(c, SIZE * 0.5f - 2.0f, start, start + IM_PI * 1.5f, 24);
-    dl->PathStroke(im_color(color), 0, 2.0f);
-}
-
 void keep_turning(const App& app) {
     if (app.seams.request_repaint_after) app.seams.request_repaint_after(std::chrono::milliseconds(50));
 }

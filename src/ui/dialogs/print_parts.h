@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "theme/palette.h"
+#include "ui/widgets/kit.h"  // busy_spinner
 
 namespace bw {
 
@@ -35,8 +36,6 @@ void line_label(std::string_view text, Rgba color, float size, bool strong = fal
 // One line of text at most `width` wide, cut with "…" when longer.
 void one_line_label(std::string_view text, Rgba color, float size, float width, bool strong = false);
 
-// A small arc turning with time, as an item 16 points square.
-void busy_spinner(Rgba color);
 // Asks the window for another frame soon, so a shown spinner keeps turning.
 void keep_turning(const App& app);
 

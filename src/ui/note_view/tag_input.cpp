@@ -2,27 +2,16 @@
 
 #include <algorithm>
 
+#include "i18n/unicode.h"
+
 namespace bw {
 
-namespace {
-
-bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    // A full-width space (U+3000) typed with a Japanese IME counts as space too.
-    while (s.starts_with("\u3000")) s = trim(s.substr(3));
-    while (s.ends_with("\u3000")) s = trim(s.substr(0, s.size() - 3));
-    return s;
-}
-
-}  // namespace
-
 std::string normalized_tag(std::string_view typed) {
-    std::string_view t = trim(typed);
+    // Trimmed as the note file's reader trims a tag, so a tag typed with
+    // other white space (a no-break space) reads back as it was added.
+    std::string_view t = text::trim(typed);
     while (t.starts_with('#')) t.remove_prefix(1);
-    return std::string(trim(t));
+    return std::string(text::trim(t));
 }
 
 std::optional<std::vector<std::string>> tags_after_adding(const std::vector<std::string>& tags,

@@ -267,6 +267,17 @@ void rtl_aware_label(std::string_view text, Rgba color, float size) {
     wrapping_label(text, im_color(color), size);
 }
 
+void busy_spinner(Rgba color) {
+    constexpr float SIZE = 16.0f;
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(SIZE, SIZE));
+    const ImVec2 c(pos.x + SIZE * 0.5f, pos.y + SIZE * 0.5f);
+    const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PathArcTo(c, SIZE * 0.5f - 2.0f, start, start + IM_PI * 1.5f, 24);
+    dl->PathStroke(im_color(color), 0, 2.0f);
+}
+
 void empty_state(const Palette& palette, std::string_view icon, std::string_view title, std::string_view hint) {
     ImGui::PushID("bw-empty-state");
     ImGui::BeginGroup();

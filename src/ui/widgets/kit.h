@@ -10,6 +10,7 @@
 //   tag_chip(pal.dark, pal.muted, "work");
 //   view_mode_toggle({pal.border, pal.text, pal.accent, pal.accent_soft}, "👁", tr("表示", "Preview"), true);
 //   std::uint8_t pick = color_swatch_row(pal, current);  // 255: nothing picked this frame
+//   busy_spinner(pal.accent);                      // beside "Running…"
 //   small_label(pal, tr("タグ", "Tags"));
 //   paragraph_label(note_line, im_color(pal.text), false, 14);
 //   empty_state(pal, "📝", tr("ノートがありません", "No notes"), tr("…", "…"));
@@ -67,6 +68,10 @@ void right_aligned_lines(std::string_view text, Rgba color, bool strong, float s
 void paragraph_label(std::string_view text, Rgba color, bool strong, float size);
 // Interface text: right-aligned when the interface runs right to left.
 void rtl_aware_label(std::string_view text, Rgba color, float size);
+
+// A small arc turning with time, as an item 16 points square (a job that
+// runs: the assistant, printing, export). It turns only while frames come.
+void busy_spinner(Rgba color);
 
 // The centred placeholder of an empty grid or search.
 void empty_state(const Palette& palette, std::string_view icon, std::string_view title, std::string_view hint);

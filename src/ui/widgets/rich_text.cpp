@@ -77,8 +77,10 @@ RichTextResult draw_flow(const FlowLayout& layout, std::span<const FlowRun> runs
         bool hovered = false, held = false;
         const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held);
         const bool active = static_cast<std::size_t>(link) < links.size() ? links[link].active : true;
-        const std::string label = "link:" + std::string(fragment_text(f, runs));
-        IMGUI_TEST_ENGINE_ITEM_INFO(id, label.c_str(), 0);
+        if (g.TestEngineHookItems) {  // only the test probe reads it: no string per link each frame otherwise
+            const std::string label = "link:" + std::string(fragment_text(f, runs));
+            IMGUI_TEST_ENGINE_ITEM_INFO(id, label.c_str(), 0);
+        }
         if (hovered) {
             result.hovered_link = link;
             if (active) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
@@ -185,8 +187,10 @@ std::string fit_to_width(std::string_view text, float width) {
                     [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; });
 }
 
-void item_hover_text(std::string_view text) {
-    if (text.empty() || !ImGui::IsItemHovered(ImGuiHoveredFlags_ForTooltip)) return;
+void item_hover_text(std::string_view text, bool even_disabled) {
+    const ImGuiHoveredFlags flags =
+        ImGuiHoveredFlags_ForTooltip | (even_disabled ? ImGuiHoveredFlags_AllowWhenDisabled : 0);
+    if (text.empty() || !ImGui::IsItemHovered(flags)) return;
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
     const ImVec2 pos = ImGui::GetCursorScreenPos();

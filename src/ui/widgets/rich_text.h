@@ -86,8 +86,9 @@ float space_width(float size);
 
 namespace bw {
 // The hover text of the last item, when it is hovered and `text` is not
-// empty (drawn so the test probe can read it).
-void item_hover_text(std::string_view text);
+// empty (drawn so the test probe can read it). `even_disabled`: also over a
+// disabled item (the reason it is disabled).
+void item_hover_text(std::string_view text, bool even_disabled = false);
 
 // A one-line display text (a field's hint) cut with "…" to `width` in the
 // current font, on the side read last.
