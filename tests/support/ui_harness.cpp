@@ -321,6 +321,17 @@ bool UiHarness::saw_text(std::string_view fragment) const {
     return false;
 }
 
+bool UiHarness::saw_text_ignoring_spaces(std::string_view text) const {
+    auto without_spaces = [](std::string_view t, std::string& out) {
+        for (char ch : t)
+            if (ch != ' ') out += ch;
+    };
+    std::string all, wanted;
+    for (const DrawnText& t : last_texts_) without_spaces(t.text, all);
+    without_spaces(text, wanted);
+    return all.find(wanted) != std::string::npos;
+}
+
 std::vector<DrawnText> UiHarness::drawn_words(std::string_view shown) const {
     std::vector<std::string_view> words;
     for (std::size_t pos = 0; pos <= shown.size();) {

@@ -147,6 +147,10 @@ public:
     // --- drawn-text probe (last frame)
     const std::vector<DrawnText>& drawn_texts() const { return last_texts_; }
     bool saw_text(std::string_view fragment) const;  // any drawn text containing `fragment`
+    // The last frame's texts joined in drawing order contain `text`, spaces
+    // ignored on both sides (labels are drawn word by word, and the words
+    // of a CJK line without spaces between them).
+    bool saw_text_ignoring_spaces(std::string_view text) const;
     // The fragments that drew `shown` word by word (its words split at
     // spaces, in drawing order, either direction), as right-to-left labels
     // draw it; empty when no run of drawn texts shows exactly those words.

@@ -228,6 +228,27 @@ TEST(UiHarness, ProbeRecordsCustomDrawnText) {
     EXPECT_FALSE(ui.saw_text("2 words"));
 }
 
+// Labels draw a line word by word: the words are found as one text when the
+// spaces between them are ignored, in drawing order only.
+TEST(UiHarness, WordsDrawnApartAreFoundWithSpacesIgnored) {
+    UiHarness ui;
+    ui.frame([] {
+        ImGui::Begin("Words");
+        for (const char* word : {"First-time", "setup", "言語", "/", "Language"})
+            bw_report_drawn_text(word, nullptr, ImGui::GetCursorScreenPos());
+        ImGui::End();
+    });
+    EXPECT_FALSE(ui.saw_text("First-time setup"));
+    const struct {
+        const char* text;
+        bool found;
+    } cases[] = {
+        {"First-time setup", true}, {"First-time  setup", true}, {"言語 / Language", true},
+        {"setup First-time", false}, {"First-time setups", false}, {"Language /", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ui.saw_text_ignoring_spaces(c.text), c.found) << c.text;
+}
+
 TEST(UiHarness, FontsCoverJapanese) {
     UiHarness ui;
     ui.frame([] {});

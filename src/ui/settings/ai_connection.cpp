@@ -68,6 +68,13 @@ ImU32 text_color() { return ImGui::GetColorU32(ImGuiCol_Text); }
 
 // The slim fields of this section: inner margin 4 across, 2 up and down.
 constexpr float SLIM_PAD_X = 4.0f, SLIM_PAD_Y = 2.0f;
+FieldOptions slim_field(float width) {
+    FieldOptions field;
+    field.width = width;
+    field.pad_x = SLIM_PAD_X;
+    field.pad_y = SLIM_PAD_Y;
+    return field;
+}
 
 // A caption before a widget on the same row, centred on the widget's frame:
 // the style's frame height for combos and sliders, a slimmer one for the
@@ -116,13 +123,10 @@ void provider_card(Config& config, std::vector<Action>& actions, const Palette& 
     ImGui::PopID();
 }
 
-void api_key_row(Config&, const Palette& pal, std::string& key, const char* env_name, std::string_view prefix) {
+void api_key_row(const Palette& pal, std::string& key, const char* env_name, std::string_view prefix) {
     row_caption(tr("API キー", "API key"), SLIM_PAD_Y);
-    FieldOptions field;
-    field.width = 360.0f;
+    FieldOptions field = slim_field(360.0f);
     field.password = true;
-    field.pad_x = SLIM_PAD_X;
-    field.pad_y = SLIM_PAD_Y;
     settings_field(std::string("###bw-api-key-") + env_name, std::string(prefix) + "…", key, field);
     if (auto line = api_key_line(key, env_name))
         wrapping_label(line->text, im_color(line->from_env ? pal.muted : pal.warn), 11.0f);
@@ -144,24 +148,17 @@ void model_picker(const char* id, std::string& setting, std::span<const ModelCho
     }
     if (free_id) {
         ImGui::SameLine();
-        FieldOptions field;
-        field.width = 150.0f;
-        field.pad_x = 4.0f;
-        field.pad_y = 2.0f;
-        settings_field(std::string("###") + id + "-id", tr("モデル名を直接入力", "or type a model ID"), setting, field);
+        settings_field(std::string("###") + id + "-id", tr("モデル名を直接入力", "or type a model ID"), setting,
+                       slim_field(150.0f));
     }
 }
 
 void cli_provider_rows(const Palette& pal, std::string& path, std::string_view program) {
     row_caption(tr("実行ファイル", "Executable"), SLIM_PAD_Y);
-    FieldOptions field;
-    field.width = 320.0f;
-    field.pad_x = SLIM_PAD_X;
-    field.pad_y = SLIM_PAD_Y;
     settings_field(std::string("###bw-cli-") + std::string(program),
                    tr_fmt("空欄なら `{name}` を自動で探します", "Leave empty to find `{name}` automatically",
                           {{"name", std::string(program)}}),
-                   path, field);
+                   path, slim_field(320.0f));
     muted_note(pal, tr("ログイン情報は CLI が管理します。このアプリは読み取りも保存もしません。",
                        "Sign-in is handled by the CLI. This app never reads or stores your credentials."));
 }
@@ -187,11 +184,7 @@ void openai_advanced_section(const Palette& pal, std::string& base_url) {
     header_font.reset();
     if (!open) return;
     row_caption(tr("API の URL", "API base URL"), SLIM_PAD_Y);
-    FieldOptions field;
-    field.width = 320.0f;
-    field.pad_x = SLIM_PAD_X;
-    field.pad_y = SLIM_PAD_Y;
-    settings_field("###bw-openai-base-url", DEFAULT_OPENAI_BASE_URL, base_url, field);
+    settings_field("###bw-openai-base-url", DEFAULT_OPENAI_BASE_URL, base_url, slim_field(320.0f));
     muted_note(pal, tr("OpenAI 互換のゲートウェイを使うときだけ変更します。", "Change only when using an OpenAI-compatible gateway."));
 }
 
@@ -262,7 +255,7 @@ void ai_connection_section(Config& config, std::vector<Action>& actions, const P
     vspace(6.0f);
     switch (config.provider) {
         case Provider::AnthropicApi:
-            api_key_row(config, palette, config.api_key, "ANTHROPIC_API_KEY", "sk-ant-");
+            api_key_row(palette, config.api_key, "ANTHROPIC_API_KEY", "sk-ant-");
             model_picker("bw-model-anthropic", config.model, ANTHROPIC_MODELS, true);
             break;
         case Provider::ClaudeSubscription:
@@ -271,7 +264,7 @@ void ai_connection_section(Config& config, std::vector<Action>& actions, const P
             first_time_setup_box(palette, CLAUDE_STEPS);
             break;
         case Provider::OpenAiApi:
-            api_key_row(config, palette, config.openai_api_key, "OPENAI_API_KEY", "sk-");
+            api_key_row(palette, config.openai_api_key, "OPENAI_API_KEY", "sk-");
             model_picker("bw-model-openai", config.openai_model, OPENAI_MODELS, true);
             openai_advanced_section(palette, config.openai_base_url);
             break;

@@ -8,6 +8,7 @@
 #include "imgui_internal.h"
 #include "shape/display_text.h"
 #include "theme/theme_text.h"
+#include "ui/dialogs/print_parts.h"
 #include "ui/widgets/rich_text.h"
 
 namespace bw {
@@ -32,16 +33,6 @@ void draw_swatch(ImDrawList* dl, ImVec2 min, Theme theme, const Palette& current
     dl->AddRect(card_min, card_max, im_color(current.border), 3.0f, 0, 1.0f);
     dl->AddCircleFilled(ImVec2(min.x + 10.92f, min.y + 9.52f), 5.78f, im_color(s.accent), 20);
     dl->AddRect(min, max, im_color(current.border), 5.0f, 0, 1.0f);
-}
-
-// One line of text cut with an ellipsis when it is wider than `width`.
-void one_line(std::string_view text, Rgba color, float size, float width, bool strong = false) {
-    std::vector<FlowRun> runs{{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong)}};
-    RichTextOptions opt;
-    opt.flow.wrap_width = std::max(1.0f, width);
-    opt.flow.max_lines = 1;
-    opt.flow.ellipsis = true;
-    rich_text(runs, opt);
 }
 
 }  // namespace
@@ -102,7 +93,7 @@ WidgetResponse theme_tile(const Palette& palette, Theme theme, bool selected, fl
         opt.flow.valign = FlowVAlign::Center;
         rich_text(runs, opt);
     }
-    one_line(theme_description(theme), palette.muted, 10.5f, text_w);
+    one_line_label(theme_description(theme), palette.muted, 10.5f, text_w);
     ImGui::PopStyleVar();
     ImGui::EndGroup();
     ImGui::PopClipRect();

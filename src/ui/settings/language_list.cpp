@@ -13,12 +13,8 @@ namespace bw {
 
 namespace {
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
+// The entry, untrimmed, is the row's code ignoring ASCII case.
+bool names_row(std::string_view entry, std::uint8_t row) { return language_row_by_code_ignoring_case(entry) == row; }
 
 bool contains_folded(std::string_view text, const std::string& folded_query) {
     return fold_for_search(text).find(folded_query) != std::string::npos;
@@ -81,15 +77,13 @@ std::vector<std::uint8_t> pinned_language_rows(const std::vector<std::string>& p
 }
 
 bool language_is_pinned(const std::vector<std::string>& pinned, std::uint8_t row) {
-    const std::string_view code = LANGUAGES.at(row).code;
-    return std::ranges::any_of(pinned, [&](const std::string& e) { return equal_ignoring_ascii_case(e, code); });
+    return std::ranges::any_of(pinned, [&](const std::string& e) { return names_row(e, row); });
 }
 
 void toggle_pinned_language(std::vector<std::string>& pinned, std::uint8_t row) {
-    const std::string_view code = LANGUAGES.at(row).code;
-    auto it = std::ranges::find_if(pinned, [&](const std::string& e) { return equal_ignoring_ascii_case(e, code); });
+    auto it = std::ranges::find_if(pinned, [&](const std::string& e) { return names_row(e, row); });
     if (it != pinned.end()) pinned.erase(it);
-    else pinned.emplace_back(code);
+    else pinned.emplace_back(LANGUAGES.at(row).code);
 }
 
 bool pinned_are_major(const std::vector<std::string>& pinned) {

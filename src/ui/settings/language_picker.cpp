@@ -110,8 +110,8 @@ ImU32 faded(Rgba c) {
 }
 
 void language_row(App& app, const Palette& pal, LanguageChoice entry, LanguageChoice current, PickerInput& in) {
-    const LanguageRowTexts texts = language_row_texts(app.font_setup.covered_scripts, entry);
     const bool fixed = !entry.is_system();
+    const bool no_font = fixed && language_lacks_font(app.font_setup.covered_scripts, entry.row);
     const bool selected = entry == current;
     const bool pinned = fixed && language_is_pinned(app.config.pinned_languages, entry.row);
 
@@ -139,11 +139,13 @@ void language_row(App& app, const Palette& pal, LanguageChoice entry, LanguageCh
         (fixed ? std::string(LANGUAGES[entry.row].english) : std::string("System")) + "###bw-language-row";
     if (ImGui::InvisibleButton(label.c_str(), {w, ROW_HEIGHT})) in.clicked = entry;
     const bool hovered = ImGui::IsItemHovered();
-    if (texts.no_font)
+    if (no_font)
         item_hover_text(tr("この言語の文字を表示できるフォントが見つかりません。選ぶと英語で表示されます。",
                            "No font for this language's script was found. Choosing it shows the interface in English."));
 
+    // Only the rows in view are shaped: the list holds every language.
     if (ImGui::IsRectVisible(rect.Min, rect.Max)) {
+        const LanguageRowTexts texts = language_row_texts(app.font_setup.covered_scripts, entry);
         ImDrawList* dl = ImGui::GetWindowDrawList();
         if (selected) dl->AddRectFilled(rect.Min, rect.Max, im_color(pal.accent_soft), 6.0f);
         else if (hovered || pin_hovered) dl->AddRectFilled(rect.Min, rect.Max, im_color(pal.hover), 6.0f);

@@ -8,8 +8,9 @@
 #include "shape/display_text.h"
 #include "theme/theme_text.h"
 #include "ui/dialogs/dialog_parts.h"
+#include "ui/dialogs/print_parts.h"
 #include "ui/settings/ai_connection.h"
-#include "ui/settings/appearance_calls.h"
+#include "ui/settings/appearance.h"
 #include "ui/settings/form_parts.h"
 #include "ui/settings/form_values.h"
 #include "ui/settings/language_picker.h"
@@ -24,15 +25,6 @@ namespace {
 constexpr float BODY_WIDTH = 540.0f;
 constexpr float FORM_WIDTH = 524.0f;
 
-// One line at `size` points, cut with "…" when it does not fit.
-void one_line_label(std::string_view text, Rgba color, float size) {
-    const FlowRun run{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color))};
-    RichTextOptions opt;
-    opt.flow.max_lines = 1;
-    opt.flow.ellipsis = true;
-    rich_text(std::span<const FlowRun>(&run, 1), opt);
-}
-
 void font_report_lines(const App& app, const Palette& palette) {
     const FontReport report = font_report(app.font_setup);
     if (!report.cjk_found) {
@@ -40,7 +32,8 @@ void font_report_lines(const App& app, const Palette& palette) {
         return;
     }
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 1.0f});
-    for (const std::string& line : report.lines) one_line_label(line, palette.muted, 10.5f);
+    for (const std::string& line : report.lines)
+        one_line_label(line, palette.muted, 10.5f, ImGui::GetContentRegionAvail().x);
     ImGui::PopStyleVar();
 }
 
@@ -59,23 +52,21 @@ void design_theme_section(App& app, const Palette& palette) {
     muted_note(palette, tr("配色と、それに似合うフォントの組み合わせを選びます。フォントだけ下で上書きもできます。",
                            "Pick a color theme with a matching font pairing. You can override just the font below."));
     vspace(5.0f);
-    settings_theme_tiles(app, palette);
+    theme_grid(palette, app.config.theme, app.actions);
     vspace(8.0f);
     sub_heading(tr("フォントの組み合わせ", "Font pairing"));
     vspace(4.0f);
-    settings_pairing_chips(app, palette);
+    font_pairing_chips(palette, app.config, app.actions, PairingCaption::Arrow, 5.0f);
     vspace(3.0f);
-    const FontPairing effective = app.config.font_pairing == FontPairing::Auto ? recommended_pairing(app.config.theme)
-                                                                               : app.config.font_pairing;
-    muted_note(palette, font_pairing_description(effective));
+    muted_note(palette, font_pairing_description(effective_pairing(app.config.font_pairing, app.config.theme)));
     vspace(6.0f);
-    settings_samples(app, palette);
+    sample_lines(palette, app.config);
 }
 
 void text_size_section(App& app, const Palette& palette) {
     section_heading(tr("文字サイズ", "Text size"));
     vspace(4.0f);
-    settings_size_sliders(app, palette);
+    if (text_size_sliders(palette, app.config)) app.reapply_theme = true;
 }
 
 }  // namespace

@@ -40,20 +40,6 @@ protected:
         return nullptr;
     }
 
-    // Everything drawn in the last frame, words (and CJK characters) being
-    // separate pieces, joined without the spaces between them.
-    static std::string without_spaces(std::string_view text) {
-        std::string out;
-        for (char ch : text)
-            if (ch != ' ') out += ch;
-        return out;
-    }
-    std::string drawn_without_spaces() const {
-        std::string all;
-        for (const auto& t : ui.drawn_texts()) all += without_spaces(t.text);
-        return all;
-    }
-
     UiHarness ui;
 };
 
@@ -272,7 +258,7 @@ TEST_F(DialogUi, HelpAndLicenceFollowTheInterfaceLanguage) {
         EXPECT_EQ(help_document(), ja ? japanese_help : english_help) << c.code;
         EXPECT_EQ(about_document(0), ja ? japanese_licence : english_licence) << c.code;
         open(dlg::Help{});
-        EXPECT_NE(drawn_without_spaces().find(without_spaces(c.heading)), std::string::npos) << c.code;
+        EXPECT_TRUE(ui.saw_text_ignoring_spaces(c.heading)) << c.code;
         app->dialog = dlg::None{};
         ui.frame();
     }

@@ -39,11 +39,7 @@ std::string code_point(char32_t c) {
 class CatalogGlyphs : public ::testing::TestWithParam<std::uint8_t> {
 protected:
     void TearDown() override { destroy_font_bank(ui.context()); }
-    UiHarness ui{[] {
-        HarnessOptions o;
-        o.own_atlas = true;
-        return o;
-    }()};
+    UiHarness ui{HarnessOptions{.own_atlas = true}};
 };
 
 TEST_P(CatalogGlyphs, EveryTextShapesAndHasAGlyph) {

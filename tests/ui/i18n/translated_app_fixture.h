@@ -71,11 +71,7 @@ protected:
     }
 
     AppFixture fx;
-    UiHarness ui{[] {
-        HarnessOptions o;
-        o.own_atlas = true;
-        return o;
-    }()};
+    UiHarness ui{HarnessOptions{.own_atlas = true}};
     std::unique_ptr<App> app;
     double clock = 0;
     bool first_frame = true;

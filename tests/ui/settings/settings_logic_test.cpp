@@ -44,36 +44,34 @@ TEST(LanguageFilter, MatchesNamesCodesAndFoldedAccents) {
     struct Case {
         const char* query;
         std::vector<std::string> first;  // the leading entries
-        std::size_t count;               // 0: any
+        int count;                       // -1: any
+        const char* among = nullptr;     // found somewhere in the list
     };
     const Case cases[] = {
         {"OS", {"system"}, 1},            // only the System entry's own words
         {"sys", {"system"}, 1},
         {"Kanji", {}, 0},
-        {"fr", {"af"}, 0},                // Afrikaans comes first: "Afrikaans" holds "fr"
+        {"fr", {"af"}, -1},               // Afrikaans comes first: "Afrikaans" holds "fr"
         {"fre", {"fr"}, 1},
         {"deu", {"de"}, 1},               // by the native name "Deutsch"
         {"日本", {"ja"}, 1},              // by the Japanese name
         {"ドイツ", {"de"}, 1},
         {"francais", {"fr"}, 1},          // "Français" with its accent folded
         {"PORTUGUÊS", {"pt"}, 1},
-        {" ar ", {}, 0},
+        {"pt", {}, -1, "pt"},             // by its code, among others
+        {" ar ", {}, -1, "ar"},           // trimmed
     };
     for (const Case& c : cases) {
         const std::vector<std::string> got = codes(filter_languages(c.query));
-        if (std::string_view(c.query) == "Kanji") {
-            EXPECT_TRUE(got.empty());
-            continue;
-        }
         ASSERT_GE(got.size(), c.first.size()) << c.query;
         for (std::size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(got[i], c.first[i]) << c.query;
-        if (c.count) EXPECT_EQ(got.size(), c.count) << c.query;
+        if (c.count >= 0) {
+            EXPECT_EQ(got.size(), static_cast<std::size_t>(c.count)) << c.query;
+        }
+        if (c.among) {
+            EXPECT_NE(std::ranges::find(got, c.among), got.end()) << c.query;
+        }
     }
-    // "pt" finds Portuguese by its code, among others.
-    const auto pt = codes(filter_languages("pt"));
-    EXPECT_NE(std::ranges::find(pt, "pt"), pt.end());
-    const auto ar = codes(filter_languages(" ar "));
-    EXPECT_NE(std::ranges::find(ar, "ar"), ar.end());
 }
 
 TEST(LanguageFilter, SystemAnswersToItsLabelInTheInterfaceLanguage) {

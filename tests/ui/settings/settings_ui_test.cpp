@@ -62,21 +62,6 @@ protected:
     }
     bool settings_open() const { return app->dialog == Dialog(dlg::Settings{}); }
     Config on_disk() const { return load_config(); }
-    // Everything drawn in the last frame joined without spaces (labels are
-    // drawn word by word).
-    static std::string without_spaces(std::string_view text) {
-        std::string out;
-        for (char ch : text)
-            if (ch != ' ') out += ch;
-        return out;
-    }
-    std::string drawn_without_spaces() const {
-        std::string all;
-        for (const auto& t : ui.drawn_texts())
-            for (char ch : t.text)
-                if (ch != ' ') all += ch;
-        return all;
-    }
     // Picks the first language the search finds, with Enter in the field.
     void choose_language(std::string_view search) {
         ASSERT_TRUE(ui.replace_text("###bw-language-search", search));
@@ -118,7 +103,7 @@ TEST_F(SettingsUi, ControlsEditTheConfigAndSaveAndCloseWritesThem) {
     // Claude Code has an effort row, but no output limit and no thinking switch.
     EXPECT_FALSE(ui.find_item("##bw-max-tokens"));
     EXPECT_FALSE(ui.find_item("###bw-show-thinking"));
-    EXPECT_NE(drawn_without_spaces().find("First-timesetup"), std::string::npos);
+    EXPECT_TRUE(ui.saw_text_ignoring_spaces("First-time setup"));
     EXPECT_TRUE(on_disk().ignore_dirs.empty()) << "only written with the window";
 
     ASSERT_TRUE(ui.click("Save and close"));
@@ -242,7 +227,7 @@ TEST_F(SettingsUi, ThemeTilesPairingChipsAndSizeSlidersInTheForm) {
     EXPECT_EQ(status(), "Theme: Paper");
     ui.frame();
     ASSERT_TRUE(ui.find_item("Match theme → Serif"));
-    EXPECT_NE(drawn_without_spaces().find("Serifforbothtextand"), std::string::npos) << "the effective pairing's note";
+    EXPECT_TRUE(ui.saw_text_ignoring_spaces("Serif for both text and")) << "the effective pairing's note";
 
     app->reapply_theme = false;
     ASSERT_TRUE(ui.drag("###bw-body-size", {40.0f, 0.0f}));
@@ -262,7 +247,7 @@ TEST_F(SettingsUi, ChoosingALanguageSwitchesTheInterfaceOnTheNextFrame) {
     EXPECT_EQ(language_choice_from_stored(language_choice_stored(on_disk().language)), app->config.language);
     EXPECT_EQ(ui_language_row(), JAPANESE_ROW);
     ui.frame();
-    EXPECT_NE(drawn_without_spaces().find("言語/Language"), std::string::npos);
+    EXPECT_TRUE(ui.saw_text_ignoring_spaces("言語 / Language"));
     EXPECT_TRUE(ui.find_item("保存して閉じる###bw-settings-save"));
     EXPECT_FALSE(app->config.language.is_system());
 
@@ -503,7 +488,7 @@ TEST_F(SettingsUi, ReadinessLineForEachProviderWithAndWithoutKeys) {
         ui.frames(2);
         const ProviderStatus s = provider_status(app->config);
         EXPECT_EQ(s.ready, c.ready) << c.name;
-        EXPECT_NE(drawn_without_spaces().find(without_spaces((c.ready ? "✔ " : "⚠ ") + s.text)), std::string::npos)
+        EXPECT_TRUE(ui.saw_text_ignoring_spaces((c.ready ? "✔ " : "⚠ ") + s.text))
             << c.name << ": " << s.text;
     }
     // The key from the environment: the field stays empty, the line says so.
@@ -512,7 +497,7 @@ TEST_F(SettingsUi, ReadinessLineForEachProviderWithAndWithoutKeys) {
     app->config.api_key.clear();
     ui.frames(2);
     EXPECT_TRUE(ui.saw_text("✔ Using the ANTHROPIC_API_KEY environment variable"));
-    EXPECT_NE(drawn_without_spaces().find(without_spaces("✔ " + provider_status(app->config).text)), std::string::npos);
+    EXPECT_TRUE(ui.saw_text_ignoring_spaces("✔ " + provider_status(app->config).text));
 }
 
 // "Test connection" writes the settings, closes the window and runs one
