@@ -6,12 +6,15 @@
 //   note_line(note_for_line(app), pal);            // title and path, or "Open a note first"
 //   line_label(tr("既定", "Default"), pal.muted, 10.5f);  ImGui::SameLine();
 //   busy_spinner(pal.accent);  keep_turning(app);  // the next frame comes by itself
+//   busy_line(tr("読み込み中…", "Loading…"), pal.muted);
+//   FramedBox box(panel_box_style(pal.subtle));
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/app.h"
 #include "theme/palette.h"
+#include "ui/widgets/screen_layout.h"
 
 namespace bw {
 
@@ -37,8 +40,14 @@ void one_line_label(std::string_view text, Rgba color, float size, float width, 
 
 // A small arc turning with time, as an item 16 points square.
 void busy_spinner(Rgba color);
+// The spinner with one line of text beside it, centred on the spinner.
+void busy_line(std::string_view text, Rgba color);
 // Asks the window for another frame soon, so a shown spinner keeps turning.
 void keep_turning(const App& app);
+
+// A rounded box filling the available width, with 10 × 8 point margins and
+// a one-point outline when `border` is given.
+BoxStyle panel_box_style(Rgba fill, std::optional<Rgba> border = std::nullopt);
 
 // Moves the cursor down so that an item `height` high sits centred on a row
 // `row_height` high that started at `row_top` (screen y).
