@@ -6,7 +6,6 @@
 #include "i18n/lookup.h"
 #include "markdown/block_parser.h"
 #include "platform/random.h"
-#include "print/html_page.h"
 #include "shape/display_text.h"
 
 namespace bw {
@@ -20,22 +19,25 @@ std::string page_time_text() {
     return std::string(buf, n);
 }
 
-std::string build_print_page(const NoteForPage& note, const PrintOptions& options, std::string_view nonce,
-                             std::string_view date) {
+std::string build_note_page(const NoteForPage& note, const PrintOptions& options, std::string_view nonce,
+                            std::string_view date, PageKind kind) {
     const std::uint8_t row = ui_language_row();
-    std::string date_line =
-        fill_placeholders(lookup_translation(row, "印刷日時: {date}", "Printed: {date}"), {{"date", std::string(date)}});
+    const bool print = kind == PageKind::PrintPage;
+    std::string date_line = fill_placeholders(print ? lookup_translation(row, "印刷日時: {date}", "Printed: {date}")
+                                                    : lookup_translation(row, "作成日時: {date}", "Created: {date}"),
+                                              {{"date", std::string(date)}});
     PageLabels labels{
         .title = note.title,
         .path = note.rel_path,
         .date_line = date_line,
-        .button = lookup_translation(row, "印刷", "Print"),
-        .hint = lookup_translation(row, "印刷のダイアログが開かないときは Ctrl+P（macOS は ⌘P）を押してください。",
-                                   "If the print dialog doesn't open, press Ctrl+P (⌘P on macOS)."),
+        .button = print ? lookup_translation(row, "印刷", "Print") : std::string_view{},
+        .hint = print ? lookup_translation(row, "印刷のダイアログが開かないときは Ctrl+P（macOS は ⌘P）を押してください。",
+                                           "If the print dialog doesn't open, press Ctrl+P (⌘P on macOS).")
+                      : std::string_view{},
         .empty_text = lookup_translation(row, "（まだ何も書かれていません）", "(Nothing written yet)"),
         .lang = LANGUAGES[row].code,
     };
-    return build_html_page(parse_markdown(note.text), labels, options, nonce, PageKind::PrintPage);
+    return build_html_page(parse_markdown(note.text), labels, options, nonce, kind);
 }
 
 std::string print_note(const std::optional<NoteForPage>& note, const PrintOptions& options,
@@ -47,7 +49,7 @@ std::string print_note(const std::optional<NoteForPage>& note, const PrintOption
     };
     auto nonce = random_hex(16);
     if (!nonce) return failed(nonce.error());
-    std::string page = build_print_page(*note, options, *nonce, page_time_text());
+    std::string page = build_note_page(*note, options, *nonce, page_time_text(), PageKind::PrintPage);
     auto server = start_print_server(std::move(page), page_csp(PageKind::PrintPage, *nonce), limits);
     if (!server) return failed(server.error());
     if (auto opened = open_url(server->url, folders); !opened) return failed(opened.error());

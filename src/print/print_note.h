@@ -16,6 +16,7 @@
 
 #include "config/config.h"
 #include "platform/programs.h"
+#include "print/html_page.h"
 #include "print/server/print_server.h"
 
 namespace bw {
@@ -31,10 +32,11 @@ struct NoteForPage {
 // The local time now as "%Y-%m-%d %H:%M", the date on printed and exported pages.
 std::string page_time_text();
 
-// The print page of the note, built in the current interface language with
-// the given nonce; the date line reads "Printed: {date}".
-std::string build_print_page(const NoteForPage& note, const PrintOptions& options, std::string_view nonce,
-                             std::string_view date);
+// The page of the note, built in the current interface language with the
+// given nonce: the print page, dated "Printed: {date}" and with its Print
+// button and hint, or the exported file, dated "Created: {date}".
+std::string build_note_page(const NoteForPage& note, const PrintOptions& options, std::string_view nonce,
+                            std::string_view date, PageKind kind);
 
 // Performs the Print action and returns the status text to show (shaped):
 // "Open a note first" without a note, "Opened the print page in your

@@ -21,6 +21,17 @@
 
 namespace bw {
 
+// A job's one reply, once it came. The receiver is dropped when the reply is
+// taken, and also when the job ended without one (nothing is returned then).
+template <class T>
+std::optional<T> take_job_reply(std::optional<Receiver<T>>& receiver) {
+    if (!receiver) return std::nullopt;
+    RecvResult<T> got = receiver->try_recv();
+    if (got.status == RecvStatus::Empty) return std::nullopt;
+    receiver.reset();
+    return std::move(got.value);
+}
+
 struct Printer {
     std::string name;  // the destination name as lpstat prints it
     bool is_default = false;
@@ -67,6 +78,7 @@ struct ExportDialogState {
     std::optional<std::string> confirmed_path;    // replacing it needs no question
     std::optional<std::filesystem::path> saved_path;
     std::optional<std::string> pdf_browser;       // display name only
+    std::optional<bool> browse_offered;           // a save panel program was found (looked up once)
     ExportFormat format = ExportFormat::Html;
     bool ask_overwrite = false;
 };

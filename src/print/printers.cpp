@@ -111,12 +111,8 @@ void start_printer_listing(PrinterListState& state, std::function<void()> repain
 }
 
 void take_printer_list_reply(PrinterListState& state) {
-    if (!state.receiver) return;
-    auto got = state.receiver->try_recv();
-    if (got.status == RecvStatus::Empty) return;
-    if (got.status == RecvStatus::Value) state.result = std::move(*got.value);
-    state.loading = false;
-    state.receiver.reset();
+    if (auto reply = take_job_reply(state.receiver)) state.result = std::move(*reply);
+    if (!state.receiver) state.loading = false;
 }
 
 }  // namespace bw

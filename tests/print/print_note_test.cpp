@@ -57,11 +57,11 @@ TEST_F(PrintNote, AnEmptyNoteSaysSoInTheInterfaceLanguage) {
     auto row = language_row_by_code("de");
     ASSERT_TRUE(row);
     UI_LANGUAGE = *row;
-    std::string page = build_print_page({"T", "t.md", ""}, {}, "00", "2024-01-01 10:00");
+    std::string page = build_note_page({"T", "t.md", ""}, {}, "00", "2024-01-01 10:00", PageKind::PrintPage);
     EXPECT_NE(page.find("<html lang=\"de\">"), std::string::npos);
     EXPECT_NE(page.find("<p class=\"empty\">"), std::string::npos);
     UI_LANGUAGE = ENGLISH_ROW;
-    page = build_print_page({"T", "t.md", ""}, {}, "00", "2024-01-01 10:00");
+    page = build_note_page({"T", "t.md", ""}, {}, "00", "2024-01-01 10:00", PageKind::PrintPage);
     EXPECT_NE(page.find("<p class=\"empty\">(Nothing written yet)</p>"), std::string::npos);
     EXPECT_NE(page.find("t.md \u00B7 Printed: 2024-01-01 10:00"), std::string::npos);
 }

@@ -36,11 +36,6 @@ std::expected<void, std::string> prepare_export_dialog(ExportDialogState& state,
                                                        const std::optional<std::string_view>& note_title,
                                                        const std::vector<PdfBrowser>& browsers = pdf_browser_candidates());
 
-// The export page of the note in the current interface language; the date
-// line reads "Created: {date}".
-std::string build_export_page(const NoteForPage& note, const PrintOptions& options, std::string_view nonce,
-                              std::string_view date);
-
 // Starts the "bw-export" job for the typed path, or asks about overwriting
 // an existing file first. `overwrite_clicked`: this click confirmed it.
 void start_export(ExportDialogState& state, const NoteForPage& note, const PrintOptions& options,

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 
 #include "i18n/unicode.h"
@@ -17,13 +17,7 @@ namespace {
 constexpr std::size_t NAME_BYTE_LIMIT = 150;
 constexpr std::string_view RESERVED = "<>:\"|?*";
 
-bool is_control_char(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
-bool has_control_char(std::string_view s) {
-    for (char32_t c : text::to_u32(s))
-        if (is_control_char(c)) return true;
-    return false;
-}
+bool has_control_char(std::string_view s) { return std::ranges::any_of(text::to_u32(s), text::is_control); }
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
@@ -94,7 +88,7 @@ std::filesystem::path default_export_dir() {
 std::string default_export_file_name(std::string_view title, ExportFormat format) {
     std::string name;
     for (char32_t c : text::to_u32(title)) {
-        bool bad = is_control_char(c) || c == '/' || c == '\\' ||
+        bool bad = text::is_control(c) || c == '/' || c == '\\' ||
                    (c < 0x80 && RESERVED.find(static_cast<char>(c)) != std::string_view::npos);
         text::append_utf8(name, bad ? U'_' : c);
     }

@@ -1,5 +1,6 @@
 #include "print/export/save_picker.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "i18n/unicode.h"
@@ -14,19 +15,6 @@ namespace {
 
 constexpr std::size_t OUTPUT_LIMIT = 65536;
 constexpr std::size_t DETAIL_CHARS = 200;
-
-bool has_control_char(std::string_view s) {
-    for (char32_t c : text::to_u32(s))
-        if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
-    return false;
-}
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string_view first_line(std::string_view s) { return s.substr(0, s.find('\n')); }
 
@@ -58,7 +46,7 @@ std::optional<std::vector<std::string>> save_panel_environment() {
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(name);
         if (!value || !*value) continue;
-        std::string lower = ascii_lower(value);
+        std::string lower = text::to_lower(value);
         if (lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos) return std::nullopt;
         break;
     }
@@ -70,7 +58,9 @@ PickerReply parse_save_panel_answer(std::string_view program, const ExitStatus& 
     if (status.signal == 0 && status.code == 0) {
         std::string line = text::decode_utf8_lossy(first_line(out));
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-        if (line.empty() || has_control_char(line) || line.front() != '/') return std::optional<std::string>{};
+        const bool usable =
+            !line.empty() && line.front() == '/' && !std::ranges::any_of(text::to_u32(line), text::is_control);
+        if (!usable) return std::optional<std::string>{};
         return std::optional<std::string>{line};
     }
     if (status.signal == 0 && status.code == 1) return std::optional<std::string>{};
@@ -124,18 +114,15 @@ void start_save_picker(ExportDialogState& state, std::function<void()> repaint, 
 }
 
 void take_picker_reply(ExportDialogState& state) {
-    if (!state.picker) return;
-    auto got = state.picker->try_recv();
-    if (got.status == RecvStatus::Empty) return;
-    state.picker.reset();
-    if (got.status != RecvStatus::Value) return;
-    PickerReply& reply = *got.value;
-    if (!reply) {
-        state.error = reply.error();
+    std::optional<PickerReply> reply = take_job_reply(state.picker);
+    if (!reply) return;
+    if (!*reply) {
+        state.error = reply->error();
         return;
     }
-    if (!*reply) return;
-    const std::string& chosen = **reply;
+    const std::optional<std::string>& picked = **reply;
+    if (!picked) return;  // cancelled, or nothing usable picked
+    const std::string& chosen = *picked;
     std::string path = set_export_extension(chosen, state.format == ExportFormat::Pdf);
     state.path_text = path;
     if (path == chosen) state.confirmed_path = path;

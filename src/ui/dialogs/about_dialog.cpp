@@ -56,11 +56,11 @@ void about_body(const App& app, const Palette& palette, std::uint8_t& tab) {
     fix_content_width(CONTENT_WIDTH);
     heading_row(app, palette);
     vspace(8.0f);
-    if (choice_chip(palette, std::string(tr("使用許諾契約", "License agreement")) + "###bw-about-licence-tab", tab != 1)
+    if (choice_chip(palette, with_id(tr("使用許諾契約", "License agreement"), "bw-about-licence-tab"), tab != 1)
             .clicked)
         tab = 0;
     ImGui::SameLine();
-    if (choice_chip(palette, std::string(tr("第三者ライセンス", "Third-party")) + "###bw-about-notices-tab", tab == 1)
+    if (choice_chip(palette, with_id(tr("第三者ライセンス", "Third-party"), "bw-about-notices-tab"), tab == 1)
             .clicked)
         tab = 1;
     vspace(6.0f);

@@ -106,10 +106,10 @@ void delete_note_body(std::string_view title, const std::filesystem::path& path,
                       "you can restore it by hand."),
                    ImGui::GetColorU32(ImGuiCol_Text), 12.0f);
     vspace(12.0f);
-    const std::string caption = std::string(tr("削除する", "Delete")) + "###bw-delete";
+    const std::string caption = with_id(tr("削除する", "Delete"), "bw-delete");
     if (primary_button(warn, Rgba{255, 255, 255, 255}, caption, true).clicked) del = true;
     ImGui::SameLine();
-    const std::string cancel_label = std::string(tr("キャンセル", "Cancel")) + "###bw-cancel";
+    const std::string cancel_label = with_id(tr("キャンセル", "Cancel"), "bw-cancel");
     if (ImGui::Button(cancel_label.c_str())) cancel = true;
 }
 

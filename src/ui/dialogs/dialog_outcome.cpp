@@ -27,9 +27,12 @@ struct Outcome {
         close(app);
     }
 
-    void operator()(dlg::Rename& d) const {
+    // Confirm acts and closes, Cancel or the close button closes, and
+    // otherwise the dialog stays with what was typed or chosen in it.
+    template <class D, class Act>
+    void confirm_or_keep(D& d, Act act) const {
         if (c.confirm) {
-            app.actions.push_back(act::Rename{std::move(d.title)});  // as typed; the action trims
+            act();
             close(app);
         } else if (c.cancel || !c.window_open) {
             close(app);
@@ -38,32 +41,25 @@ struct Outcome {
         }
     }
 
+    void operator()(dlg::Rename& d) const {
+        // As typed; the action trims.
+        confirm_or_keep(d, [&] { app.actions.push_back(act::Rename{std::move(d.title)}); });
+    }
+
     void operator()(dlg::NewFolder& d) const {
+        // Creating decides by itself whether the dialog stays (an empty name keeps it open).
         if (c.confirm) create_folder_from_dialog(app, d.parent, d.name);
         else if (c.cancel || !c.window_open) close(app);
         else app.dialog = std::move(d);
     }
 
     void operator()(dlg::Delete& d) const {
-        if (c.confirm) {
-            move_note_to_trash(app, d.path);
-            close(app);
-        } else if (c.cancel || !c.window_open) {
-            close(app);
-        } else {
-            app.dialog = std::move(d);
-        }
+        confirm_or_keep(d, [&] { move_note_to_trash(app, d.path); });
     }
 
     void operator()(dlg::Move& d) const {
-        if (c.confirm) {
-            app.actions.push_back(act::MoveNote{move_destination(app.scanned_workspace, d.folder)});
-            close(app);
-        } else if (c.cancel || !c.window_open) {
-            close(app);
-        } else {
-            app.dialog = std::move(d);
-        }
+        confirm_or_keep(
+            d, [&] { app.actions.push_back(act::MoveNote{move_destination(app.scanned_workspace, d.folder)}); });
     }
 
     void operator()(dlg::Help&) const {

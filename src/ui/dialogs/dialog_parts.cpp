@@ -7,6 +7,10 @@
 
 namespace bw {
 
+std::string with_id(std::string_view visible, std::string_view id) {
+    return std::string(visible) + "###" + std::string(id);
+}
+
 void fix_content_width(float width) {
     ImGui::Dummy({width, 0.0f});
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
@@ -31,10 +35,10 @@ bool dialog_text_field(std::string_view id, std::string_view hint, std::string& 
 
 void button_row(const Palette&, std::string_view confirm, std::string_view confirm_id, bool& confirmed,
                 bool& cancelled) {
-    const std::string confirm_label = std::string(confirm) + "###" + std::string(confirm_id);
+    const std::string confirm_label = with_id(confirm, confirm_id);
     if (ImGui::Button(confirm_label.c_str())) confirmed = true;
     ImGui::SameLine();
-    const std::string cancel_label = std::string(tr("キャンセル", "Cancel")) + "###bw-cancel";
+    const std::string cancel_label = with_id(tr("キャンセル", "Cancel"), "bw-cancel");
     if (ImGui::Button(cancel_label.c_str())) cancelled = true;
 }
 

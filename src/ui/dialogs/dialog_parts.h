@@ -13,6 +13,9 @@
 
 namespace bw {
 
+// "visible###id": a widget label whose id stays the same in every language.
+std::string with_id(std::string_view visible, std::string_view id);
+
 // Makes the body exactly `width` points wide (the window sizes itself after it).
 void fix_content_width(float width);
 

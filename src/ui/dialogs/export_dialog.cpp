@@ -27,23 +27,6 @@ namespace {
 constexpr float BROWSE_ROOM = 84.0f;
 constexpr float BROWSE_MIN_WIDTH = 76.0f;
 
-std::string with_id(std::string_view visible, std::string_view id) {
-    return std::string(visible) + "###" + std::string(id);
-}
-
-BoxStyle box_style(Rgba fill, std::optional<Rgba> border) {
-    BoxStyle s;
-    s.fill = im_color(fill);
-    s.rounding = 8.0f;
-    s.margin = {10.0f, 8.0f, 10.0f, 8.0f};
-    s.width = ImGui::GetContentRegionAvail().x;
-    if (border) {
-        s.border = 1.0f;
-        s.border_color = im_color(*border);
-    }
-    return s;
-}
-
 void format_chips(const Palette& palette, ExportDialogState& state) {
     if (choice_chip(palette, "HTML###bw-format-html", state.format == ExportFormat::Html).clicked)
         choose_export_format(state, ExportFormat::Html);
@@ -72,7 +55,7 @@ void pdf_browser_line(const ExportDialogState& state, const Palette& palette, Di
                                     {{"browser", *state.pdf_browser}}));
         return;
     }
-    FramedBox box(box_style(palette.subtle, std::nullopt));
+    FramedBox box(panel_box_style(palette.subtle));
     wrapping_label(tr("PDF の作成には Microsoft Edge・Google Chrome・Chromium のどれかが必要です。"
                       "見つからないときは、印刷ダイアログで「PDF に保存」を選んでください。",
                       "Creating a PDF needs Microsoft Edge, Google Chrome or Chromium. If none is found, choose "
@@ -85,7 +68,9 @@ void pdf_browser_line(const ExportDialogState& state, const Palette& palette, Di
 
 void export_path_row(App& app, bool running, bool picking, DialogChoice& choice) {
     ExportDialogState& state = app.export_dialog;
-    const bool browse = save_picker_available(program_folders(app));
+    // Looked up once per opening, not every frame: it searches every program folder.
+    if (!state.browse_offered) state.browse_offered = save_picker_available(program_folders(app));
+    const bool browse = *state.browse_offered;
     const float avail = ImGui::GetContentRegionAvail().x;
     const std::string browse_visible(tr("参照…", "Browse…"));
     const float browse_width =
@@ -106,7 +91,7 @@ void export_path_row(App& app, bool running, bool picking, DialogChoice& choice)
     }
     if (browse) {
         ImGui::SameLine();
-        const std::string label = browse_visible + "###bw-export-browse";
+        const std::string label = with_id(browse_visible, "bw-export-browse");
         if (ImGui::Button(label.c_str(), ImVec2(browse_width, 0)) && !state.job && !state.picker)
             start_save_picker(state, repaint_request(app), program_folders(app));
     }
@@ -115,7 +100,7 @@ void export_path_row(App& app, bool running, bool picking, DialogChoice& choice)
 
 void overwrite_question(ExportDialogState& state, const Palette& palette, DialogChoice& choice) {
     vspace(6.0f);
-    FramedBox box(box_style(palette.subtle, palette.warn));
+    FramedBox box(panel_box_style(palette.subtle, palette.warn));
     wrapping_label(tr("このファイルはすでにあります。上書きしますか？", "This file already exists. Overwrite it?"),
                    im_color(palette.text), body_text_size());
     const std::string overwrite = with_id(tr("上書きして保存", "Overwrite"), "bw-export-overwrite");
@@ -142,21 +127,16 @@ void export_result_buttons(App& app, const std::filesystem::path& saved) {
 void export_result(App& app, const Palette& palette, bool running) {
     const ExportDialogState& state = app.export_dialog;
     if (running) {
-        const float top = ImGui::GetCursorScreenPos().y;
-        busy_spinner(palette.muted);
-        ImGui::SameLine();
-        const std::string_view progress = state.format == ExportFormat::Pdf
-                                              ? tr("PDF を作成しています…", "Creating the PDF…")
-                                              : tr("保存しています…", "Saving…");
-        centre_in_row(top, 16.0f, label_size(progress, body_text_size()).y);
-        line_label(progress, palette.muted, body_text_size());
+        busy_line(state.format == ExportFormat::Pdf ? tr("PDF を作成しています…", "Creating the PDF…")
+                                                    : tr("保存しています…", "Saving…"),
+                  palette.muted);
         keep_turning(app);
     } else if (state.error) {
         wrapping_label(tr_fmt("保存に失敗しました: {e}", "Save failed: {e}", {{"e", *state.error}}),
                        im_color(palette.warn), 11.5f);
     } else if (state.saved_path) {
         const std::filesystem::path saved = *state.saved_path;
-        FramedBox box(box_style(palette.accent_soft, std::nullopt));
+        FramedBox box(panel_box_style(palette.accent_soft));
         line_label("✔ " + std::string(tr("保存しました", "Saved")), palette.text, body_text_size());
         one_line_label(text::decode_utf8_lossy(saved.string()), palette.muted, 11.0f, box.content_width());
         vspace(6.0f);

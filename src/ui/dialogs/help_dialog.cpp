@@ -10,11 +10,27 @@
 
 namespace bw {
 
+namespace {
+
+// The document changes only with the interface language: it is parsed again
+// then, not every frame.
+const std::vector<Block>& help_blocks() {
+    static std::string_view parsed_source;
+    static std::vector<Block> blocks;
+    const std::string_view source = help_document();
+    if (source.data() != parsed_source.data() || source.size() != parsed_source.size()) {
+        blocks = parse_markdown(source);
+        parsed_source = source;
+    }
+    return blocks;
+}
+
+}  // namespace
+
 void help_body(float font_size, const Palette& palette) {
     fix_content_width(540.0f);
     if (ImGui::BeginChild("bw-help-scroll", {540.0f, 460.0f})) {
-        // Parsed every frame: the text follows the interface language at once.
-        const std::vector<Block> blocks = parse_markdown(help_document());
+        const std::vector<Block>& blocks = help_blocks();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.0f});
         const MarkdownCallbacks callbacks{[](std::string_view, bool, std::uint32_t) {}, {}};
         for (std::size_t i = 0; i < blocks.size(); ++i) {

@@ -83,32 +83,28 @@ std::optional<std::size_t> chip_row(const Palette& palette, const std::vector<Ch
     return clicked;
 }
 
-std::string chip_label(std::string_view visible, std::string_view id) {
-    return std::string(visible) + "###" + std::string(id);
-}
-
 void paper_chips(const Palette& palette, Paper& paper) {
     constexpr std::pair<Paper, const char*> PAPERS[] = {
         {Paper::A4, "A4"}, {Paper::A3, "A3"}, {Paper::B5, "B5 (JIS)"}, {Paper::Letter, "Letter"}, {Paper::Legal, "Legal"}};
     std::vector<Chip> chips;
     for (const auto& [value, name] : PAPERS)
-        chips.push_back({chip_label(name, std::string("bw-paper-") + name), paper == value});
+        chips.push_back({with_id(name, std::string("bw-paper-") + name), paper == value});
     if (auto i = chip_row(palette, chips, true)) paper = PAPERS[*i].first;
 }
 
 void orientation_chips(const Palette& palette, bool& landscape) {
     const std::vector<Chip> chips = {
-        {chip_label(tr("縦", "Portrait"), "bw-portrait"), !landscape},
-        {chip_label(tr("横", "Landscape"), "bw-landscape"), landscape},
+        {with_id(tr("縦", "Portrait"), "bw-portrait"), !landscape},
+        {with_id(tr("横", "Landscape"), "bw-landscape"), landscape},
     };
     if (auto i = chip_row(palette, chips, false)) landscape = *i == 1;
 }
 
 void text_size_chips(const Palette& palette, TextSize& size) {
     const std::vector<Chip> chips = {
-        {chip_label(tr("小", "Small"), "bw-text-small"), size == TextSize::Small},
-        {chip_label(tr("中", "Medium"), "bw-text-medium"), size == TextSize::Medium},
-        {chip_label(tr("大", "Large"), "bw-text-large"), size == TextSize::Large},
+        {with_id(tr("小", "Small"), "bw-text-small"), size == TextSize::Small},
+        {with_id(tr("中", "Medium"), "bw-text-medium"), size == TextSize::Medium},
+        {with_id(tr("大", "Large"), "bw-text-large"), size == TextSize::Large},
     };
     if (auto i = chip_row(palette, chips, false)) size = static_cast<TextSize>(*i);
 }
@@ -125,17 +121,17 @@ bool return_pressed_with_nothing_focused() {
 
 void print_buttons(const Palette& palette, bool note_open, bool& print_clicked, bool& cancel_clicked,
                    bool& printers_clicked) {
-    const std::string print = chip_label(tr("印刷する…", "Print…"), "bw-print");
+    const std::string print = with_id(tr("印刷する…", "Print…"), "bw-print");
     if (primary_button(palette.accent, palette.on_accent, print, note_open).clicked) print_clicked = true;
     ImGui::SameLine();
     const float row_top = ImGui::GetCursorScreenPos().y;
     const float button_height = ImGui::GetFrameHeight();
     const float primary_height = ImGui::GetItemRectSize().y;
     centre_in_row(row_top, primary_height, button_height);
-    const std::string cancel = chip_label(tr("キャンセル", "Cancel"), "bw-cancel");
+    const std::string cancel = with_id(tr("キャンセル", "Cancel"), "bw-cancel");
     if (ImGui::Button(cancel.c_str())) cancel_clicked = true;
     // "Printers and drivers…" at the right end of the row.
-    const std::string printers = chip_label(tr("プリンタとドライバ…", "Printers and drivers…"), "bw-printers");
+    const std::string printers = with_id(tr("プリンタとドライバ…", "Printers and drivers…"), "bw-printers");
     const float width = chip_width(printers);
     ImGui::SameLine();
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
@@ -233,7 +229,7 @@ void print_dialog_body(const std::optional<NoteLine>& note, const Palette& palet
     print_options_grid(palette, options);
     end_options_table();
     vspace(6.0f);
-    const std::string header = chip_label(tr("タイトルと印刷日時を入れる", "Include the title and print date"), "bw-header");
+    const std::string header = with_id(tr("タイトルと印刷日時を入れる", "Include the title and print date"), "bw-header");
     ImGui::Checkbox(header.c_str(), &options.header);
     vspace(8.0f);
     printer_summary(palette.text, palette.muted, printers);

@@ -46,8 +46,29 @@ void one_line_label(std::string_view text, Rgba color, float size, float width, 
     rich_text(std::span<const FlowRun>(&run, 1), opt);
 }
 
+void busy_line(std::string_view text, Rgba color) {
+    const float top = ImGui::GetCursorScreenPos().y;
+    busy_spinner(color);
+    ImGui::SameLine();
+    centre_in_row(top, 16.0f, label_size(text, body_text_size()).y);
+    line_label(text, color, body_text_size());
+}
+
 void keep_turning(const App& app) {
     if (app.seams.request_repaint_after) app.seams.request_repaint_after(std::chrono::milliseconds(50));
+}
+
+BoxStyle panel_box_style(Rgba fill, std::optional<Rgba> border) {
+    BoxStyle s;
+    s.fill = im_color(fill);
+    s.rounding = 8.0f;
+    s.margin = {10.0f, 8.0f, 10.0f, 8.0f};
+    s.width = ImGui::GetContentRegionAvail().x;
+    if (border) {
+        s.border = 1.0f;
+        s.border_color = im_color(*border);
+    }
+    return s;
 }
 
 void centre_in_row(float row_top, float row_height, float height) {

@@ -6,6 +6,8 @@
 //   note_line(note_for_line(app), pal);            // title and path, or "Open a note first"
 //   line_label(tr("既定", "Default"), pal.muted, 10.5f);  ImGui::SameLine();
 //   busy_spinner(pal.accent);  keep_turning(app);  // the next frame comes by itself
+//   busy_line(tr("読み込み中…", "Loading…"), pal.muted);
+//   FramedBox box(panel_box_style(pal.subtle));
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "app/app.h"
 #include "theme/palette.h"
 #include "ui/widgets/kit.h"  // busy_spinner
+#include "ui/widgets/screen_layout.h"
 
 namespace bw {
 
@@ -36,8 +39,14 @@ void line_label(std::string_view text, Rgba color, float size, bool strong = fal
 // One line of text at most `width` wide, cut with "…" when longer.
 void one_line_label(std::string_view text, Rgba color, float size, float width, bool strong = false);
 
+// The spinner (kit) with one line of text beside it, centred on the spinner.
+void busy_line(std::string_view text, Rgba color);
 // Asks the window for another frame soon, so a shown spinner keeps turning.
 void keep_turning(const App& app);
+
+// A rounded box filling the available width, with 10 × 8 point margins and
+// a one-point outline when `border` is given.
+BoxStyle panel_box_style(Rgba fill, std::optional<Rgba> border = std::nullopt);
 
 // Moves the cursor down so that an item `height` high sits centred on a row
 // `row_height` high that started at `row_top` (screen y).

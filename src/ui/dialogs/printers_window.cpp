@@ -28,10 +28,6 @@ LpstatSetup lpstat_setup(const App& app) {
     return setup;
 }
 
-std::string with_id(std::string_view visible, std::string_view id) {
-    return std::string(visible) + "###" + std::string(id);
-}
-
 void printers_header(App& app, const Palette& palette) {
     const ImVec2 row = ImGui::GetCursorScreenPos();
     const float right = row.x + ImGui::GetContentRegionAvail().x;
@@ -77,12 +73,7 @@ void printer_row(const Palette& palette, const Printer& printer) {
 void printer_list(const App& app, const Palette& palette) {
     const PrinterListState& state = app.printers;
     if (!state.result) {
-        const float top = ImGui::GetCursorScreenPos().y;
-        busy_spinner(palette.muted);
-        ImGui::SameLine();
-        const std::string_view loading = tr("読み込み中…", "Loading…");
-        centre_in_row(top, 16.0f, label_size(loading, body_text_size()).y);
-        line_label(loading, palette.muted, body_text_size());
+        busy_line(tr("読み込み中…", "Loading…"), palette.muted);
         return;
     }
     if (!*state.result) {
@@ -104,12 +95,7 @@ void printer_list(const App& app, const Palette& palette) {
 
 // The list in a filled box, scrolling beyond 150 points.
 void printer_list_box(const App& app, const Palette& palette) {
-    BoxStyle style;
-    style.fill = im_color(palette.subtle);
-    style.rounding = 8.0f;
-    style.margin = {10.0f, 8.0f, 10.0f, 8.0f};
-    style.width = ImGui::GetContentRegionAvail().x;
-    FramedBox box(style);
+    FramedBox box(panel_box_style(palette.subtle));
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, LIST_MAX_HEIGHT));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));

@@ -11,7 +11,6 @@
 #include "ui/dialogs/dialog_window.h"
 #include "ui/dialogs/export_dialog.h"
 #include "ui/dialogs/help_dialog.h"
-#include "ui/dialogs/later_dialogs.h"
 #include "ui/dialogs/move_dialog.h"
 #include "ui/dialogs/new_folder_dialog.h"
 #include "ui/dialogs/print_dialog.h"
@@ -70,8 +69,8 @@ struct Body {
         if (!app.printers.result) keep_turning(app);
     }
     void operator()(dlg::Printers&) const {
-        const std::vector<PrinterSettingsTarget> tools = app.printers.tools.value_or(std::vector<PrinterSettingsTarget>{});
-        printers_window_body(app, palette, tools, c.cancel);
+        static const std::vector<PrinterSettingsTarget> none;
+        printers_window_body(app, palette, app.printers.tools ? *app.printers.tools : none, c.cancel);
     }
     void operator()(dlg::Export&) const { export_dialog_body(app, palette, c); }
 };
@@ -111,8 +110,9 @@ void show_dialogs(App& app) {
         app.dialog_note.reset();
         return;
     }
-    const char* opening_id = WINDOW_IDS[app.dialog.index()];
-    if (target_note_changed(app, appearing(opening_id))) {
+    const char* id = WINDOW_IDS[app.dialog.index()];
+    const bool opening = appearing(id);
+    if (target_note_changed(app, opening)) {
         app.dialog = dlg::None{};
         app.dialog_note.reset();
         return;
@@ -127,11 +127,10 @@ void show_dialogs(App& app) {
         list_printers_when_needed(app);
     if (std::holds_alternative<dlg::Printers>(before)) offer_printer_tools(app);
 
-    const char* id = WINDOW_IDS[before.index()];
     DialogWindow window{dialog_title(before), id, palette.card, palette.border};
     if (std::holds_alternative<dlg::Printers>(before) || std::holds_alternative<dlg::Export>(before))
         window.anchor = DialogAnchor::TopCentre;
-    window.appearing = appearing(id);
+    window.appearing = opening;
     if (begin_dialog_window(window, palette, &choice.window_open)) std::visit(Body{app, palette, choice}, edited);
     end_dialog_window(palette);
     keep_keyboard_in(id);

@@ -54,6 +54,15 @@ protected:
         auto item = ui.find_item(label);
         return item && !item->disabled;
     }
+    // Clicks Browse… and waits for the save panel's answer to be taken.
+    void browse() {
+        ASSERT_TRUE(ui.click("Browse…"));
+        ASSERT_TRUE(eventually([&] {
+            ui.frame();
+            return !state().picker;
+        }));
+        ui.frames(2);
+    }
     void until_done() {
         ASSERT_TRUE(eventually([&] {
             ui.frame();
@@ -229,12 +238,7 @@ TEST_F(ExportUi, BrowseTakesThePickedPathWhichNeedsNoQuestion) {
     write_file(picked, "old");
     programs.add("zenity", "printf '%s\\n' \"$@\" > \"$OUT/zenity\"; echo '" + picked.string() + "'");
     open_dialog();
-    ASSERT_TRUE(ui.click("Browse…"));
-    ASSERT_TRUE(eventually([&] {
-        ui.frame();
-        return !state().picker;
-    }));
-    ui.frames(2);
+    ASSERT_NO_FATAL_FAILURE(browse());
     EXPECT_EQ(state().path_text, picked.string());
     // The panel was offered the proposed file.
     EXPECT_NE(read_file(programs.file("zenity")).find((export_dir / "Idea.html").string()), std::string::npos);
@@ -248,12 +252,7 @@ TEST_F(ExportUi, FailuresAreShownInTheDialog) {
     // The save panel fails.
     programs.add("zenity", "echo 'Gtk-WARNING: no display' >&2; echo 'cannot open display' >&2; exit 3");
     open_dialog();
-    ASSERT_TRUE(ui.click("Browse…"));
-    ASSERT_TRUE(eventually([&] {
-        ui.frame();
-        return !state().picker;
-    }));
-    ui.frames(2);
+    ASSERT_NO_FATAL_FAILURE(browse());
     EXPECT_TRUE(ui.saw_text("Save failed: zenity: cannot open display"));
 
     // The browser fails; the target stays as it was.
