@@ -45,11 +45,9 @@ TEST(Screenshot, WindowWithButtonAndJapaneseTextIsNotBlank) {
     EXPECT_GT(image->width, 0);
     EXPECT_GT(image->height, 0);
 
-    std::filesystem::path out = std::filesystem::path(BW_TEST_OUTPUT_DIR) / "window_smoke.png";
-    std::filesystem::create_directories(out.parent_path());
-    auto written = write_png(out.string(), *image);
+    auto written = write_review_png("window_smoke", *image);
     ASSERT_TRUE(written) << written.error();
-    EXPECT_GT(std::filesystem::file_size(out), 0u);
+    EXPECT_GT(std::filesystem::file_size(std::filesystem::path(BW_TEST_OUTPUT_DIR) / "window_smoke.png"), 0u);
 
     EXPECT_GT(distinct_colours(*image, 2), 1u) << "blank capture";
     EXPECT_TRUE(has_japanese_glyphs);

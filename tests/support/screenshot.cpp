@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <unordered_set>
 
 #include "imgui.h"
@@ -37,6 +38,7 @@ std::expected<RgbaImage, std::string> capture_window(const ScreenshotOptions& op
             request_close();
         }
     };
+    cb.on_exit = options.on_exit;
     auto run = run_window(options.window, std::move(cb));
     if (!run) return std::unexpected(run.error());
     if (captured.rgba.empty()) return std::unexpected(std::string("the window closed before the capture"));
@@ -58,6 +60,20 @@ std::expected<void, std::string> write_png(const std::string& path, const RgbaIm
         return std::unexpected(error);
     }
     return {};
+}
+
+std::expected<void, std::string> write_review_png(std::string_view name, const RgbaImage& image) {
+    const std::filesystem::path dir = BW_TEST_OUTPUT_DIR;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return write_png((dir / (std::string(name) + ".png")).string(), image);
+}
+
+std::string test_name(std::string_view text) {
+    std::string name(text);
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
 }
 
 std::size_t distinct_colours(const RgbaImage& image, std::size_t stop_at) {

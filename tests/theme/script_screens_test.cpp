@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "imgui.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
+#include "support/program_screenshot.h"
 #include "support/screenshot.h"
 #include "theme/apply_theme.h"
 #include "theme/theme_text.h"
@@ -68,30 +68,16 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
     options.window.width = 900;
     options.window.height = 720;
     options.frames = 3;
-    options.test_fonts = false;
-    bool installed = false;
     int rebuilds = 0;
-    options.before_frame = [&] {
-        FontBank& bank = font_bank(ImGui::GetCurrentContext());
-        if (!installed) {
-            bank.set_content_scale(content_scale());
-            bank.set_rebuild_interval(0.0);
-            apply_theme(ImGui::GetCurrentContext(), Theme::KeepLight, body, content_scale());
-            install_fonts(ImGui::GetCurrentContext(), FontPairing::Gothic, group.script, test::test_fonts());
-            // Through the display lookup, as every interface text: the
-            // interface language decides the base direction.
-            shaped = tr_fmt("{sample}", "{sample}", {{"sample", group.sample}});
-            bank.want_text(FontFamily::Proportional, shaped);
-            installed = true;
-        }
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        if (bank.update(now)) {
-            ++rebuilds;
-            font_atlas_changed();
-        }
+    const auto setup = [&] {
+        apply_theme(ImGui::GetCurrentContext(), Theme::KeepLight, body, content_scale());
+        install_fonts(ImGui::GetCurrentContext(), FontPairing::Gothic, group.script, test::test_fonts());
+        // Through the display lookup, as every interface text: the interface
+        // language decides the base direction.
+        shaped = tr_fmt("{sample}", "{sample}", {{"sample", group.sample}});
+        font_bank(ImGui::GetCurrentContext()).want_text(FontFamily::Proportional, shaped);
     };
-
-    auto image = test::capture_window(options, [&] {
+    const auto draw = [&] {
         FontBank& bank = font_bank(ImGui::GetCurrentContext());
         const ImVec2 display = ImGui::GetIO().DisplaySize;
         const float band = display.y / 6.0f;
@@ -133,11 +119,12 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
             ImGui::PopStyleVar(3);
             ImGui::PopStyleColor();
         }
-    });
+    };
+    auto image = test::capture_with_program_fonts(options, setup, draw, &rebuilds);
     UI_LANGUAGE.store(saved);
     ASSERT_TRUE(image) << image.error();
-    const std::string path = std::string(BW_TEST_OUTPUT_DIR) + "/theme-" + group.file + ".png";
-    ASSERT_TRUE(test::write_png(path, *image)) << path;
+    auto written = test::write_review_png(std::string("theme-") + group.file, *image);
+    ASSERT_TRUE(written) << written.error();
     EXPECT_GT(test::distinct_colours(*image, 64), 20u);
     if (needs_shaping(group.sample)) {
         // Shaped: drawn as the private-use glyphs of the script's font.
@@ -152,12 +139,7 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, ScriptScreens, ::testing::ValuesIn(GROUPS),
-                         [](const ::testing::TestParamInfo<ScriptGroup>& info) {
-                             std::string name = info.param.file;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return test::test_name(info.param.file); });
 
 }  // namespace
 }  // namespace bw

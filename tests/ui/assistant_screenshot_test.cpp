@@ -10,9 +10,9 @@
 #include "app/app_fixture.h"
 #include "app/note_lifecycle.h"
 #include "app/runner.h"
-#include "fonts/install/font_bank.h"
 #include "fonts/install/font_install.h"
 #include "imgui.h"
+#include "support/app_screenshot.h"
 #include "support/screenshot.h"
 #include "theme/apply_theme.h"
 #include "theme/palette.h"
@@ -88,37 +88,28 @@ TEST_P(AssistantScreens, PanelInState) {
         c.effort = "high";
         c.llm_panel_open = true;
     });
-    std::unique_ptr<App> app = f.make();
-    auto i = find_note_index(*app, f.workspace() / "plan.md");
-    ASSERT_TRUE(i);
-    ASSERT_TRUE(open_note(*app, app->notes[*i], std::nullopt));
-    set_state(*app, shot.state);
-
-    test::ScreenshotOptions options;
+    test::AppShotOptions options;
     options.window.width = 1200;
     options.window.height = 1180;
     options.frames = 8;
-    options.test_fonts = false;
-    bool installed = false;
-    options.before_frame = [&] {
-        FontBank& bank = font_bank(ImGui::GetCurrentContext());
-        if (!installed) {
-            bank.set_content_scale(content_scale());
-            bank.set_rebuild_interval(0.0);
-            apply_theme(ImGui::GetCurrentContext(), theme, app->config.font_size, content_scale());
-            install_fonts(ImGui::GetCurrentContext(), recommended_pairing(theme), Script::Japanese);
-            installed = true;
-        }
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        if (bank.update(now)) font_atlas_changed();
-        app->before_frame();
+    // The fixture's standing clock (the running time stays at 3 s); the theme
+    // and fonts are put in by hand.
+    options.seams = [&](AppSeams& seams) { seams = f.seams(); };
+    options.prepare = [&](App& app) {
+        apply_theme(ImGui::GetCurrentContext(), theme, app.config.font_size, content_scale());
+        install_fonts(ImGui::GetCurrentContext(), recommended_pairing(theme), Script::Japanese);
+        auto i = find_note_index(app, f.workspace() / "plan.md");
+        ASSERT_TRUE(i);
+        ASSERT_TRUE(open_note(app, app.notes[*i], std::nullopt));
+        set_state(app, shot.state);
     };
-    auto image = test::capture_window(options, [&] { app->update(); });
-    ASSERT_TRUE(image) << image.error();
-    const std::string path =
-        std::string(BW_TEST_OUTPUT_DIR) + "/assistant-" + shot.name + "-" + (dark ? "dark" : "light") + ".png";
-    ASSERT_TRUE(test::write_png(path, *image)) << path;
-    EXPECT_GT(test::distinct_colours(*image, 64), 20u);
+    auto taken = test::capture_app(options);
+    ASSERT_TRUE(taken) << taken.error();
+    auto written = test::write_review_png(std::string("assistant-") + shot.name + "-" + (dark ? "dark" : "light"),
+                                          taken->image);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_GT(test::distinct_colours(taken->image, 64), 20u);
+    const App* app = taken->app.get();
     EXPECT_EQ(app->assistant.status, shot.state == State::Idle        ? AssistantStatus::Idle
                                      : shot.state == State::Streaming ? AssistantStatus::Running
                                      : shot.state == State::Done      ? AssistantStatus::Done

@@ -3,16 +3,11 @@
 // themes: the card grid, and the search results. PNG files for review.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
 
 #include "../app/app_fixture.h"
-#include "app/app_window.h"
 #include "app/note_lifecycle.h"
-#include "app/runner.h"
-#include "fonts/install/font_bank.h"
-#include "imgui.h"
+#include "support/app_screenshot.h"
 #include "support/screenshot.h"
 
 namespace bw {
@@ -53,63 +48,40 @@ const FixtureNote NOTES[] = {
      "Rough layouts for the card grid and the search view.\n"},
 };
 
-constexpr Theme THEMES[] = {Theme::KeepLight, Theme::KeepDark, Theme::Paper,
-                            Theme::Nord,      Theme::Solarized, Theme::Terminal};
-constexpr const char* NAMES[] = {"keep-light", "keep-dark", "paper", "nord", "solarized", "terminal"};
-
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void capture(Theme theme, const std::string& file, bool search) {
+void capture(Theme theme, const std::string& name, bool search) {
     test::AppFixture fx;
     for (const FixtureNote& n : NOTES)
         test::write_file(fx.workspace() / n.rel, std::string("---\n") + n.front + "\n---\n" + n.body);
     fx.write_settings([&](Config& c) { c.theme = theme; });
-    std::unique_ptr<App> app;
-    test::ScreenshotOptions options;
-    options.test_fonts = false;
+    test::AppShotOptions options;
     options.frames = 10;
-    options.before_frame = [&] {
-        ImGuiContext* ctx = ImGui::GetCurrentContext();
-        FontBank& bank = font_bank(ctx);
-        if (!app) {
-            bank.set_rebuild_interval(0.0);
-            app = make_app(StartupArgs{}, gui_app_seams(ctx));
-            app->expanded_folders = {"Projects", "Travel"};
-            app->last_opened_path = fx.workspace() / "Recipes/curry.md";
-            if (search) {
-                app->query = "plan";
-                rerun_search(*app);
-            }
+    options.prepare = [&](App& app) {
+        app.expanded_folders = {"Projects", "Travel"};
+        app.last_opened_path = fx.workspace() / "Recipes/curry.md";
+        if (search) {
+            app.query = "plan";
+            rerun_search(app);
         }
-        app->before_frame();
-        bank.set_content_scale(content_scale());
-        if (bank.update(seconds_now())) font_atlas_changed();
     };
-    auto image = test::capture_window(options, [&] { app->update(); });
-    app.reset();
-    ASSERT_TRUE(image) << image.error();
-    const std::string path = std::string(BW_TEST_OUTPUT_DIR) + "/" + file;
-    ASSERT_TRUE(test::write_png(path, *image)) << path;
-    EXPECT_GT(test::distinct_colours(*image, 64), 20u);
+    auto taken = test::capture_app(options);
+    ASSERT_TRUE(taken) << taken.error();
+    auto written = test::write_review_png(name, taken->image);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_GT(test::distinct_colours(taken->image, 64), 20u);
 }
 
-class BrowseScreens : public ::testing::TestWithParam<int> {};
+class BrowseScreens : public ::testing::TestWithParam<Theme> {};
 
 TEST_P(BrowseScreens, GridAndSearchInTheme) {
-    const int i = GetParam();
-    capture(THEMES[i], std::string("main-grid-") + NAMES[i] + ".png", false);
-    capture(THEMES[i], std::string("main-search-") + NAMES[i] + ".png", true);
+    const std::string theme(stored_name(GetParam()));
+    capture(GetParam(), "main-grid-" + theme, false);
+    capture(GetParam(), "main-search-" + theme, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, BrowseScreens, ::testing::Range(0, 6),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = NAMES[info.param];
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Themes, BrowseScreens,
+                         ::testing::Values(Theme::KeepLight, Theme::KeepDark, Theme::Paper, Theme::Nord,
+                                           Theme::Solarized, Theme::Terminal),
+                         [](const auto& info) { return test::test_name(stored_name(info.param)); });
 
 }  // namespace
 }  // namespace bw

@@ -2,15 +2,14 @@
 // of the six themes in a real window (Xvfb), written as PNG files for review.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "app/runner.h"
 #include "../theme/font_fixture.h"
-#include "fonts/install/font_bank.h"
 #include "fonts/install/font_install.h"
 #include "imgui.h"
 #include "markdown/block_parser.h"
+#include "support/program_screenshot.h"
 #include "support/screenshot.h"
 #include "theme/apply_theme.h"
 #include "theme/theme_text.h"
@@ -61,14 +60,10 @@ int main() {
 ###### Small heading
 )";
 
-constexpr Theme THEMES[] = {Theme::KeepLight, Theme::KeepDark, Theme::Paper,
-                            Theme::Nord,      Theme::Solarized, Theme::Terminal};
-constexpr const char* NAMES[] = {"keep-light", "keep-dark", "paper", "nord", "solarized", "terminal"};
-
-class MarkdownScreens : public ::testing::TestWithParam<int> {};
+class MarkdownScreens : public ::testing::TestWithParam<Theme> {};
 
 TEST_P(MarkdownScreens, DocumentInTheme) {
-    const Theme theme = THEMES[GetParam()];
+    const Theme theme = GetParam();
     const Palette palette = theme_palette(theme);
     const std::vector<Block> blocks = parse_markdown(DOCUMENT);
     const float body = 15.0f;
@@ -78,21 +73,11 @@ TEST_P(MarkdownScreens, DocumentInTheme) {
     options.window.width = 820;
     options.window.height = 1180;
     options.frames = 6;
-    options.test_fonts = false;
-    bool installed = false;
-    options.before_frame = [&] {
-        FontBank& bank = font_bank(ImGui::GetCurrentContext());
-        if (!installed) {
-            bank.set_content_scale(content_scale());
-            bank.set_rebuild_interval(0.0);
-            apply_theme(ImGui::GetCurrentContext(), theme, body, content_scale());
-            install_fonts(ImGui::GetCurrentContext(), recommended_pairing(theme), Script::Japanese, test::test_fonts());
-            installed = true;
-        }
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        if (bank.update(now)) font_atlas_changed();
+    const auto setup = [&] {
+        apply_theme(ImGui::GetCurrentContext(), theme, body, content_scale());
+        install_fonts(ImGui::GetCurrentContext(), recommended_pairing(theme), Script::Japanese, test::test_fonts());
     };
-    auto image = test::capture_window(options, [&] {
+    auto image = test::capture_with_program_fonts(options, setup, [&] {
         ImGui::SetNextWindowPos({0, 0});
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::PushStyleColor(ImGuiCol_WindowBg, im_color(palette.background));
@@ -105,18 +90,15 @@ TEST_P(MarkdownScreens, DocumentInTheme) {
         ImGui::PopStyleColor();
     });
     ASSERT_TRUE(image) << image.error();
-    const std::string path = std::string(BW_TEST_OUTPUT_DIR) + "/markdown-" + NAMES[GetParam()] + ".png";
-    ASSERT_TRUE(test::write_png(path, *image)) << path;
+    auto written = test::write_review_png("markdown-" + std::string(stored_name(theme)), *image);
+    ASSERT_TRUE(written) << written.error();
     EXPECT_GT(test::distinct_colours(*image, 64), 20u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, MarkdownScreens, ::testing::Range(0, 6),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = NAMES[info.param];
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Themes, MarkdownScreens,
+                         ::testing::Values(Theme::KeepLight, Theme::KeepDark, Theme::Paper, Theme::Nord,
+                                           Theme::Solarized, Theme::Terminal),
+                         [](const auto& info) { return test::test_name(stored_name(info.param)); });
 
 }  // namespace
 }  // namespace bw

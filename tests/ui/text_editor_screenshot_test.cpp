@@ -46,7 +46,7 @@ TEST(TextEditorScreenshot, EditsAWrappedJapaneseAndEnglishParagraph) {
     });
     ASSERT_TRUE(image) << image.error();
     EXPECT_NE(text_editor_text(editor).find("続きを書く and keep typing"), std::string::npos);
-    auto written = test::write_png(BW_TEST_OUTPUT_DIR "/text_editor.png", *image);
+    auto written = test::write_review_png("text_editor", *image);
     ASSERT_TRUE(written) << written.error();
     EXPECT_GT(test::distinct_colours(*image, 16), 8u);
 }

@@ -4,17 +4,13 @@
 // display: Xvfb).
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
 
 #include "app/app.h"
 #include "app/app_fixture.h"
-#include "app/app_window.h"
 #include "app/note_lifecycle.h"
-#include "fonts/install/font_bank.h"
-#include "imgui.h"
 #include "print/export/export_dialog.h"
+#include "support/app_screenshot.h"
 #include "support/fake_programs.h"
 #include "support/screenshot.h"
 
@@ -73,26 +69,16 @@ const Shot SHOTS[] = {
      }},
 };
 
-struct ThemeCase {
-    Theme theme;
-    const char* name;
-};
-constexpr ThemeCase THEMES[] = {{Theme::KeepLight, "keep-light"}, {Theme::KeepDark, "keep-dark"}};
-
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-class PrintDialogScreens : public ::testing::TestWithParam<std::tuple<int, int>> {};
+class PrintDialogScreens : public ::testing::TestWithParam<std::tuple<int, Theme>> {};
 
 TEST_P(PrintDialogScreens, OverTheMainWindow) {
     const Shot& shot = SHOTS[std::get<0>(GetParam())];
-    const ThemeCase& theme = THEMES[std::get<1>(GetParam())];
+    const Theme theme = std::get<1>(GetParam());
     AppFixture f;
     write_note_file(f.workspace() / "notes" / "idea.md", "Idea for the weekend", "first thoughts\n");
     const std::filesystem::path out = f.path("exports");
     std::filesystem::create_directories(out);
-    f.write_settings([&](Config& c) { c.theme = theme.theme; });
+    f.write_settings([&](Config& c) { c.theme = theme; });
     // The printer tools and openers are fakes: the window lists what it finds.
     FakePrograms programs;
     programs.add("system-config-printer", "exit 0");
@@ -100,40 +86,25 @@ TEST_P(PrintDialogScreens, OverTheMainWindow) {
     programs.add("lpstat", "exit 0");
     programs.add("zenity", "exit 1");
 
-    std::unique_ptr<App> app;
-    ScreenshotOptions options;
+    AppShotOptions options;
     options.frames = 8;
-    options.test_fonts = false;
-    options.before_frame = [&] {
-        ImGuiContext* ctx = ImGui::GetCurrentContext();
-        FontBank& bank = font_bank(ctx);
-        if (!app) {
-            bank.set_rebuild_interval(0.0);
-            bank.set_content_scale(content_scale());
-            AppSeams seams = gui_app_seams(ctx);
-            seams.program_folders = programs.folders();
-            app = make_app({}, seams);
-            shot.prepare(*app, ShotPlaces{f.workspace(), out});
-        }
-        app->before_frame();
-        if (bank.update(seconds_now())) font_atlas_changed();
-    };
-    auto image = capture_window(options, [&] { app->update(); });
-    ASSERT_TRUE(image) << image.error();
-    const std::string path = std::string(BW_TEST_OUTPUT_DIR) + "/dialog-" + shot.name + "-" + theme.name + ".png";
-    ASSERT_TRUE(write_png(path, *image)) << path;
-    EXPECT_GT(distinct_colours(*image, 64), 20u);
-    EXPECT_TRUE(dialog_open(app->dialog)) << "the dialog closed by itself";
+    options.seams = [&](AppSeams& seams) { seams.program_folders = programs.folders(); };
+    options.prepare = [&](App& app) { shot.prepare(app, ShotPlaces{f.workspace(), out}); };
+    auto taken = capture_app(options);
+    ASSERT_TRUE(taken) << taken.error();
+    auto written =
+        write_review_png(std::string("dialog-") + shot.name + "-" + std::string(stored_name(theme)), taken->image);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_GT(distinct_colours(taken->image, 64), 20u);
+    EXPECT_TRUE(dialog_open(taken->app->dialog)) << "the dialog closed by itself";
 }
 
 INSTANTIATE_TEST_SUITE_P(All, PrintDialogScreens,
-                         ::testing::Combine(::testing::Range(0, int(std::size(SHOTS))), ::testing::Range(0, 2)),
+                         ::testing::Combine(::testing::Range(0, int(std::size(SHOTS))),
+                                            ::testing::Values(Theme::KeepLight, Theme::KeepDark)),
                          [](const auto& info) {
-                             std::string name = std::string(SHOTS[std::get<0>(info.param)].name) + "_" +
-                                                THEMES[std::get<1>(info.param)].name;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
+                             return test_name(std::string(SHOTS[std::get<0>(info.param)].name) + "_" +
+                                              std::string(stored_name(std::get<1>(info.param))));
                          });
 
 }  // namespace

@@ -5,16 +5,11 @@
 // catalog yet is skipped.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
 #include <string>
 
 #include "app/app.h"
-#include "app/app_window.h"
-#include "app/runner.h"
-#include "fonts/install/font_bank.h"
-#include "imgui.h"
 #include "language_screens_fixture.h"
+#include "support/app_screenshot.h"
 #include "support/screenshot.h"
 
 namespace bw::test {
@@ -22,39 +17,23 @@ namespace {
 
 constexpr const char* CODES[] = {"zh-Hans", "ko", "ru", "de", "fr", "ar", "he", "hi", "bn", "ta", "th", "my", "am", "vi", "hu", "fil"};
 
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void capture(std::uint8_t row, bool settings) {
     AppFixture fx;
     write_language_workspace(fx);
     fx.write_settings([&](Config& c) { c.language = LanguageChoice::fixed(row); });
-    std::unique_ptr<App> app;
-    ScreenshotOptions options;
-    options.test_fonts = false;
+    AppShotOptions options;
     options.frames = 12;
-    options.before_frame = [&] {
-        ImGuiContext* ctx = ImGui::GetCurrentContext();
-        FontBank& bank = font_bank(ctx);
-        if (!app) {
-            bank.set_rebuild_interval(0.0);
-            bank.set_content_scale(content_scale());
-            app = make_app(StartupArgs{}, gui_app_seams(ctx));
-            app->expanded_folders = {"Projects"};
-            if (settings) app->dialog = dlg::Settings{};
-        }
-        app->before_frame();
-        if (bank.update(seconds_now())) font_atlas_changed();
+    options.prepare = [&](App& app) {
+        app.expanded_folders = {"Projects"};
+        if (settings) app.dialog = dlg::Settings{};
     };
-    auto image = capture_window(options, [&] { app->update(); });
-    ASSERT_TRUE(image) << image.error();
+    auto taken = capture_app(options);
+    ASSERT_TRUE(taken) << taken.error();
     EXPECT_EQ(ui_language_row(), row);
-    app.reset();
-    const std::string path = std::string(BW_TEST_OUTPUT_DIR) + "/i18n-" + std::string(LANGUAGES[row].code) +
-                             (settings ? "-settings.png" : "-main.png");
-    ASSERT_TRUE(write_png(path, *image)) << path;
-    EXPECT_GT(distinct_colours(*image, 64), 20u);
+    auto written = write_review_png("i18n-" + std::string(LANGUAGES[row].code) + (settings ? "-settings" : "-main"),
+                                    taken->image);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_GT(distinct_colours(taken->image, 64), 20u);
 }
 
 class LanguageScreenshots : public ::testing::TestWithParam<const char*> {};
@@ -68,12 +47,7 @@ TEST_P(LanguageScreenshots, MainWindowAndSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageScreenshots, ::testing::ValuesIn(CODES),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return test_name(info.param); });
 
 }  // namespace
 }  // namespace bw::test
