@@ -3,23 +3,20 @@
 // shortcut table, and no web address a reader could not check.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "markdown/block_parser.h"
 #include "markdown/inline_lexer.h"
+#include "support/temp_dir.h"
 
 namespace bw {
 namespace {
 
 std::string read_source_file(const std::string& relative) {
-    std::ifstream in(std::string(BW_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return test::read_file(std::filesystem::path(BW_SOURCE_DIR) / relative);
 }
 
 struct HelpLanguage {

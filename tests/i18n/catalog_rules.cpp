@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -735,19 +736,14 @@ const char* rule_name(CatalogRule rule) {
     return "?";
 }
 
-}  // namespace
-
-const std::vector<CatalogRuleCheck> CATALOG_RULES = {
-    {CatalogRule::Keys, rule_name(CatalogRule::Keys), check_keys},
-    {CatalogRule::NoEmpty, rule_name(CatalogRule::NoEmpty), check_no_empty},
-    {CatalogRule::Placeholders, rule_name(CatalogRule::Placeholders), check_placeholders},
-    {CatalogRule::WhiteSpace, rule_name(CatalogRule::WhiteSpace), check_white_space},
-    {CatalogRule::Symbols, rule_name(CatalogRule::Symbols), check_symbols},
-    {CatalogRule::Markup, rule_name(CatalogRule::Markup), check_markup},
-    {CatalogRule::KeptNames, rule_name(CatalogRule::KeptNames), check_kept_names},
-    {CatalogRule::OwnScript, rule_name(CatalogRule::OwnScript), check_own_script},
-    {CatalogRule::Direction, rule_name(CatalogRule::Direction), check_direction},
+// In the order of CatalogRule.
+constexpr std::vector<Complaint> (*RULE_CHECKS[])(const CatalogUnderTest&) = {
+    check_keys,   check_no_empty,   check_placeholders, check_white_space, check_symbols,
+    check_markup, check_kept_names, check_own_script,   check_direction,
 };
+static_assert(std::size(RULE_CHECKS) == static_cast<std::size_t>(CatalogRule::Direction) + 1);
+
+}  // namespace
 
 std::string describe(const Complaint& c) {
     std::string key = c.key.empty() ? "(whole catalog)" : "\"" + escaped(c.key) + "\"";
@@ -785,8 +781,8 @@ CatalogUnderTest read_catalog(std::string_view code, std::string_view json, cons
 
 std::vector<Complaint> check_catalog(const CatalogUnderTest& catalog) {
     std::vector<Complaint> out;
-    for (const auto& rule : CATALOG_RULES)
-        for (auto& c : rule.check(catalog)) out.push_back(std::move(c));
+    for (auto check : RULE_CHECKS)
+        for (auto& c : check(catalog)) out.push_back(std::move(c));
     return out;
 }
 

@@ -5,8 +5,7 @@
 //
 //   auto keys = scan_english_keys(BW_SOURCE_DIR "/src");
 //   auto catalog = read_catalog("fr", read_file("data/i18n/fr.json"), keys);
-//   for (const auto& rule : CATALOG_RULES)
-//       for (const auto& c : rule.check(catalog)) ADD_FAILURE() << describe(c);
+//   for (const auto& c : check_catalog(catalog)) ADD_FAILURE() << describe(c);
 #include <set>
 #include <string>
 #include <string_view>
@@ -53,14 +52,7 @@ struct CatalogUnderTest {
 // `code_keys` must outlive the result.
 CatalogUnderTest read_catalog(std::string_view code, std::string_view json, const std::set<std::string>& code_keys);
 
-struct CatalogRuleCheck {
-    CatalogRule rule;
-    std::string_view name;
-    std::vector<Complaint> (*check)(const CatalogUnderTest&);
-};
-extern const std::vector<CatalogRuleCheck> CATALOG_RULES;
-
-// Every complaint of every rule.
+// Every complaint of every rule, rule by rule in the order above.
 std::vector<Complaint> check_catalog(const CatalogUnderTest& catalog);
 
 }  // namespace bw::test

@@ -20,12 +20,11 @@ TEST(CatalogRules, EveryCatalogInDataKeepsEveryRule) {
     const auto code_keys = scan_english_keys(std::filesystem::path(BW_SOURCE_DIR) / "src");
     ASSERT_FALSE(code_keys.empty()) << "no text pairs found in the sources";
     const auto folder = std::filesystem::path(BW_SOURCE_DIR) / "data" / "i18n";
-    if (!std::filesystem::exists(folder)) return;
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
         if (file.path().extension() != ".json") continue;
         auto catalog = read_catalog(file.path().stem().string(), read_file(file.path()), code_keys);
-        for (const auto& rule : CATALOG_RULES)
-            for (const auto& complaint : rule.check(catalog)) ADD_FAILURE() << describe(complaint);
+        for (const auto& complaint : check_catalog(catalog)) ADD_FAILURE() << describe(complaint);
     }
 }
 

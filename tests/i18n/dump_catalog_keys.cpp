@@ -11,40 +11,25 @@
 // DIR defaults to the sources this tool was built from.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_dir.h"
 #include "text_pair_scanner.h"
 
 namespace {
 
-std::string read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // English text → its distinct Japanese texts, in source order (files sorted).
 std::map<std::string, std::vector<std::string>> code_texts(const std::filesystem::path& root) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        auto ext = entry.path().extension();
-        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
     std::map<std::string, std::vector<std::string>> texts;
-    for (const auto& file : files)
-        for (auto& pair : bw::test::scan_text_pairs(read_all(file))) {
-            auto& ja = texts[pair.en];
-            if (std::find(ja.begin(), ja.end(), pair.ja) == ja.end()) ja.push_back(pair.ja);
-        }
+    for (auto& pair : bw::test::scan_text_pairs_under(root)) {
+        auto& ja = texts[pair.en];
+        if (std::find(ja.begin(), ja.end(), pair.ja) == ja.end()) ja.push_back(std::move(pair.ja));
+    }
     return texts;
 }
 
@@ -82,7 +67,7 @@ int main(int argc, char** argv) {
         std::cerr << "dump_catalog_keys: no catalog " << catalog_path << "\n";
         return 1;
     }
-    std::string text = read_all(catalog_path);
+    std::string text = bw::test::read_file(catalog_path);
     auto catalog = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (catalog.is_discarded() || !catalog.is_object() || text.find('\0') != std::string::npos) {
         std::cerr << "dump_catalog_keys: " << catalog_path << " is not a JSON object\n";

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "i18n/unicode.h"
+#include "support/temp_dir.h"
 
 namespace bw::test {
 
@@ -256,17 +255,22 @@ std::vector<ScannedPair> scan_text_pairs(std::string_view s) {
     return pairs;
 }
 
+std::vector<ScannedPair> scan_text_pairs_under(const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        auto ext = entry.path().extension();
+        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<ScannedPair> pairs;
+    for (const auto& file : files)
+        for (auto& pair : scan_text_pairs(read_file(file))) pairs.push_back(std::move(pair));
+    return pairs;
+}
+
 std::set<std::string> scan_english_keys(const std::filesystem::path& root) {
     std::set<std::string> keys;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file()) continue;
-        auto ext = entry.path().extension();
-        if (ext != ".h" && ext != ".cpp") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        for (auto& pair : scan_text_pairs(buffer.str())) keys.insert(std::move(pair.en));
-    }
+    for (auto& pair : scan_text_pairs_under(root)) keys.insert(std::move(pair.en));
     return keys;
 }
 

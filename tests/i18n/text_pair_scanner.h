@@ -20,7 +20,11 @@ struct ScannedPair {
 // Pairs in one source text, in order.
 std::vector<ScannedPair> scan_text_pairs(std::string_view source);
 
-// English texts of every pair under `root` (*.h, *.cpp, recursively).
+// Pairs of every *.h and *.cpp under `root` (recursively), files in path
+// order, each file's pairs in order.
+std::vector<ScannedPair> scan_text_pairs_under(const std::filesystem::path& root);
+
+// English texts of every pair under `root`.
 std::set<std::string> scan_english_keys(const std::filesystem::path& root);
 
 // The placeholder names of a template, read the way fill_placeholders reads

@@ -2,6 +2,7 @@
 // space), 20 per CJK character, a size-dependent line height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,12 +130,10 @@ TEST(TextFlow, RightToLeftPlacesWordsFromTheRightEdge) {
     const FlowLayout wrapped = layout_flow(runs, METRICS, opt);
     ASSERT_EQ(wrapped.lines.size(), 3u);
     for (const FlowLine& line : wrapped.lines) {
-        const FlowFragment& last = wrapped.fragments[line.first];
-        EXPECT_FLOAT_EQ(last.x + (line.count == 1 ? last.width : 0) +
-                            (line.count > 1 ? wrapped.fragments[line.first + line.count - 1].width +
-                                                  wrapped.fragments[line.first + line.count - 1].x - last.x
-                                            : 0),
-                        40.0f);
+        float right = 0;
+        for (std::uint32_t i = 0; i < line.count; ++i)
+            right = std::max(right, wrapped.fragments[line.first + i].x + wrapped.fragments[line.first + i].width);
+        EXPECT_FLOAT_EQ(right, 40.0f);
     }
 }
 
@@ -152,7 +151,7 @@ TEST(TextFlow, KeptTogetherRunsBreakOnlyWhenWiderThanALine) {
     opt.direction = FlowDirection::LeftToRight;
     opt.wrap_width = 500;
     const FlowLayout block = layout_flow(code, METRICS, opt);
-    EXPECT_EQ(lines_of(block, code), "f {/    x  y/}");
+    ASSERT_EQ(lines_of(block, code), "f {/    x  y/}");
     EXPECT_FLOAT_EQ(block.lines[1].width, 4 * 5 + 10 + 2 * 5 + 10);
 }
 
@@ -168,7 +167,6 @@ TEST(TextFlow, EllipsisCutsTheLastKeptLine) {
     EXPECT_EQ(lines_of(lay, runs), "alpha beta|…");
     EXPECT_LE(lay.lines[0].width, 110.0f);
     // An unwrapped line too long for its box is cut within the word.
-    opt.max_lines = 1;
     const std::vector<FlowRun> word = {run("abcdefghijklmnop")};
     const FlowLayout cut = layout_flow(word, METRICS, opt);
     EXPECT_EQ(lines_of(cut, word), "abcdefghij|…");
@@ -208,6 +206,7 @@ TEST(TextFlow, AlignsLinesInsideTheWrapWidth) {
     opt.line_gap = 3;
     const std::vector<FlowRun> two = {run("a\nb")};
     const FlowLayout lay = layout_flow(two, METRICS, opt);
+    ASSERT_EQ(lay.lines.size(), 2u);
     EXPECT_FLOAT_EQ(lay.lines[1].y, 23.0f);
     EXPECT_FLOAT_EQ(lay.height, 43.0f);
 }
