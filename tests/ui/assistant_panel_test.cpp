@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "app/app.h"
@@ -48,9 +49,7 @@ struct AssistantPanel : ::testing::Test {
         ui.frame();
     }
     void open(const std::string& rel) {
-        auto i = find_note_index(*app, f.workspace() / rel);
-        ASSERT_TRUE(i);
-        ASSERT_TRUE(open_note(*app, app->notes[*i], std::nullopt));
+        ASSERT_TRUE(test::open_listed_note(*app, f.workspace() / rel)) << rel;
         settle();
     }
     // Framed boxes take their height from the frame before: two frames show
@@ -258,24 +257,30 @@ TEST_F(AssistantPanel, CloseButtonTurnsThePanelOffInTheSettings) {
 // against a loopback server, the frame's drain, and Replace writing the file.
 TEST_F(AssistantPanel, RunAgainstTheFakeServerAndReplaceTheNoteOnDisk) {
     test::FakeHttpServer server;
-    auto sse = [](std::string_view json) { return "data: " + std::string(json) + "\n\n"; };
+    using test::sse_data;
     server.script({test::Piece::bytes(test::sse_head()),
-                   test::Piece::bytes(sse(R"({"type":"response.output_text.delta","delta":"# Plan\n\n- alpha"})")),
-                   test::Piece::bytes(sse(R"j({"type":"response.output_text.delta","delta":" (organized)"})j")),
-                   test::Piece::bytes(sse(
+                   test::Piece::bytes(sse_data(R"({"type":"response.output_text.delta","delta":"# Plan\n\n- alpha"})")),
+                   test::Piece::bytes(sse_data(R"j({"type":"response.output_text.delta","delta":" (organized)"})j")),
+                   test::Piece::bytes(sse_data(
                        R"({"type":"response.completed","response":{"usage":{"input_tokens":120,"output_tokens":9}}})"))});
     app->config.openai_base_url = server.base_url() + "/v1";
     app->seams.ai_job = {};  // the real "bw-llm" thread
 
-    // The worker asks for a frame after each event: wake the test then.
-    std::mutex m;
-    std::condition_variable woke;
-    int wakes = 0;
-    app->seams.request_repaint_after = [&](AppClock::duration delay) {
+    // The worker asks for a frame after each event: wake the test then. The
+    // worker may still ask after the test has seen the end, so what it
+    // touches outlives the test body.
+    struct Wakes {
+        std::mutex m;
+        std::condition_variable woke;
+        int count = 0;
+    };
+    auto shared = std::make_shared<Wakes>();
+    auto& [m, woke, wakes] = *shared;
+    app->seams.request_repaint_after = [shared](AppClock::duration delay) {
         if (delay != AppClock::duration::zero()) return;  // the frame's own 80 ms tick
-        std::lock_guard lock(m);
-        ++wakes;
-        woke.notify_all();
+        std::lock_guard lock(shared->m);
+        ++shared->count;
+        shared->woke.notify_all();
     };
     open("plan.md");
     ASSERT_TRUE(ui.click("###bw-assistant-run"));
