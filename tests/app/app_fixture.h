@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/note_lifecycle.h"
 #include "config/config.h"
 #include "fonts/install/apply_ui_language.h"
 #include "i18n/languages.h"
@@ -101,6 +102,13 @@ inline void edit_open_note(App& app, const std::string& text) {
     app.editor_text = text;
     app.dirty = true;
     app.last_edit = app.now();
+}
+
+// Opens the listed note at `path` as a click on its card does; false when no
+// listed note has that path or it does not open.
+inline bool open_listed_note(App& app, const std::filesystem::path& path, std::optional<Pane> pane = std::nullopt) {
+    auto i = find_note_index(app, path);
+    return i && open_note(app, app.notes[*i], pane);
 }
 
 // The folder replaced by a plain file: every write into it fails (ENOTDIR),

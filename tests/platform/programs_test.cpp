@@ -13,6 +13,7 @@
 #include <future>
 
 #include "platform/threads.h"
+#include "support/env_var.h"
 #include "support/fake_programs.h"
 
 namespace bw {
@@ -49,15 +50,13 @@ TEST(FindProgram, LooksOnlyInTheFoldersGivenInOrderAndNeedsAnExecuteBit) {
     std::filesystem::create_directory(a / "dir-tool");
     test::write_file(on_path / "only-on-path", "#!/bin/sh\n");
     ::chmod((on_path / "only-on-path").c_str(), 0755);
-    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", on_path.path().c_str(), 1);
+    test::EnvVar path{"PATH", on_path.path().string()};
 
     ProgramFolders folders{a.path(), b.path()};
     EXPECT_EQ(find_program("tool", folders), b / "tool");
     EXPECT_EQ(find_program("dir-tool", folders), std::nullopt);
     EXPECT_EQ(find_program("only-on-path", folders), std::nullopt);
     EXPECT_EQ(find_program("../b/tool", folders), std::nullopt);
-    setenv("PATH", old_path.c_str(), 1);
 }
 
 TEST(OpenUrl, OnlyPlainHttpAddressesReachTheOpenerUnchanged) {

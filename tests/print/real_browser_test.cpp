@@ -9,12 +9,15 @@
 #include "print/export/export_job.h"
 #include "platform/process.h"
 #include "platform/programs.h"
+#include "support/env_var.h"
+#include "support/run_tool.h"
 #include "support/temp_dir.h"
 
 namespace bw {
 namespace {
 
 using namespace std::chrono_literals;
+using test::run_tool;
 
 constexpr std::string_view NOTE_TEXT =
     "# 会議メモ Meeting notes\n\n"
@@ -23,14 +26,6 @@ constexpr std::string_view NOTE_TEXT =
     "| Item | 値 |\n|---|---:|\n| Paper | A4 |\n\n"
     "```cpp\nint main() { return 0; }\n```\n\n"
     "> A quote with a [link](https://example.org/docs).\n";
-
-std::string run_tool(std::vector<std::string> argv) {
-    SpawnOptions o;
-    o.argv = std::move(argv);
-    o.out = StdStream::Pipe;
-    auto run = run_captured(o, 1 << 20, std::chrono::seconds(60));
-    return run ? run->out : std::string();
-}
 
 class RealBrowser : public ::testing::Test {
 protected:
@@ -47,8 +42,7 @@ TEST_F(RealBrowser, PdfExportHasThePaperSizeAndTheText) {
     // A temporary folder of this test's own, so the profile check sees no
     // other test's job.
     test::TempDir tmp;
-    std::string old_tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    setenv("TMPDIR", tmp.path().c_str(), 1);
+    test::EnvVar tmpdir{"TMPDIR", tmp.path().string()};
     struct Case {
         PrintOptions options;
         std::string page_size;  // as pdfinfo prints it
@@ -80,8 +74,6 @@ TEST_F(RealBrowser, PdfExportHasThePaperSizeAndTheText) {
             EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
     for (const auto& name : test::list_names(tmp.path())) EXPECT_FALSE(name.starts_with("brindlewick-pdf-")) << name;
-    if (old_tmp.empty()) unsetenv("TMPDIR");
-    else setenv("TMPDIR", old_tmp.c_str(), 1);
 
     std::filesystem::path out = BW_TEST_OUTPUT_DIR;
     run_tool({"/usr/bin/pdftoppm", "-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile", (dir / "a4.pdf").string(),

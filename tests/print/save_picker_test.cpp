@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../config/temp_home.h"
+#include "support/env_var.h"
 #include "support/fake_programs.h"
 
 namespace bw {
@@ -99,17 +100,17 @@ TEST(SavePicker, TheChildGetsAUtf8Locale) {
     };
     const Case cases[] = {{nullptr, "ja_JP.UTF-8", false}, {nullptr, "C", true}, {"", "en_US.utf8", false},
                           {"POSIX", "en_US.UTF-8", true},  {nullptr, nullptr, true}};
-    std::string old_lang = std::getenv("LANG") ? std::getenv("LANG") : "";
+    test::EnvVar lc_all{"LC_ALL", std::nullopt}, lc_ctype{"LC_CTYPE", std::nullopt}, lang{"LANG", std::nullopt};
+    auto value = [](const char* v) { return v ? std::optional<std::string>(v) : std::nullopt; };
     for (const auto& c : cases) {
-        c.lc_all ? setenv("LC_ALL", c.lc_all, 1) : unsetenv("LC_ALL");
-        unsetenv("LC_CTYPE");
-        c.lang ? setenv("LANG", c.lang, 1) : unsetenv("LANG");
+        lc_all.set(value(c.lc_all));
+        lang.set(value(c.lang));
         auto env = save_panel_environment();
         EXPECT_EQ(env.has_value(), c.forced) << (c.lang ? c.lang : "-");
-        if (env) EXPECT_EQ(std::count(env->begin(), env->end(), "LC_ALL=C.UTF-8"), 1);
+        if (env) {
+            EXPECT_EQ(std::count(env->begin(), env->end(), "LC_ALL=C.UTF-8"), 1);
+        }
     }
-    unsetenv("LC_ALL");
-    setenv("LANG", old_lang.c_str(), 1);
 }
 
 TEST(SavePicker, NoSecondPanelWhileOneIsOpenOrAnExportRuns) {

@@ -20,6 +20,7 @@
 #include "llm/provider.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
+#include "support/env_var.h"
 #include "support/fake_programs.h"
 #include "support/ui_harness.h"
 #include "imgui_internal.h"
@@ -29,24 +30,6 @@
 
 namespace bw::test {
 namespace {
-
-// An environment variable set or unset for one test, restored after it.
-class EnvVar {
-public:
-    EnvVar(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* v = std::getenv(name)) old_ = v;
-        set(value);
-    }
-    ~EnvVar() { set(old_); }
-    void set(const std::optional<std::string>& v) {
-        if (v) setenv(name_, v->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class SettingsUi : public DialogTest {
 protected:
