@@ -38,14 +38,6 @@ void label(std::string_view text, Rgba color, float size, bool strong = false) {
     wrapping_label(text, im_color(color), size, strong);
 }
 
-// A label on one line, not wrapping (rows with more beside it).
-void line_label(std::string_view text, Rgba color, float size, bool strong = false) {
-    const FlowRun run{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong), false};
-    RichTextOptions opt;
-    opt.wrap = false;
-    rich_text(std::span<const FlowRun>(&run, 1), opt);
-}
-
 // A filled frame with inner margins around `content`, as wide as the space
 // left minus nothing (its content is that minus the margins).
 template <class Content>

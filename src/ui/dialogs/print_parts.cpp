@@ -30,13 +30,6 @@ void note_line(const std::optional<NoteLine>& note, const Palette& palette) {
 
 float body_text_size() { return current_text_style_font(TextStyle::Body).size; }
 
-void line_label(std::string_view text, Rgba color, float size, bool strong) {
-    const FlowRun run{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong), false};
-    RichTextOptions opt;
-    opt.wrap = false;
-    rich_text(std::span<const FlowRun>(&run, 1), opt);
-}
-
 void one_line_label(std::string_view text, Rgba color, float size, float width, bool strong) {
     const FlowRun run{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong), false};
     RichTextOptions opt;

@@ -33,8 +33,6 @@ void note_line(const std::optional<NoteLine>& note, const Palette& palette);
 // The size of body text in points (the labels of the toolkit's own widgets).
 float body_text_size();
 
-// One line of text as an item (rows may continue after it with SameLine).
-void line_label(std::string_view text, Rgba color, float size, bool strong = false);
 
 // One line of text at most `width` wide, cut with "…" when longer.
 void one_line_label(std::string_view text, Rgba color, float size, float width, bool strong = false);

@@ -19,14 +19,6 @@ namespace {
 constexpr float MENU_BUTTON = 28.0f;
 constexpr const char* COLOR_POPUP = "###bw-note-color";
 
-// One line of text at `size`, drawn without wrapping; its item rect is the text's.
-ImVec2 line_label(std::string_view text, Rgba color, float size, bool strong = false) {
-    std::vector<FlowRun> runs{{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong)}};
-    RichTextOptions opt;
-    opt.wrap = false;
-    return rich_text(runs, opt).size;
-}
-
 // The title: a clickable label opening the Rename dialog, the unsaved dot
 // after it; the path below.
 void note_title_block(App& app) {

@@ -267,6 +267,13 @@ void rtl_aware_label(std::string_view text, Rgba color, float size) {
     wrapping_label(text, im_color(color), size);
 }
 
+ImVec2 line_label(std::string_view text, Rgba color, float size, bool strong) {
+    const FlowRun run{std::string(text), flow_style(FontFamily::Proportional, size, im_color(color), strong), false};
+    RichTextOptions opt;
+    opt.wrap = false;
+    return rich_text(std::span<const FlowRun>(&run, 1), opt).size;
+}
+
 void busy_spinner(Rgba color) {
     constexpr float SIZE = 16.0f;
     const ImVec2 pos = ImGui::GetCursorScreenPos();

@@ -69,6 +69,10 @@ void paragraph_label(std::string_view text, Rgba color, bool strong, float size)
 // Interface text: right-aligned when the interface runs right to left.
 void rtl_aware_label(std::string_view text, Rgba color, float size);
 
+// One line of text as an item, not wrapping (rows may continue after it with
+// SameLine); its size.
+ImVec2 line_label(std::string_view text, Rgba color, float size, bool strong = false);
+
 // A small arc turning with time, as an item 16 points square (a job that
 // runs: the assistant, printing, export). It turns only while frames come.
 void busy_spinner(Rgba color);
