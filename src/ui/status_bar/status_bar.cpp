@@ -16,15 +16,12 @@ namespace {
 
 constexpr float TEXT_SIZE = 11.0f;
 
-std::string help_label() { return std::string(tr("? ヘルプ (F1)", "? Help (F1)")) + "###bw-status-help"; }
-std::string about_label() { return std::string(tr("ⓘ このアプリについて", "ⓘ About")) + "###bw-status-about"; }
-
 // Help, About and the workspace button, laid out from the right edge.
-void status_bar_right(App& app, float left_limit, float right, float mid) {
+void status_bar_right(App& app, const std::string& help, const std::string& about, float left_limit, float right,
+                      float mid) {
     const Palette& p = app.palette;
     const ImU32 hover = im_color(p.hover);
     const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
-    const std::string help = help_label(), about = about_label();
     const std::string full = text::decode_utf8_lossy(app.scanned_workspace.string());
     float x = right;
     auto place = [&](const std::string& label) {
@@ -60,8 +57,10 @@ void status_bar(App& app) {
     const ImU32 muted = im_color(p.muted);
     // Help and About always stay; a figure on the left that would run into
     // them is left out.
-    const float left_end = right - frameless_button_size(help_label(), TEXT_SIZE).x -
-                           frameless_button_size(about_label(), TEXT_SIZE).x - 8.0f;
+    const std::string help = std::string(tr("? ヘルプ (F1)", "? Help (F1)")) + "###bw-status-help";
+    const std::string about = std::string(tr("ⓘ このアプリについて", "ⓘ About")) + "###bw-status-about";
+    const float left_end =
+        right - frameless_button_size(help, TEXT_SIZE).x - frameless_button_size(about, TEXT_SIZE).x - 8.0f;
     float x = at.x;
     auto label = [&](const std::string& text) {
         const ImVec2 s = label_size(text, TEXT_SIZE);
@@ -81,7 +80,7 @@ void status_bar(App& app) {
                       {"tokens", std::to_string(s.tokens)}}));
         label(std::string(app.dirty ? tr("● 未保存", "● Unsaved") : tr("✔ 保存済み", "✔ Saved")));
     }
-    status_bar_right(app, x, right, mid);
+    status_bar_right(app, help, about, x, right, mid);
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(ImVec2(std::max(1.0f, right - at.x), 1.0f));
 }
