@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmd4c-dev libmd4c-html0-dev
   libgl1-mesa-dri xvfb xauth file libx11-dev xdotool
+  curl  # the tests' fake browsers fetch the print page with it
   chromium poppler-utils cups-daemon cups-client
   fonts-dejavu-core fonts-symbola fonts-hack
   fonts-noto-core fonts-noto-cjk fonts-wqy-microhei fonts-ipafont-gothic
