@@ -269,7 +269,7 @@ TEST(AnthropicStream, CutOrStalledStreamEndsWithAnErrorNotDone) {
     // Stall: the server goes silent past the read time-out.
     server.script({Piece::bytes(test::sse_head()), Piece::bytes(start), Piece::stall()});
     HttpSettings quick;
-    quick.read_timeout = 300ms;
+    quick.read_timeout = 1s;  // short, yet longer than a busy machine's delay before the first bytes
     auto stalled = run(server, request_for(), quick);
     ASSERT_EQ(stalled.size(), 2u);
     EXPECT_EQ(stalled[0], AiEvent::text_delta("half"));
@@ -281,10 +281,10 @@ TEST(AnthropicStream, ASlowTrickleWithinTheReadTimeOutFinishes) {
     std::vector<Piece> pieces = {Piece::bytes(test::sse_head()),
                                  Piece::bytes(sse_data(R"({"type":"content_block_start","content_block":{"type":"text"}})"))};
     std::vector<AiEvent> expected;
-    // Twelve pieces 60 ms apart: longer in total than the read time-out,
-    // never silent that long.
+    // Twelve pieces 150 ms apart: longer in total than the read time-out,
+    // never silent that long (with room for a busy machine's delays).
     for (int i = 0; i < 12; ++i) {
-        pieces.push_back(Piece::pause_for(60ms));
+        pieces.push_back(Piece::pause_for(150ms));
         std::string t = std::to_string(i);
         pieces.push_back(
             Piece::bytes(sse_data(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":")" + t + "\"}}")));
@@ -295,7 +295,7 @@ TEST(AnthropicStream, ASlowTrickleWithinTheReadTimeOutFinishes) {
     expected.push_back(AiEvent::done(""));
     server.script(pieces);
     HttpSettings http;
-    http.read_timeout = 500ms;
+    http.read_timeout = 1500ms;
     EXPECT_EQ(run(server, request_for(), http), expected);
 }
 

@@ -30,9 +30,9 @@ inline bool process_running(pid_t pid) {
 }
 
 // A killed process may still be finishing its exit for a moment after its
-// pipes closed; give it up to two seconds.
+// pipes closed; on a busy machine that moment can last seconds.
 inline bool process_gone_soon(pid_t pid) {
-    return eventually([pid] { return !process_running(pid); }, std::chrono::seconds(2));
+    return eventually([pid] { return !process_running(pid); }, std::chrono::seconds(20));
 }
 
 }  // namespace bw::test

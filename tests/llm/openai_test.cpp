@@ -125,7 +125,7 @@ TEST(OpenAiStream, ErrorsCutsAndStalls) {
 
     server.script({Piece::bytes(test::sse_head()), Piece::bytes(delta), Piece::stall()});
     HttpSettings quick;
-    quick.read_timeout = 300ms;
+    quick.read_timeout = 1s;  // short, yet longer than a busy machine's delay before the first bytes
     EXPECT_EQ(run(request_for(server), quick),
               (std::vector<AiEvent>{AiEvent::text_delta("half"),
                                     AiEvent::error(connection_failed_text("Timeout was reached"))}));

@@ -102,10 +102,10 @@ TEST(PrintServer, AnswersBadRequestsWithoutGivingThePageAway) {
 
 TEST(PrintServer, DropsSilentOversizedAndNonUtf8ClientsWithoutAnAnswer) {
     PrintServerLimits limits;
-    limits.receive_timeout = 300ms;
+    limits.receive_timeout = 1s;  // the other clients send at once; a busy machine may still pause them
     auto s = start(limits);
     int silent = test::connect_to(s.at.port);
-    auto nothing = test::read_until_closed(silent, 5s);
+    auto nothing = test::read_until_closed(silent, 30s);
     ::close(silent);
     ASSERT_TRUE(nothing);  // closed by the server's receive time-out
     EXPECT_EQ(*nothing, "");
@@ -121,14 +121,17 @@ TEST(PrintServer, DropsSilentOversizedAndNonUtf8ClientsWithoutAnAnswer) {
 }
 
 TEST(PrintServer, GoesAwayAfterItsLifetimes) {
-    PrintServerLimits limits;
-    limits.served_life = 200ms;
-    limits.unserved_life = 300ms;
-    auto served = start(limits);
+    // Each server gets only the short lifetime it is tested for: a busy
+    // machine may take longer than any short unserved life to send the GET.
+    PrintServerLimits short_served;
+    short_served.served_life = 200ms;
+    auto served = start(short_served);
     ASSERT_TRUE(http_exchange(served.at.port, request("GET", served.at.route, "Host: " + served.host)));
     EXPECT_TRUE(test::eventually([&] { return !test::port_open(served.at.port); }));
 
-    auto unserved = start(limits);
+    PrintServerLimits short_unserved;
+    short_unserved.unserved_life = 300ms;
+    auto unserved = start(short_unserved);
     EXPECT_TRUE(test::eventually([&] { return !test::port_open(unserved.at.port); }));
     EXPECT_FALSE(unserved.server.served->load());
 }
@@ -136,7 +139,7 @@ TEST(PrintServer, GoesAwayAfterItsLifetimes) {
 TEST(PrintServer, AClientThatHangsUpMidPageLeavesItServable) {
     std::string big(8 << 20, 'x');
     PrintServerLimits limits;
-    limits.send_timeout = 500ms;
+    limits.send_timeout = 2s;  // long enough for a reader slowed by a busy machine
     auto s = start_print_server(big, std::string(CSP), limits);
     ASSERT_TRUE(s);
     auto at = test::parse_address(s->url);

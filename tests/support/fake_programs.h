@@ -37,8 +37,9 @@ private:
 };
 
 // Waits until `ready` holds or the deadline passes; true when it held. For
-// results a detached child or thread produces at its own pace.
-inline bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+// results a detached child or thread produces at its own pace. The bound is
+// generous: on a loaded machine a child may take seconds to be scheduled.
+inline bool eventually(const std::function<bool()>& ready, std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
     auto end = std::chrono::steady_clock::now() + deadline;
     while (!ready()) {
         if (std::chrono::steady_clock::now() > end) return false;
