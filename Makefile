@@ -1,10 +1,11 @@
 # make run   — set up, build and start BrindleWick
 # make test  — set up, build and run every test (GUI tests headless under Xvfb)
 # make bench — build and run the benchmarks
+# make docs-shots — redraw the README's pictures into docs/
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test bench clean
+.PHONY: setup configure build run test bench docs-shots clean
 
 setup:
 	@bash scripts/setup.sh
@@ -25,6 +26,12 @@ test: build
 
 bench: build
 	cmake --build $(BUILD) --target bench
+
+# The program draws them itself over a fixture workspace, under Xvfb.
+docs-shots: build
+	mkdir -p docs
+	cd $(BUILD) && BW_DOCS_SHOTS_DIR=$(CURDIR)/docs xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" \
+		ctest -R ReadmeShots --output-on-failure
 
 clean:
 	rm -rf $(BUILD)
