@@ -14,6 +14,7 @@
 #include "i18n/lookup.h"
 #include "logo/logo.h"
 #include "platform/file_io.h"
+#include "shape/display_text.h"
 #include "storage/note_file.h"
 
 namespace bw {
