@@ -45,6 +45,9 @@ struct OpenPath {  // an absolute file path
     bool operator==(const OpenPath&) const = default;
 };
 struct Save {
+    // The open note's file is not valid UTF-8 and the user chose to write it
+    // back as UTF-8 (undecodable bytes become U+FFFD).
+    bool convert_to_utf8 = false;
     bool operator==(const Save&) const = default;
 };
 struct NewNote {  // an absolute folder path

@@ -99,14 +99,20 @@ void apply(App& app, act::OpenPath& a) {
     }
     auto note = read_note(app.scanned_workspace, a.path);
     if (!note) {
-        set_status_str(app, tr("ファイルを開けませんでした", "Couldn't open the file"));
+        set_status(app, tr_fmt("{path} を開けませんでした: {e}", "Couldn't open {path}: {e}",
+                               {{"path", a.path.string()}, {"e", note.error()}}));
         return;
     }
     open_note(app, std::move(*note), pane_for_open_mode(a.mode));
 }
 
-void apply(App& app, act::Save&) {
+void apply(App& app, act::Save& a) {
     if (!app.current_note) return;
+    if (a.convert_to_utf8) {
+        app.status.reset();
+        if (convert_open_note_to_utf8(app) && !app.status) set_status_str(app, tr("保存しました", "Saved"));
+        return;
+    }
     if (!app.dirty) {
         set_status_str(app, tr("変更はありません", "No changes"));
         return;

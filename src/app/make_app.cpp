@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "app/app.h"
 #include "app/getting_started.h"
@@ -9,6 +13,8 @@
 #include "i18n/languages.h"
 #include "i18n/lookup.h"
 #include "logo/logo.h"
+#include "platform/file_io.h"
+#include "shape/display_text.h"
 #include "storage/note_file.h"
 
 namespace bw {
@@ -47,6 +53,41 @@ void write_getting_started(App& app) {
     }
 }
 
+// What start-up says about a settings file it could not use: the user's
+// settings must never vanish without a word.
+std::optional<std::string> settings_notice(const SettingsLoad& loaded) {
+    const std::string path = loaded.path.string();
+    switch (loaded.fault) {
+        case SettingsFault::None:
+            return std::nullopt;
+        case SettingsFault::Unreadable:
+            return tr_fmt("設定ファイル {path} を読み込めませんでした: {e}。既定の設定で起動しました。ファイルはそのまま残します。",
+                          "Couldn't read the settings file {path}: {e}. Started with the default settings; the file is left as it is.",
+                          {{"path", path}, {"e", loaded.error}});
+        case SettingsFault::Damaged:
+            return tr_fmt("設定ファイル {path} を使えませんでした。既定の設定で起動しました。内容は {copy} に残します。",
+                          "The settings file {path} could not be used. Started with the default settings; its text is kept in {copy}.",
+                          {{"path", path}, {"copy", path + ".bad"}});
+    }
+    return std::nullopt;
+}
+
+// A workspace that exists but is no folder (or a -w folder that doesn't
+// exist) would show an empty list with no reason given.
+std::optional<std::string> workspace_notice(const std::filesystem::path& workspace, bool named_on_command_line) {
+    struct stat st {};
+    int err = 0;
+    if (::stat(workspace.c_str(), &st) != 0) {
+        if (errno == ENOENT && !named_on_command_line) return std::nullopt;  // created when first needed
+        err = errno;
+    } else if (!S_ISDIR(st.st_mode)) {
+        err = ENOTDIR;
+    }
+    if (err == 0) return std::nullopt;
+    return tr_fmt("ワークスペース {path} を開けませんでした: {e}", "Couldn't open the workspace {path}: {e}",
+                  {{"path", workspace.string()}, {"e", os_error(err)}});
+}
+
 }  // namespace
 
 std::pair<FontSetup, std::optional<std::string>> apply_language(const AppSeams& seams, const Config& config) {
@@ -57,8 +98,13 @@ std::pair<FontSetup, std::optional<std::string>> apply_language(const AppSeams& 
 std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     auto app = std::make_unique<App>(seams.clock);
     app->seams = seams;
-    app->config = load_config();
+    SettingsLoad loaded = load_config_checked();
+    app->config = std::move(loaded.config);
     if (args.workspace_override) app->config.workspace = *args.workspace_override;
+    std::vector<std::string> notices;
+    if (auto n = settings_notice(loaded)) notices.push_back(std::move(*n));
+    if (auto n = workspace_notice(app->config.workspace, args.workspace_override.has_value()))
+        notices.push_back(std::move(*n));
 
     auto [font_setup, font_warning] = apply_language(seams, app->config);
     app->font_setup = std::move(font_setup);
@@ -77,7 +123,15 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
 
     queue_start_note(*app, args);
     if (app->notes.empty()) write_getting_started(*app);
-    if (font_warning) set_status(*app, std::move(*font_warning));
+    if (font_warning) notices.push_back(std::move(*font_warning));
+    // One toast at start: whatever else has been shown by now (the start
+    // note's outcome) comes after these.
+    if (!notices.empty()) {
+        std::string text;
+        for (const auto& n : notices) text += (text.empty() ? "" : "\n") + n;
+        if (app->status) text += "\n" + app->status->text;
+        set_status(*app, std::move(text));
+    }
     return app;
 }
 

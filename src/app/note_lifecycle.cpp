@@ -56,10 +56,17 @@ bool save_open_note(App& app) {
     // A file another program changed since we read it is kept in .trash
     // before our text replaces it.
     if (!keep_outside_version(app)) return false;
+    // The file was there when we read it: another program moved or deleted
+    // it (or its folder). The text is still written, and the user told where.
+    const bool gone = app.open_note_disk && !read_disk_stamp(note.path);
     if (auto written = write_note(note, std::string(app.editor_text)); !written) {
         report_save_failure(app, written.error());
         return false;
     }
+    if (gone)
+        set_status(app, tr_fmt("ファイルがなくなっていました (ほかのプログラムが移動または削除しました)。内容を {path} に保存しました",
+                               "The file had gone (another program moved or deleted it); your text was saved to {path}",
+                               {{"path", note.path.string()}}));
     app.dirty = false;
     remember_disk_stamp(app);
     if (auto i = find_note_index(app, note.path)) app.notes[*i] = note;
@@ -69,6 +76,14 @@ bool save_open_note(App& app) {
     refresh_signature(app);
     rerun_search(app);
     return true;
+}
+
+bool convert_open_note_to_utf8(App& app) {
+    if (!app.current_note || !app.current_note->invalid_utf8) return false;
+    app.current_note->invalid_utf8 = false;
+    app.current_note->read_only = false;
+    app.dirty = true;
+    return save_open_note(app);
 }
 
 bool save_before_leaving(App& app) {

@@ -27,6 +27,11 @@ namespace bw {
 // the search rerun. A read-only note is never written.
 bool save_open_note(App& app);
 
+// Lifts the read-only state of an open note whose file is not valid UTF-8
+// and writes it back as UTF-8 (the undecodable bytes become U+FFFD). True
+// when written.
+bool convert_open_note_to_utf8(App& app);
+
 // The toast for a note that could not be written: "Save failed: {error}".
 void report_save_failure(App& app, const std::string& error);
 

@@ -155,8 +155,25 @@ std::filesystem::path config_file_path();
 // The settings, normalised; the default record when the file is missing or
 // has any fault. Never fails, never writes.
 Config load_config();
+// What loading found wrong with the settings file, so start-up can say so.
+enum class SettingsFault : uint8_t {
+    None,        // loaded, missing or empty
+    Unreadable,  // there but not readable (permission, a folder, too large)
+    Damaged,     // read but not a settings document
+};
+struct SettingsLoad {
+    Config config;  // normalised; the default record on any fault
+    SettingsFault fault = SettingsFault::None;
+    std::string error;  // the system's error text of an Unreadable file
+    std::filesystem::path path;
+};
+// load_config with the reason it fell back to the defaults.
+SettingsLoad load_config_checked();
 // Writes the whole record. A present settings file that does not load is
-// first copied to "config.json.bad" (owner-only) so a typo never destroys it.
+// first copied to "config.json.bad" (owner-only) so a typo never destroys it;
+// one that is there but cannot be read is never replaced (the error is
+// returned). A symbolic link keeps pointing at its file, which gets the
+// settings.
 std::expected<void, std::string> save_config(const Config& config);
 // Replaces `target` with `bytes` through target + ".tmp" created exclusively
 // with mode 0600, fsync of the file, rename, fsync of the folder.

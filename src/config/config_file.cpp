@@ -28,14 +28,22 @@ float clamp_float(float v, float low, float high) {
     return v;
 }
 
-// Reads a whole regular file. A FIFO or device at the path must not block.
-std::optional<std::string> read_small_file(const fs::path& path) {
+// Settings are a few kilobytes; a file far beyond this is not one, and
+// parsing it would hold up the first frame for seconds.
+constexpr std::size_t SETTINGS_MAX_BYTES = 1 << 20;
+
+// Reads a whole regular file of at most SETTINGS_MAX_BYTES; the error is the
+// errno (EFBIG when larger, ENOENT for anything that holds no data). A FIFO
+// or device at the path must not block.
+std::expected<std::string, int> read_small_file(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return std::unexpected(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // A FIFO, socket or device holds no settings: as good as missing.
+        int err = S_ISDIR(st.st_mode) ? EISDIR : ENOENT;
         ::close(fd);
-        return std::nullopt;
+        return std::unexpected(err);
     }
     std::string data;
     char buf[65536];
@@ -43,14 +51,69 @@ std::optional<std::string> read_small_file(const fs::path& path) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
+            int err = errno;
             ::close(fd);
-            return std::nullopt;
+            return std::unexpected(err);
         }
         if (n == 0) break;
         data.append(buf, static_cast<std::size_t>(n));
+        if (data.size() > SETTINGS_MAX_BYTES) {
+            ::close(fd);
+            return std::unexpected(EFBIG);
+        }
     }
     ::close(fd);
     return data;
+}
+
+// Where a save must write: the file a symbolic link at `path` leads to (a
+// dotfile manager's link stays a link and its target gets the settings), or
+// `path` itself when it is no link or the link leads nowhere.
+fs::path write_target(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(path, ec)) return path;
+    fs::path real = fs::canonical(path, ec);
+    if (ec || !fs::is_regular_file(real, ec)) return path;
+    return real;
+}
+
+// Copies the file's bytes to `to` through a private temporary file, however
+// large it is.
+std::expected<void, std::string> copy_private(const fs::path& from, const fs::path& to) {
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return std::unexpected(os_error(errno));
+    fs::path tmp = to;
+    tmp += ".tmp";
+    ::unlink(tmp.c_str());
+    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        return std::unexpected(os_error(err));
+    }
+    int err = 0;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) err = errno;
+            break;
+        }
+        if (auto w = write_all(out, std::string_view(buf, static_cast<std::size_t>(n))); !w) {
+            err = w.error();
+            break;
+        }
+    }
+    ::close(in);
+    if (err == 0 && ::fsync(out) != 0) err = errno;
+    if (::close(out) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err == 0 && ::rename(tmp.c_str(), to.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(tmp.c_str());
+        return std::unexpected(os_error(err));
+    }
+    return {};
 }
 
 bool only_json_whitespace(std::string_view s) {
@@ -142,13 +205,25 @@ fs::path config_file_path() {
     return dir / "config.json";
 }
 
-Config load_config() {
+SettingsLoad load_config_checked() {
+    SettingsLoad out;
+    out.path = config_file_path();
     std::optional<Config> loaded;
-    if (auto data = read_small_file(config_file_path())) loaded = parse_config(*data);
-    Config c = loaded ? std::move(*loaded) : default_config();
-    normalize_config(c);
-    return c;
+    auto data = read_small_file(out.path);
+    if (data) {
+        loaded = parse_config(*data);
+        // An empty file is a fresh start, not a damaged one.
+        if (!loaded && !only_json_whitespace(*data)) out.fault = SettingsFault::Damaged;
+    } else if (data.error() != ENOENT) {
+        out.fault = SettingsFault::Unreadable;
+        out.error = os_error(data.error());
+    }
+    out.config = loaded ? std::move(*loaded) : default_config();
+    normalize_config(out.config);
+    return out;
 }
+
+Config load_config() { return load_config_checked().config; }
 
 std::expected<void, std::string> atomic_write_private(const fs::path& target, std::string_view bytes) {
     fs::path tmp = target;
@@ -192,17 +267,21 @@ std::expected<void, std::string> save_config(const Config& config) {
     auto bytes = serialize_config(config);
     if (!bytes) return std::unexpected(bytes.error());
 
-    // A settings file that does not load (a hand-edited typo, a stray BOM)
-    // still holds the user's settings and keys: keep a copy before replacing.
-    if (auto existing = read_small_file(path)) {
-        if (!only_json_whitespace(*existing) && !parse_config(*existing)) {
-            fs::path bad = path;
-            bad += ".bad";
-            if (auto r = atomic_write_private(bad, *existing); !r)
-                return std::unexpected(r.error());
-        }
+    fs::path target = write_target(path);
+    auto existing = read_small_file(target);
+    if (!existing) {
+        // A settings file that is there but can't be read (no permission, a
+        // folder, far too large) may still hold the user's keys: never
+        // replace what could not even be looked at.
+        if (existing.error() != ENOENT) return std::unexpected(os_error(existing.error()));
+    } else if (!only_json_whitespace(*existing) && !parse_config(*existing)) {
+        // A settings file that does not load (a hand-edited typo, a stray BOM)
+        // still holds the user's settings and keys: keep a copy before replacing.
+        fs::path bad = path;
+        bad += ".bad";
+        if (auto r = copy_private(target, bad); !r) return std::unexpected(r.error());
     }
-    return atomic_write_private(path, *bytes);
+    return atomic_write_private(target, *bytes);
 }
 
 }  // namespace bw

@@ -44,6 +44,9 @@ bool is_numeric(char32_t c);
 bool is_uppercase(char32_t c);
 bool is_lowercase(char32_t c);
 bool is_control(char32_t c);
+// The bidirectional embedding, override and isolate controls (U+202A–U+202E,
+// U+2066–U+2069): in a file name they make the shown extension lie.
+constexpr bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 // Unicode White_Space, written out (the set is closed) so the hot paths of
 // the parsers need no property lookup.
 constexpr bool is_whitespace(char32_t c) {

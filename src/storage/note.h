@@ -80,6 +80,10 @@ struct Note {
     // The file was longer than MAX_NOTE_BYTES and only its start was read:
     // every write of this note is refused so the file is never cut short.
     bool read_only = false;
+    // The file is not valid UTF-8: the text shows U+FFFD where its bytes
+    // could not be decoded, and writing it back would replace those bytes
+    // for good. Read-only (with read_only set) until the user converts it.
+    bool invalid_utf8 = false;
 };
 
 // Recomputes body_lower, title_lower and rel_path_lower from their sources.

@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
+#include <signal.h>
 #include <vector>
 
 #include "i18n/languages.h"
@@ -36,6 +39,22 @@ std::string read_only_error() {
         "This note is larger than 4 MiB and was only partly read; it is not saved so the file is not cut short"));
 }
 
+// Valid UTF-8 apart from one character cut short at the end (where the
+// size limit stopped reading).
+bool valid_but_cut_tail(std::string_view s) {
+    std::size_t lead = s.size();
+    for (int i = 0; i < 3 && lead > 0 && (static_cast<unsigned char>(s[lead - 1]) & 0xC0) == 0x80; ++i) --lead;
+    if (lead > 0 && static_cast<unsigned char>(s[lead - 1]) >= 0xC0) --lead;
+    else lead = s.size();
+    return storage_detail::fast_valid_utf8(s.substr(0, lead));
+}
+
+std::string invalid_utf8_error() {
+    return std::string(lookup_translation(
+        ui_language_row(), "このファイルは UTF-8 として正しくないため、UTF-8 に変換するまで保存しません",
+        "This file is not valid UTF-8; it is not saved until it is converted to UTF-8"));
+}
+
 std::expected<void, std::string> create_parent(const fs::path& path) {
     fs::path parent = path.parent_path();
     if (parent.empty()) return {};
@@ -53,6 +72,60 @@ fs::path temp_path_for(const fs::path& path) {
     std::string tmp_name = has_ext ? name : name + "." + std::string(NOTE_EXTENSION);
     tmp_name += ".tmp" + std::to_string(::getpid());
     return path.parent_path() / tmp_name;
+}
+
+// The process id in `name` when it is `prefix` followed by a decimal pid
+// (no sign, no leading zero); none otherwise.
+std::optional<pid_t> temp_owner(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return std::nullopt;
+    std::string_view digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 || digits[0] == '0') return std::nullopt;
+    pid_t pid = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Removes `name` in the open folder when it is a regular file (links and
+// anything else stay) left by a process that no longer runs.
+void remove_if_stale(int dir_fd, const char* name, pid_t owner) {
+    if (owner == ::getpid() || !process_gone(owner)) return;
+    struct stat st {};
+    if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
+    ::unlinkat(dir_fd, name, 0);
+}
+
+// Once per note and run: the temporary files of this note that earlier runs
+// killed mid-save left behind (a later run has another pid, so the removal
+// of our own temporary name never meets them).
+void remove_stale_temps_of(const fs::path& path) {
+    static std::mutex lock;
+    static std::set<fs::path> done;
+    {
+        std::lock_guard guard(lock);
+        if (!done.insert(path).second) return;
+    }
+    std::string tmp_name = temp_path_for(path).filename().native();
+    std::string prefix = tmp_name.substr(0, tmp_name.rfind(".tmp") + 4);
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::vector<std::pair<std::string, pid_t>> stale;
+    int list_fd = ::dup(fd);
+    if (DIR* dir = list_fd >= 0 ? ::fdopendir(list_fd) : nullptr) {
+        while (struct dirent* de = ::readdir(dir))
+            if (auto owner = temp_owner(de->d_name, prefix)) stale.emplace_back(de->d_name, *owner);
+        ::closedir(dir);
+    } else if (list_fd >= 0) {
+        ::close(list_fd);
+    }
+    for (const auto& [name, owner] : stale) remove_if_stale(fd, name.c_str(), owner);
+    ::close(fd);
 }
 
 // Renames without ever replacing an existing file. File systems without
@@ -105,6 +178,7 @@ std::expected<void, std::string> write_through_temp(const fs::path& path, std::s
         ::unlink(tmp.c_str());
         return std::unexpected(os_error(err));
     }
+    remove_stale_temps_of(path);
     return {};
 }
 
@@ -241,6 +315,15 @@ std::expected<void, std::string> copy_dir_at(int src_fd, int dst_fd) {
 
 namespace storage_detail {
 
+void remove_stale_note_temp_at(int dir_fd, const std::string& name, bool (*is_note_name)(std::string_view)) {
+    std::size_t at = name.rfind(".tmp");
+    if (at == std::string::npos || at == 0) return;
+    std::string_view note = std::string_view(name).substr(0, at);
+    // A note without an extension saves through "{name}.md.tmp{pid}" too.
+    if (!is_note_name(note)) return;
+    if (auto owner = temp_owner(name, std::string_view(name).substr(0, at + 4))) remove_if_stale(dir_fd, name.c_str(), *owner);
+}
+
 std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std::string rel_path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -302,7 +385,11 @@ std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std:
     if (body_lower) {
         data.erase(0, body_start);
     } else {
-        if (!storage_detail::fast_valid_utf8(data)) data = text::decode_utf8_lossy(data);
+        if (!storage_detail::fast_valid_utf8(data)) {
+            // A cut inside a character at the size limit is no fault of the file.
+            note.invalid_utf8 = !cut || !valid_but_cut_tail(data);
+            data = text::decode_utf8_lossy(data);
+        }
         if (cut) data += LARGE_FILE_NOTICE;
         note.front_matter = parse_note_text_in_place(data);
         body_lower = storage_detail::fast_lower(data);
@@ -316,7 +403,10 @@ std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std:
     note.rel_path_lower = storage_detail::fast_lower(note.rel_path);
     note.modified = to_note_time(st.st_mtim);
     note.size = length;
-    note.read_only = cut || grew;
+    // A note cut at the size limit stays read-only for good; its own notice
+    // says why, and converting could not make it whole.
+    if (cut || grew) note.invalid_utf8 = false;
+    note.read_only = cut || grew || note.invalid_utf8;
     return note;
 }
 
@@ -330,6 +420,7 @@ std::expected<Note, std::string> read_note(const fs::path& root, const fs::path&
 }
 
 std::expected<void, std::string> check_note_writable(const Note& note) {
+    if (note.invalid_utf8) return std::unexpected(invalid_utf8_error());
     if (note.read_only) return std::unexpected(read_only_error());
     return {};
 }
@@ -403,6 +494,7 @@ std::string title_to_file_stem(std::string_view title) {
                 mapped += '-';
                 break;
             default:
+                if (text::is_bidi_control(c)) break;  // the title itself keeps them
                 if (c < 0x21) mapped += ' ';
                 else text::append_utf8(mapped, c);
         }

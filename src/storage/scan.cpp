@@ -121,6 +121,7 @@ struct Walk {
     std::vector<std::string> ignore;
     FileVisitor visit;
     std::size_t errors = 0;
+    bool remove_stale_temps = false;  // the scan tidies what killed saves left
 
     // Depth first, entries in listing order, links never followed.
     bool folder(int fd, const fs::path& dir_path, const std::string& rel_prefix) {
@@ -150,6 +151,7 @@ struct Walk {
                 continue;
             }
             if (!name.empty() && name.front() == '.') continue;
+            if (remove_stale_temps && type == DT_REG) storage_detail::remove_stale_note_temp_at(fd, e.name, is_markdown_name);
             if (type == DT_REG && is_markdown_name(e.name)) {
                 if (!visit(WalkFile{fd, e.name, name, dir_path, rel_prefix})) return false;
             }
@@ -320,6 +322,7 @@ WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::s
     };
     Walk walk;
     walk.ignore = trimmed_ignore_list(ignore_dirs);
+    walk.remove_stale_temps = true;
     walk.visit = [&](const WalkFile& file) {
         add_to_signature(scan.signature, file);
         if (scan.notes.size() + pending.size() >= MAX_NOTES) {

@@ -1,6 +1,10 @@
 #include "storage/trash.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <system_error>
 
@@ -34,6 +38,47 @@ std::filesystem::path free_trash_target(const std::filesystem::path& trash_dir, 
     return trash_dir / (std::string(base) + "-" + std::to_string(::getpid()));
 }
 
+namespace {
+
+// The bytes of the regular file at `path` into a new file `target`. Neither
+// end follows a symbolic link: a link's target may be any private file.
+int copy_regular_file(const std::filesystem::path& path, const std::filesystem::path& target) {
+    int in = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return errno;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(in);
+        return err;
+    }
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        return err;
+    }
+    int err = 0;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) err = errno;
+            break;
+        }
+        if (auto w = write_all(out, std::string_view(buf, static_cast<std::size_t>(n))); !w) {
+            err = w.error();
+            break;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err != 0) ::unlink(target.c_str());
+    return err;
+}
+
+}  // namespace
+
 std::expected<std::filesystem::path, std::string> copy_into_trash(const std::filesystem::path& workspace,
                                                                   const std::filesystem::path& path, std::time_t when) {
     const std::filesystem::path trash = workspace / TRASH_DIR_NAME;
@@ -41,9 +86,15 @@ std::expected<std::filesystem::path, std::string> copy_into_trash(const std::fil
     std::filesystem::create_directories(trash, ec);
     if (ec) return std::unexpected(os_error(ec.value()));
     const std::filesystem::path target = free_trash_target(trash, trash_entry_name(path, when));
-    // copy_file without overwrite options refuses an existing target.
-    std::filesystem::copy_file(path, target, ec);
-    if (ec) return std::unexpected(os_error(ec.value()));
+    // A symbolic link is kept as the link it is: copying what it points at
+    // would put a file from anywhere on the system into the workspace.
+    if (std::filesystem::is_symlink(path, ec)) {
+        std::filesystem::path link_target = std::filesystem::read_symlink(path, ec);
+        if (!ec) std::filesystem::create_symlink(link_target, target, ec);
+        if (ec) return std::unexpected(os_error(ec.value()));
+        return target;
+    }
+    if (int err = copy_regular_file(path, target); err != 0) return std::unexpected(os_error(err));
     return target;
 }
 

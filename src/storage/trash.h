@@ -24,8 +24,10 @@ std::string trash_entry_name(const std::filesystem::path& path, std::time_t when
 std::filesystem::path free_trash_target(const std::filesystem::path& trash_dir, std::string_view base);
 
 // Copies the file at `path` into workspace/.trash (created when missing)
-// under its trash name; the original stays. Returns the copy's path, or the
-// operating system's error text.
+// under its trash name; the original stays. A symbolic link is copied as a
+// link (what it points at is never read); anything but a regular file or a
+// link is refused. Returns the copy's path, or the operating system's error
+// text.
 std::expected<std::filesystem::path, std::string> copy_into_trash(const std::filesystem::path& workspace,
                                                                   const std::filesystem::path& path, std::time_t when);
 

@@ -112,9 +112,19 @@ TEST_F(Actions, OpenPathListedOutsideAndUnreadable) {
     EXPECT_EQ(app->current_note->path, outside);
     EXPECT_EQ(app->notes.size(), count);  // joins the list only when saved
 
-    run(act::OpenPath{ws("sub"), OpenMode::Editor});  // a folder
-    EXPECT_EQ(status(), "Couldn't open the file");
-    EXPECT_EQ(app->current_note->path, outside);
+    // What could not be opened, and why.
+    ASSERT_EQ(::mkfifo(f.path("pipe.md").c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path path;
+        const char* reason;
+    };
+    for (const Case& c : {Case{ws("sub"), "Is a directory"}, Case{f.path("pipe.md"), "Invalid argument"},
+                          Case{f.path("missing.md"), "No such file or directory"}}) {
+        run(act::OpenPath{c.path, OpenMode::Editor});
+        EXPECT_TRUE(status().starts_with("Couldn't open " + c.path.string() + ": ")) << status();
+        EXPECT_NE(status().find(c.reason), std::string::npos) << status();
+        EXPECT_EQ(app->current_note->path, outside);
+    }
 }
 
 TEST_F(Actions, OpenNoteOutOfRangeDoesNothing) {

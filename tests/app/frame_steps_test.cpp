@@ -132,6 +132,55 @@ TEST_F(Frame, CleanOpenNoteTakesTheOtherProgramsText) {
     EXPECT_TRUE(trash().empty());
 }
 
+// The open note's file replaced from outside by a link to a private file
+// elsewhere: the version kept in .trash is the link itself, never a copy of
+// what it points at, and our save replaces the link, not its target.
+TEST_F(Frame, OutsideVersionThatIsALinkIsKeptAsALink) {
+    const auto secret = f.path("private") / "keys.txt";
+    test::write_file(secret, "private key material\n");
+    edit_open_note(*app, "ours, unsaved\n");
+    std::filesystem::remove(ws("a.md"));
+    std::filesystem::create_symlink(secret, ws("a.md"));
+
+    f.advance(2s);
+    autosave_step(*app);
+    EXPECT_FALSE(app->dirty);
+    const auto kept = trash();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_symlink(kept[0])) << kept[0];
+    EXPECT_EQ(std::filesystem::read_symlink(kept[0]), secret);
+    EXPECT_EQ(test::read_file(secret), "private key material\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(ws("a.md")));
+    EXPECT_NE(test::read_file(ws("a.md")).find("ours, unsaved"), std::string::npos);
+}
+
+// A folder renamed by another program while its note has unsaved text: the
+// text is still written, and the status says the file had gone and where
+// the text is now.
+TEST_F(Frame, NoteWhoseFolderWasRenamedIsSavedAndTheStatusSaysWhere) {
+    write_note_file(ws("sub/note.md"), "Sub", "old version\n");
+    reload_workspace(*app);
+    ASSERT_TRUE(test::open_listed_note(*app, ws("sub/note.md")));
+    edit_open_note(*app, "ours, unsaved\n");
+    std::filesystem::rename(ws("sub"), ws("sub-renamed"));
+
+    f.advance(2s);
+    autosave_step(*app);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_NE(test::read_file(ws("sub/note.md")).find("ours, unsaved"), std::string::npos);
+    EXPECT_NE(test::read_file(ws("sub-renamed/note.md")).find("old version"), std::string::npos);
+    ASSERT_TRUE(app->status);
+    EXPECT_NE(app->status->text.find("had gone"), std::string::npos) << app->status->text;
+    EXPECT_NE(app->status->text.find(ws("sub/note.md").string()), std::string::npos) << app->status->text;
+
+    // An ordinary save afterwards says nothing of the kind.
+    app->status.reset();
+    edit_open_note(*app, "more\n");
+    f.advance(2s);
+    autosave_step(*app);
+    EXPECT_FALSE(app->status);
+}
+
 // Our unsaved text wins, but the other program's version goes to .trash
 // before our save replaces it.
 TEST_F(Frame, DirtyOpenNoteKeepsItsTextAndTheDiskVersionGoesToTrash) {

@@ -1,12 +1,14 @@
 // Building the App from the settings, the command line and the workspace.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <variant>
 
 #include "app/app.h"
 #include "app/getting_started.h"
 #include "app/note_lifecycle.h"
 #include "app_fixture.h"
+#include "support/env_var.h"
 #include "i18n/languages.h"
 
 namespace bw {
@@ -135,6 +137,53 @@ TEST(MakeApp, StartUpQueryIsSearchedAndSettingsAreApplied) {
     EXPECT_EQ(app->last_change_check, f.now());
     EXPECT_EQ(app->assistant.action_id, "organize");
     EXPECT_TRUE(std::holds_alternative<dlg::None>(app->dialog));
+}
+
+// Start-up says when the settings could not be used (and what became of
+// them), and when the workspace named on the command line is no folder.
+TEST(MakeApp, SettingsAndWorkspaceProblemsAreTheStartUpToast) {
+    struct Case {
+        const char* name;
+        std::function<void(AppFixture&, StartupArgs&)> setup;
+        std::vector<std::string> says;  // "{settings}" stands for the settings file's path
+    };
+    const Case cases[] = {
+        {"damaged settings",
+         [](AppFixture& f, StartupArgs&) { test::write_file(f.settings_file(), "{\"theme\": \"nord\""); },
+         {"The settings file {settings} could not be used", "kept in {settings}.bad"}},
+        {"settings file is a folder",
+         [](AppFixture& f, StartupArgs&) {
+             std::filesystem::remove(f.settings_file());
+             std::filesystem::create_directories(f.settings_file());
+         },
+         {"Couldn't read the settings file {settings}: Is a directory", "left as it is"}},
+        {"workspace option names a file",
+         [](AppFixture& f, StartupArgs& args) {
+             test::write_file(f.path("notes.txt"), "x");
+             args.workspace_override = f.path("notes.txt").string();
+         },
+         {"Couldn't open the workspace ", "notes.txt: Not a directory"}},
+        {"workspace option names nothing",
+         [](AppFixture& f, StartupArgs& args) { args.workspace_override = f.path("nowhere").string(); },
+         {"nowhere: No such file or directory"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFixture f;
+        // Settings that can't be used mean the default workspace: keep it
+        // inside the test's folder.
+        test::EnvVar home{"HOME", f.path("home").string()};
+        f.write_settings();
+        StartupArgs args;
+        c.setup(f, args);
+        auto app = f.make(args);
+        ASSERT_TRUE(app->status.has_value());
+        for (std::string text : c.says) {
+            if (auto at = text.find("{settings}"); at != std::string::npos)
+                text.replace(at, 10, f.settings_file().string());
+            EXPECT_NE(app->status->text.find(text), std::string::npos) << app->status->text;
+        }
+    }
 }
 
 TEST(MakeApp, MissingFontForTheLanguageShowsTheWarningAsTheToast) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/autosave.h"
+#include "app/dispatch.h"
 #include "app/note_lifecycle.h"
 #include "app_fixture.h"
 #include "storage/note_file.h"
@@ -54,6 +55,30 @@ TEST_F(Workspace, SaveReplacesTheEntryResortsRefreshesTheSignatureAndSearches) {
     ASSERT_EQ(app->results.size(), 1u);
     EXPECT_EQ(app->notes[app->results[0].note].rel_path, "b.md");
     EXPECT_NE(test::read_file(f.workspace() / "b.md").find("now about a zebra"), std::string::npos);
+}
+
+// A note whose file is not UTF-8 opens read-only: nothing in the session
+// (a pin, the exit save) writes the replacement characters over its bytes,
+// until the user converts it.
+TEST_F(Workspace, NoteThatIsNotUtf8StaysUntouchedUntilConverted) {
+    const std::string latin1 = "---\ntitle: Menu\n---\ncaf\xE9\n";
+    test::write_file(f.workspace() / "menu.md", latin1);
+    reload_workspace(*app);
+    ASSERT_TRUE(test::open_listed_note(*app, f.workspace() / "menu.md"));
+    EXPECT_TRUE(app->current_note->read_only);
+    apply_action(*app, act::TogglePin{});
+    edit_open_note(*app, app->editor_text + "typed\n");
+    app_exit_hook(*app);
+    EXPECT_EQ(test::read_file(f.workspace() / "menu.md"), latin1);
+
+    apply_action(*app, act::Save{.convert_to_utf8 = true});
+    EXPECT_FALSE(app->dirty);
+    EXPECT_FALSE(app->current_note->read_only);
+    ASSERT_TRUE(app->status);
+    EXPECT_EQ(app->status->text, "Saved");
+    const std::string converted = test::read_file(f.workspace() / "menu.md");
+    EXPECT_NE(converted.find("caf\xEF\xBF\xBD\n"), std::string::npos) << converted;
+    EXPECT_EQ(read_note(f.workspace(), f.workspace() / "menu.md")->invalid_utf8, false);
 }
 
 TEST_F(Workspace, SaveOfACleanNoteDoesNothing) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/config.h"
 #include "i18n/languages.h"
@@ -268,6 +269,101 @@ TEST_F(ConfigFile, UnloadableFileIsKeptAsideBeforeTheFirstSave) {
     again.theme = Theme::Nord;
     ASSERT_TRUE(save_config(again));
     EXPECT_EQ(read_file(bad), typo);
+}
+
+// Every state a settings file can be found in: what loading reports, and
+// what is on disk after the next save. Nothing the user wrote may vanish.
+TEST_F(ConfigFile, EveryFaultySettingsFileIsReportedAndItsTextSurvivesTheSave) {
+    enum class After { Replaced, KeptAsBad, Untouched };
+    struct Case {
+        const char* name;
+        std::string bytes;  // written as the settings file; empty: see `folder`
+        SettingsFault fault;
+        After after;
+        bool folder = false;
+    };
+    const std::string valid = R"({"theme": "nord", "api_key": "sk-keep"})";
+    const Case cases[] = {
+        {"truncated", R"({"theme": "nord", "api_k)", SettingsFault::Damaged, After::KeptAsBad},
+        {"byte-order mark", "\xEF\xBB\xBF" + valid, SettingsFault::Damaged, After::KeptAsBad},
+        {"trailing garbage", valid + " x", SettingsFault::Damaged, After::KeptAsBad},
+        {"invalid UTF-8", R"({"theme": "nord", "api_key": "sk-)" "\xE9" R"("})", SettingsFault::Damaged, After::KeptAsBad},
+        {"NUL", std::string(R"({"theme": "nord")") + '\0' + "}", SettingsFault::Damaged, After::KeptAsBad},
+        {"wrong-case value", R"({"theme": "Nord", "api_key": "sk-keep"})", SettingsFault::Damaged, After::KeptAsBad},
+        // Far larger than any settings: not even read, so never replaced.
+        {"oversized", R"({"api_key": "sk-keep", "ignore_dirs": [")" + std::string(3 << 20, 'a') + "\"]}",
+         SettingsFault::Unreadable, After::Untouched},
+        {"a folder", "", SettingsFault::Unreadable, After::Untouched, true},
+        {"valid", valid, SettingsFault::None, After::Replaced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home.settings_dir());
+        if (c.folder) fs::create_directories(home.settings_file() / "inside");
+        else write_file(home.settings_file(), c.bytes);
+
+        SettingsLoad loaded = load_config_checked();
+        EXPECT_EQ(loaded.fault, c.fault);
+        EXPECT_EQ(loaded.path, home.settings_file());
+        EXPECT_EQ(loaded.error.empty(), c.fault != SettingsFault::Unreadable) << loaded.error;
+        EXPECT_EQ(loaded.config.theme, c.fault == SettingsFault::None ? Theme::Nord : Theme::KeepLight);
+
+        auto saved = save_config(loaded.config);
+        const fs::path bad = home.settings_dir() / "config.json.bad";
+        switch (c.after) {
+            case After::Replaced:
+                EXPECT_TRUE(saved);
+                EXPECT_TRUE(parse_config(read_file(home.settings_file())));
+                EXPECT_FALSE(fs::exists(bad));
+                break;
+            case After::KeptAsBad:
+                EXPECT_TRUE(saved);
+                EXPECT_EQ(read_file(bad), c.bytes);
+                EXPECT_EQ(file_mode(bad), 0600u);
+                EXPECT_TRUE(parse_config(read_file(home.settings_file())));
+                break;
+            case After::Untouched:
+                EXPECT_FALSE(saved);
+                if (c.folder) EXPECT_TRUE(fs::is_directory(home.settings_file() / "inside"));
+                else EXPECT_EQ(read_file(home.settings_file()), c.bytes);
+                EXPECT_FALSE(fs::exists(bad));
+                EXPECT_FALSE(fs::exists(home.settings_dir() / "config.json.tmp"));
+                break;
+        }
+    }
+}
+
+// A file without read permission holds the user's keys just the same. (Root
+// reads it anyway, so this runs only for an ordinary user.)
+TEST_F(ConfigFile, FileWithoutReadPermissionIsNeverReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads a mode-000 file";
+    const std::string keys = R"({"api_key": "sk-keep"})";
+    write_file(home.settings_file(), keys);
+    fs::permissions(home.settings_file(), fs::perms::none);
+    SettingsLoad loaded = load_config_checked();
+    EXPECT_EQ(loaded.fault, SettingsFault::Unreadable);
+    EXPECT_FALSE(save_config(loaded.config));
+    fs::permissions(home.settings_file(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_file(home.settings_file()), keys);
+}
+
+// Dotfile managers keep the settings elsewhere and link them in: the link
+// stays a link and the file it leads to gets the new settings.
+TEST_F(ConfigFile, LinkedSettingsFileIsWrittenThroughTheLink) {
+    const fs::path real = home.path() / "dotfiles" / "brindlewick.json";
+    write_file(real, R"({"theme": "nord"})");
+    fs::create_directories(home.settings_dir());
+    fs::create_symlink(real, home.settings_file());
+
+    SettingsLoad loaded = load_config_checked();
+    EXPECT_EQ(loaded.fault, SettingsFault::None);
+    EXPECT_EQ(loaded.config.theme, Theme::Nord);
+    loaded.config.theme = Theme::Paper;
+    ASSERT_TRUE(save_config(loaded.config));
+    ASSERT_TRUE(fs::is_symlink(home.settings_file()));
+    EXPECT_EQ(fs::read_symlink(home.settings_file()), real);
+    EXPECT_EQ(load_config().theme, Theme::Paper);
+    EXPECT_EQ(file_mode(real), 0600u);
 }
 
 TEST_F(ConfigFile, PathsThatAreNotUtf8AreRefused) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "i18n/unicode.h"
@@ -57,6 +58,34 @@ TEST(ReadNote, CutNoteIsNeverWrittenBack) {
     EXPECT_NE(r.error().find("4 MiB"), std::string::npos);
     EXPECT_EQ(read_file(ws / "big.md"), over);
     EXPECT_EQ(list_names(ws.path()), std::vector<std::string>{"big.md"});
+}
+
+// Bytes that are not UTF-8 (a Latin-1 "café") are shown with U+FFFD, and
+// writing that text back would destroy them: every write is refused until
+// the user converts the note.
+TEST(ReadNote, InvalidUtf8NoteIsReadOnlyAndItsBytesStay) {
+    test::TempDir ws;
+    const std::string latin1 = "---\ntitle: Menu\n---\ncaf\xE9 cr\xE8me\n";
+    write_file(ws / "menu.md", latin1);
+    auto note = read_note(ws.path(), ws / "menu.md");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->invalid_utf8);
+    EXPECT_TRUE(note->read_only);
+    EXPECT_EQ(note->body, "caf\xEF\xBF\xBD cr\xEF\xBF\xBD" "me\n");
+    note->front_matter.pinned = true;  // a pin goes through the same save
+    auto r = write_note(*note, note->body);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().find("UTF-8"), std::string::npos) << r.error();
+    EXPECT_EQ(read_file(ws / "menu.md"), latin1);
+
+    // Valid text, and a file cut at the size limit inside a character, are
+    // no such case (the cut note has its own, permanent, read-only reason).
+    write_file(ws / "ok.md", "café\n");
+    EXPECT_FALSE(read_note(ws.path(), ws / "ok.md")->invalid_utf8);
+    write_file(ws / "big.md", std::string(MAX_NOTE_BYTES - 1, 'a') + "あ");
+    auto big = read_note(ws.path(), ws / "big.md");
+    EXPECT_FALSE(big->invalid_utf8);
+    EXPECT_TRUE(big->read_only);
 }
 
 TEST(ReadNote, FieldsOfANote) {
@@ -144,6 +173,42 @@ TEST(AtomicWrite, LinksAreReplacedNotFollowed) {
     ASSERT_TRUE(atomic_write_note(ws / "plan.md", "plan"));
     EXPECT_EQ(read_file(ws / "victim.txt"), "keep");
     EXPECT_EQ(read_file(ws / "plan.md"), "plan");
+}
+
+// A process id that no longer runs: a child that has exited and been reaped.
+pid_t dead_pid() {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// Saves killed mid-way leave "{name}.tmp{pid}" behind, and a later run has
+// another pid. The next save of that note removes them when their process
+// is gone; a live process's file, other notes' files and links stay.
+TEST(AtomicWrite, RemovesStaleTemporaryFilesOfDeadProcessesOnly) {
+    test::TempDir ws;
+    const std::string dead = std::to_string(dead_pid());
+    const std::string live = std::to_string(::getppid());
+    write_file(ws / "plan.md", "old\n");
+    write_file(ws / ("plan.md.tmp" + dead), "private copy\n");
+    write_file(ws / ("plan.md.tmp" + live), "in progress elsewhere\n");
+    write_file(ws / ("other.md.tmp" + dead), "another note's\n");
+    write_file(ws / ("plan.md.tmp" + dead + "x"), "not our naming\n");
+    write_file(ws / "secret.txt", "elsewhere\n");
+    fs::create_symlink(ws / "secret.txt", ws / ("plan.md.tmp1" + dead));
+    // A note without extension saves through "{name}.md.tmp{pid}".
+    write_file(ws / "README", "readme\n");
+    write_file(ws / ("README.md.tmp" + dead), "readme copy\n");
+
+    ASSERT_TRUE(atomic_write_note(ws / "plan.md", "new\n"));
+    ASSERT_TRUE(atomic_write_note(ws / "README", "readme 2\n"));
+    std::vector<std::string> kept = {"README", "other.md.tmp" + dead, "plan.md", "plan.md.tmp" + live,
+                                     "plan.md.tmp" + dead + "x", "plan.md.tmp1" + dead, "secret.txt"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(list_names(ws.path()), kept);
+    EXPECT_EQ(read_file(ws / "secret.txt"), "elsewhere\n");
 }
 
 TEST(AtomicWrite, FailedRenameRemovesTemporaryAndKeepsTarget) {
@@ -258,6 +323,25 @@ TEST(TitleToFileStem, Cases) {
         {"v1.2.", "v1.2"},
         {std::string(100, 'a'), std::string(80, 'a')},
         {" . x . ", "x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(title_to_file_stem(c.title), c.stem) << c.title;
+}
+
+// Bidirectional controls in a title would make a file name show a false
+// extension ("…‮fdp.exe" reads as "…exe.pdf"); names drop them.
+TEST(TitleToFileStem, BidirectionalControlsAreDropped) {
+    struct Case {
+        std::string title;
+        std::string stem;
+    } cases[] = {
+        {"Hostile \u202Efdp.exe", "Hostile fdp.exe"},
+        {"\u202Aa\u202Bb\u202Cc\u202Dd", "abcd"},
+        {"\u2066x\u2067y\u2068z\u2069", "xyz"},
+        {"\u202E", "Untitled"},
+        {"\u202E con", "_con"},
+        // Marks and joiners are ordinary text in a name.
+        {"a\u200Fb\u200Dc", "a\u200Fb\u200Dc"},
+        {"עברית", "עברית"},
     };
     for (const auto& c : cases) EXPECT_EQ(title_to_file_stem(c.title), c.stem) << c.title;
 }

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -77,6 +79,31 @@ TEST(ScanWorkspace, SymbolicLinksAreNotFollowedBelowTheRoot) {
     EXPECT_EQ(rel_paths(via_link), std::set<std::string>{"real.md"});
     EXPECT_EQ(via_link.notes[0].path, t / "ws-link" / "real.md");
     EXPECT_EQ(workspace_signature(t / "ws", {}).file_count, 1u);
+}
+
+// The scan tidies what saves killed by an earlier run left: the temporary
+// files of notes whose process is gone, in every folder it walks. Files of
+// a running process and anything not named like a note's temporary file stay.
+TEST(ScanWorkspace, RemovesStaleTemporaryFilesOfNotes) {
+    test::TempDir t;
+    pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string live = std::to_string(::getppid());
+    write_file(t / "a.md", "a\n");
+    write_file(t / ("a.md.tmp" + dead), "a, half saved\n");
+    write_file(t / "sub" / ("b.markdown.tmp" + dead), "b of a deleted note\n");
+    write_file(t / "sub" / ("b.md.tmp" + live), "being saved\n");
+    write_file(t / "sub" / ("list.txt.tmp" + dead), "not a note's\n");
+    write_file(t / "sub" / ("c.md.tmp0" + dead), "not our naming\n");
+
+    WorkspaceScan scan = scan_workspace(t.path(), {});
+    EXPECT_EQ(rel_paths(scan), (std::set<std::string>{"a.md"}));
+    EXPECT_EQ(test::list_names(t.path()), (std::vector<std::string>{"a.md", "sub"}));
+    std::vector<std::string> kept = {"b.md.tmp" + live, "list.txt.tmp" + dead, "c.md.tmp0" + dead};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(test::list_names(t / "sub"), kept);
 }
 
 TEST(ScanWorkspace, TreeOrderAndCounts) {

@@ -374,6 +374,30 @@ TEST_F(NoteViewApp, ReadOnlyNoteOpensReadOnlyWithAHint) {
     EXPECT_FALSE(app->dirty);
 }
 
+// A note whose file is not UTF-8 says why it is read-only and offers the
+// conversion; until it is clicked, typing changes nothing and the file's
+// bytes stay as they are.
+TEST_F(NoteViewApp, NoteThatIsNotUtf8OffersTheConversion) {
+    start("fixed\n");
+    const std::string latin1 = "---\ntitle: Menu\n---\ncaf\xE9\n";
+    write_file(note("menu.md"), latin1);
+    reload_workspace(*app);
+    open("menu.md");
+    EXPECT_TRUE(ui->saw_text("UTF-8."));  // the hint, drawn word by word
+    click_editor_end();
+    ui->type_text("x");
+    fx.advance(1300ms);
+    ui->frames(2);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_EQ(read_file(note("menu.md")), latin1);
+
+    ASSERT_TRUE(ui->click("###bw-convert-utf8"));
+    ui->frames(2);
+    EXPECT_FALSE(app->current_note->read_only);
+    EXPECT_FALSE(ui->find_item("###bw-convert-utf8"));
+    EXPECT_NE(read_file(note("menu.md")).find("caf\xEF\xBF\xBD\n"), std::string::npos);
+}
+
 // Keys typed into a new note go on into the same note after an autosave in
 // the middle of the typing (a pause of the typist, or of a loaded machine).
 TEST_F(NoteViewApp, TypingGoesOnIntoANewNoteAcrossAnAutosave) {

@@ -8,6 +8,7 @@
 #include "app/app_fixture.h"
 #include "imgui.h"
 #include "support/app_screenshot.h"
+#include "support/env_var.h"
 #include "support/screenshot.h"
 
 namespace bw::test {
@@ -67,6 +68,44 @@ TEST(NoteViewScreenshot, SplitViewInEveryTheme) {
         ASSERT_TRUE(written) << written.error();
         EXPECT_GT(distinct_colours(*image, 50), 20u) << name;
     }
+}
+
+// A note whose file is not UTF-8: the read-only hint and the conversion
+// button above the editor, in a light and a dark theme.
+TEST(NoteViewScreenshot, NoteThatIsNotUtf8) {
+    for (Theme t : {Theme::KeepLight, Theme::KeepDark}) {
+        AppFixture fx;
+        write_file(fx.workspace() / "menu.md", "---\ntitle: Menu\n---\n# Caf\xE9 menu\n\ncr\xE8me br\xFBl\xE9" "e\n");
+        fx.write_settings([&](Config& c) {
+            c.theme = t;
+            c.last_open = "menu.md";
+        });
+        AppShotOptions options;
+        options.frames = 12;
+        options.prepare = [](App& app) { app.pane = Pane::Split; };
+        auto taken = capture_app(options);
+        ASSERT_TRUE(taken) << taken.error();
+        const std::string name = "note-not-utf8-" + std::string(stored_name(t));
+        auto written = write_review_png(name, taken->image);
+        ASSERT_TRUE(written) << written.error();
+        EXPECT_GT(distinct_colours(taken->image, 50), 10u) << name;
+    }
+}
+
+// The start-up toast for a settings file that could not be used: the whole
+// message, with the file's path and where its text is kept, in the window.
+TEST(NoteViewScreenshot, DamagedSettingsToast) {
+    AppFixture fx;
+    EnvVar home{"HOME", fx.path("home").string()};
+    write_file(fx.settings_file(), "{\"theme\": \"nord\", \"api_key\": \"sk-");
+    AppShotOptions options;
+    options.frames = 6;
+    auto taken = capture_app(options);
+    ASSERT_TRUE(taken) << taken.error();
+    ASSERT_TRUE(taken->app->status);
+    EXPECT_NE(taken->app->status->text.find("config.json.bad"), std::string::npos);
+    auto written = write_review_png("toast-damaged-settings", taken->image);
+    ASSERT_TRUE(written) << written.error();
 }
 
 TEST(NoteViewScreenshot, TopBarThemeMenu) {

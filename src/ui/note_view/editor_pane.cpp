@@ -73,7 +73,14 @@ void editor_pane(App& app, float width) {
     ImGui::PopStyleColor();
     ImGui::PopStyleVar();
 
-    if (read_only) {
+    if (app.current_note->invalid_utf8) {
+        wrapping_label(tr("読み取り専用: このファイルは UTF-8 として正しくありません。保存すると � で表示された部分の元のバイトが失われます",
+                          "Read-only: this file is not valid UTF-8. Saving would replace the bytes shown as � for good"),
+                       im_color(app.palette.warn), 12.5f);
+        const std::string convert = std::string(tr("UTF-8 に変換して保存", "Convert to UTF-8 and save")) + "###bw-convert-utf8";
+        if (ImGui::Button(convert.c_str()))
+            app.actions.push_back(act::Save{.convert_to_utf8 = true});
+    } else if (read_only) {
         wrapping_label(tr("読み取り専用: このノートは大きすぎるため、ここでは保存できません",
                           "Read-only: this note is too large to be saved from here"),
                        im_color(app.palette.warn), 12.5f);
