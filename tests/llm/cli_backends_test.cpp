@@ -251,7 +251,11 @@ TEST(CliRun, FinishingByOutcome) {
         {"claude exits 0 without a result", Provider::ClaudeSubscription,
          R"({"type":"assistant","message":{"content":[{"type":"text","text":"x"}]}})"
          "\n",
-         "", 0, {AiEvent::whole_text("x"), AiEvent::done("end_turn")}},
+         "", 0, {AiEvent::whole_text("x"), AiEvent::incomplete("Claude Code exited without its final result")}},
+        {"claude fails after some text", Provider::ClaudeSubscription,
+         R"({"type":"assistant","message":{"content":[{"type":"text","text":"x"}]}})"
+         "\n",
+         "crash", 3, {AiEvent::whole_text("x"), AiEvent::incomplete("Claude Code exited without its final result")}},
         {"claude prints nothing and complains", Provider::ClaudeSubscription, "", "  Not logged in  \n", 2,
          {AiEvent::error("Claude Code: " + HINT + "\n\nNot logged in")}},
         {"claude fails quietly", Provider::ClaudeSubscription, "", "", 1, {AiEvent::error("Claude Code: " + HINT)}},
@@ -264,7 +268,9 @@ TEST(CliRun, FinishingByOutcome) {
         {"codex message but no turn.completed", Provider::ChatGptSubscription,
          R"({"type":"item.completed","item":{"type":"agent_message","text":"hi"}})"
          "\n",
-         "", 0, {AiEvent::whole_text("hi"), AiEvent::done("completed")}},
+         "", 0, {AiEvent::whole_text("hi"), AiEvent::incomplete("Codex exited without its final result")}},
+        {"codex prints only garbage", Provider::ChatGptSubscription, "not json\n{\"type\":\n", "", 0,
+         {AiEvent::error("Codex: " + HINT)}},
         {"codex exits 2 after a complaint", Provider::ChatGptSubscription, "", "boom\n", 2,
          {AiEvent::error("Codex: " + HINT + "\n\nboom")}},
     };
