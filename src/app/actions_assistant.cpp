@@ -175,11 +175,17 @@ void apply_assistant_result(App& app, ApplyMode mode, bool confirmed) {
         return;
     }
     // The note as it was on disk stays in .trash, besides the editor's undo,
-    // so an apply can be taken back even after the program closed.
-    auto copy = copy_into_trash(app.scanned_workspace, app.current_note->path, std::time(nullptr));
-    if (!copy) {
-        report_save_failure(app, copy.error());
-        return;
+    // so an apply can be taken back even after the program closed. A note
+    // whose file is gone has no old version to keep.
+    std::optional<std::filesystem::path> copy;
+    std::error_code missing;
+    if (std::filesystem::exists(app.current_note->path, missing)) {
+        auto copied = copy_into_trash(app.scanned_workspace, app.current_note->path, std::time(nullptr));
+        if (!copied) {
+            report_save_failure(app, copied.error());
+            return;
+        }
+        copy = std::move(*copied);
     }
     app.editor_text = mode == ApplyMode::ReplaceNote ? replaced_text(result) : appended_text(app.editor_text, result);
     ++app.editor_generation;
@@ -188,6 +194,11 @@ void apply_assistant_result(App& app, ApplyMode mode, bool confirmed) {
     // save_open_note shows "Save failed: …" itself and keeps the text dirty
     // for the autosave to retry; only a written note is reported as changed.
     if (!save_open_note(app)) return;
+    if (!copy) {
+        set_status_str(app, mode == ApplyMode::ReplaceNote ? tr("本文を置き換えました", "Replaced the note")
+                                                           : tr("末尾に追記しました", "Appended to the note"));
+        return;
+    }
     const std::string name = copy->filename().string();
     set_status(app, mode == ApplyMode::ReplaceNote
                         ? tr_fmt("本文を置き換えました。元の版は .trash にあります: {name}",
