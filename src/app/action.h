@@ -147,6 +147,7 @@ struct SetProvider {
 };
 struct ApplyResult {
     ApplyMode mode = ApplyMode::ReplaceNote;
+    bool confirmed = false;  // the user agreed to apply an answer that ended early
     bool operator==(const ApplyResult&) const = default;
 };
 struct ClearAiResult {

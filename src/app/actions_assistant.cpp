@@ -1,6 +1,7 @@
 // Assistant actions: runs on a note, on the search hits and as a connection
 // test; cancelling; applying and clearing the result.
 #include <algorithm>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "llm/actions/prompts.h"
 #include "llm/provider.h"
 #include "shape/display_text.h"
+#include "storage/trash.h"
 
 namespace bw {
 
@@ -123,10 +125,13 @@ std::optional<std::string> apply_refusal(const App& app, ApplyMode mode) {
                               "No note is open. Use “New note” instead"));
     // A result made from one note must never overwrite another: the user may
     // have opened a different note while the run streamed.
-    if (is_note_run(app.assistant) && app.current_note->rel_path != app.assistant.job_title)
-        return tr_fmt("この結果は別のノート（{path}）から作られました。「新規ノート」を使ってください",
-                      "This result was made from another note ({path}). Use “New note” instead",
-                      {{"path", app.assistant.job_title}});
+    if (is_note_run(app.assistant) && app.current_note->rel_path != app.assistant.job_title) {
+        std::string title = app.assistant.job_title;
+        for (const Note& n : app.notes)
+            if (n.rel_path == app.assistant.job_title) title = n.title;
+        return tr_fmt("この回答は別のノート「{title}」のものです。「新規ノート」を使ってください",
+                      "This answer belongs to another note ({title}). Use “New note” instead", {{"title", title}});
+    }
     // Replacing with half an answer would save a cut-off text over the note.
     if (mode == ApplyMode::ReplaceNote && app.assistant.status == AssistantStatus::Running)
         return std::string(tr("結果を受信中です。終わるまで待ってから置き換えてください",
@@ -139,10 +144,17 @@ void follow_moved_note(App& app, std::string_view old_rel_path, std::string_view
     if (is_note_run(a) && a.job_title == old_rel_path) a.job_title = std::string(new_rel_path);
 }
 
-void apply_assistant_result(App& app, ApplyMode mode) {
+void apply_assistant_result(App& app, ApplyMode mode, bool confirmed) {
     const std::string result(text::trim(app.assistant.result));
+    app.assistant.confirm_apply.reset();
     if (result.empty()) {
         set_status_str(app, tr("適用できる結果がありません", "Nothing to apply"));
+        return;
+    }
+    // Half an answer reaches a note only when the user says so; the panel
+    // asks next to the apply choices.
+    if (app.assistant.status == AssistantStatus::Incomplete && !confirmed) {
+        app.assistant.confirm_apply = mode;
         return;
     }
     const std::uint8_t row = ui_language_row();
@@ -162,6 +174,19 @@ void apply_assistant_result(App& app, ApplyMode mode) {
         set_status(app, std::move(*refused));
         return;
     }
+    // The note as it was on disk stays in .trash, besides the editor's undo,
+    // so an apply can be taken back even after the program closed. A note
+    // whose file is gone has no old version to keep.
+    std::optional<std::filesystem::path> copy;
+    std::error_code missing;
+    if (std::filesystem::exists(app.current_note->path, missing)) {
+        auto copied = copy_into_trash(app.scanned_workspace, app.current_note->path, std::time(nullptr));
+        if (!copied) {
+            report_save_failure(app, copied.error());
+            return;
+        }
+        copy = std::move(*copied);
+    }
     app.editor_text = mode == ApplyMode::ReplaceNote ? replaced_text(result) : appended_text(app.editor_text, result);
     ++app.editor_generation;
     app.dirty = true;
@@ -169,8 +194,17 @@ void apply_assistant_result(App& app, ApplyMode mode) {
     // save_open_note shows "Save failed: …" itself and keeps the text dirty
     // for the autosave to retry; only a written note is reported as changed.
     if (!save_open_note(app)) return;
-    set_status_str(app, mode == ApplyMode::ReplaceNote ? tr("本文を置き換えました", "Replaced the note")
-                                                       : tr("末尾に追記しました", "Appended to the note"));
+    if (!copy) {
+        set_status_str(app, mode == ApplyMode::ReplaceNote ? tr("本文を置き換えました", "Replaced the note")
+                                                           : tr("末尾に追記しました", "Appended to the note"));
+        return;
+    }
+    const std::string name = copy->filename().string();
+    set_status(app, mode == ApplyMode::ReplaceNote
+                        ? tr_fmt("本文を置き換えました。元の版は .trash にあります: {name}",
+                                 "Replaced the note. The previous version is in .trash: {name}", {{"name", name}})
+                        : tr_fmt("末尾に追記しました。元の版は .trash にあります: {name}",
+                                 "Appended to the note. The previous version is in .trash: {name}", {{"name", name}}));
 }
 
 void clear_assistant_result(App& app) {
@@ -179,6 +213,8 @@ void clear_assistant_result(App& app) {
     a.result.clear();
     a.thinking.clear();
     a.error.reset();
+    a.ended_early.clear();
+    a.confirm_apply.reset();
     a.status = AssistantStatus::Idle;
 }
 
@@ -188,7 +224,7 @@ void apply(App& app, act::RunAssistant& a) { run_assistant_action(app, a.action_
 void apply(App& app, act::SummarizeResults&) { summarize_search_results(app); }
 void apply(App& app, act::CancelAi&) { cancel_assistant_run(app); }
 void apply(App& app, act::TestConnection&) { run_connection_test(app); }
-void apply(App& app, act::ApplyResult& a) { apply_assistant_result(app, a.mode); }
+void apply(App& app, act::ApplyResult& a) { apply_assistant_result(app, a.mode, a.confirmed); }
 void apply(App& app, act::ClearAiResult&) { clear_assistant_result(app); }
 
 }  // namespace dispatch

@@ -33,7 +33,10 @@ void summarize_search_results(App& app);
 void run_connection_test(App& app);
 // Stops the run (its later events are dropped) and says so.
 void cancel_assistant_run(App& app);
-void apply_assistant_result(App& app, ApplyMode mode);
+// The open note's file is copied into .trash before the first write. An
+// answer that ended early is applied only when `confirmed`; otherwise the
+// slot's confirm_apply asks the panel to ask the user.
+void apply_assistant_result(App& app, ApplyMode mode, bool confirmed = false);
 // Stops any run and empties the result, thinking text and error; no message.
 void clear_assistant_result(App& app);
 

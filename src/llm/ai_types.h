@@ -11,6 +11,7 @@
 // these records.
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,9 +38,11 @@ struct AiRequest {
 
 // One report of a run. `text` carries the payload of every kind but Usage.
 struct AiEvent {
-    enum class Kind : uint8_t { TextDelta, Text, ThinkingDelta, Usage, Done, Error };
+    // Incomplete ends a run whose answer stopped before the provider's final
+    // event: what arrived stays, `text` says why it is unfinished.
+    enum class Kind : uint8_t { TextDelta, Text, ThinkingDelta, Usage, Done, Error, Incomplete };
     Kind kind = Kind::TextDelta;
-    std::string text;  // delta, whole text, stop reason or error message
+    std::string text;  // delta, whole text, stop reason, error message or why it ended early
     uint32_t input_tokens = 0;
     uint32_t output_tokens = 0;
 
@@ -49,6 +52,7 @@ struct AiEvent {
     static AiEvent usage(uint32_t in, uint32_t out) { return {Kind::Usage, {}, in, out}; }
     static AiEvent done(std::string stop_reason) { return {Kind::Done, std::move(stop_reason)}; }
     static AiEvent error(std::string message) { return {Kind::Error, std::move(message)}; }
+    static AiEvent incomplete(std::string why) { return {Kind::Incomplete, std::move(why)}; }
 
     bool operator==(const AiEvent&) const = default;
 };
@@ -62,9 +66,21 @@ using CancelFlag = std::atomic<bool>;
 struct EventSink {
     Sender<AiEvent> tx;
     std::function<void()> repaint;
+    // Filled by send_ai_event: the answer's size so far, and whether a piece
+    // was refused for passing MAX_ANSWER_BYTES (the back end then stops).
+    std::size_t text_bytes = 0;
+    std::size_t thinking_bytes = 0;
+    bool over_cap = false;
 };
 
-enum class AssistantStatus : uint8_t { Idle, Running, Done, Failed };
+// The most an answer (its text plus its thinking) may hold, and the longest
+// line of a stream or of a tool's output. A long real answer is a few hundred
+// KiB; a tool may put the whole answer, JSON-escaped, on one line.
+inline constexpr std::size_t MAX_ANSWER_BYTES = 2u << 20;
+inline constexpr std::size_t MAX_LINE_BYTES = 8u << 20;
+
+// Incomplete: the answer stopped before its end; the text kept is partial.
+enum class AssistantStatus : uint8_t { Idle, Running, Done, Failed, Incomplete };
 
 // How a result is applied to the note it was made from.
 enum class ApplyMode : uint8_t { ReplaceNote, Append, NewNote };
@@ -87,7 +103,9 @@ struct AssistantState {
     std::string result;
     std::string thinking;
     std::string stop_reason;                            // of the last finished run
+    std::string ended_early;                            // why an Incomplete run stopped
     std::optional<std::string> error;
+    std::optional<ApplyMode> confirm_apply;             // asked: apply this unfinished answer?
     TokenUsage usage;
     std::optional<std::chrono::steady_clock::time_point> started;
     float elapsed = 0.0f;                               // seconds

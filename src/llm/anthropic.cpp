@@ -41,7 +41,7 @@ void stream_anthropic(const AiRequest& request, EventSink& sink, const CancelFla
 
     uint32_t input_tokens = 0, output_tokens = 0;
     std::string stop_reason;
-    bool in_text = false, in_thinking = false, failed = false;
+    bool in_text = false, in_thinking = false, failed = false, stopped = false;
 
     auto on_event = [&](const json& ev) {
         const std::string* type = string_at(ev, {"type"});
@@ -67,6 +67,7 @@ void stream_anthropic(const AiRequest& request, EventSink& sink, const CancelFla
         } else if (*type == "content_block_stop") {
             in_text = in_thinking = false;
         } else if (*type == "message_stop") {
+            stopped = true;
             return false;
         } else if (*type == "error") {
             const std::string* m = string_at(ev, {"error", "message"});
@@ -80,6 +81,12 @@ void stream_anthropic(const AiRequest& request, EventSink& sink, const CancelFla
 
     SseEnd end = stream_sse(post, http, cancel, sink, on_event);
     if (end == SseEnd::Reported || failed) return;
+    if (!stopped) {
+        // The body ended without message_stop: only part of the answer came.
+        send_ai_event(sink, AiEvent::usage(input_tokens, output_tokens));
+        end_unfinished(sink, closed_early_text());
+        return;
+    }
 
     send_ai_event(sink, AiEvent::usage(input_tokens, output_tokens));
     if (stop_reason == "refusal") {

@@ -28,6 +28,40 @@ std::string api_error_text(std::string_view message) {
     return tr_fmt("API エラー: {msg}", "API error: {msg}", {{"msg", std::string(message)}});
 }
 
+std::string closed_early_text() {
+    return std::string(tr("回答が終わる前に接続が閉じられました", "the connection closed before the answer was complete"));
+}
+
+std::string connection_broke_text(std::string_view error) {
+    return tr_fmt("接続が途中で切れました（{e}）", "the connection broke off ({e})", {{"e", std::string(error)}});
+}
+
+std::string answer_too_long_text() {
+    return tr_fmt("回答が上限の {mib} MiB を超えました", "the answer passed the {mib} MiB limit",
+                  {{"mib", std::to_string(MAX_ANSWER_BYTES >> 20)}});
+}
+
+std::string line_too_long_text() {
+    return tr_fmt("応答の 1 行が上限の {mib} MiB を超えました", "a line of the reply passed the {mib} MiB limit",
+                  {{"mib", std::to_string(MAX_LINE_BYTES >> 20)}});
+}
+
+std::string tool_ended_early_text(std::string_view tool) {
+    return tr_fmt("{tool} が最終結果を出さずに終了しました", "{tool} exited without its final result",
+                  {{"tool", std::string(tool)}});
+}
+
+void end_unfinished(EventSink& sink, const std::string& why, std::optional<std::string> error_if_empty) {
+    if (sink.text_bytes > 0) {
+        send_ai_event(sink, AiEvent::incomplete(why));
+        return;
+    }
+    if (!error_if_empty)
+        error_if_empty = tr_fmt("読み取れる回答が届きませんでした（{reason}）", "No readable answer arrived ({reason})",
+                                {{"reason", why}});
+    send_ai_event(sink, AiEvent::error(std::move(*error_if_empty)));
+}
+
 const json* member_at(const json& j, std::initializer_list<std::string_view> path) {
     const json* at = &j;
     for (std::string_view key : path) {
@@ -105,17 +139,19 @@ struct CurlSlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-enum class LineVerdict { Continue, Stop, Cancelled };
+enum class LineVerdict { Continue, Stop, Cancelled, OverCap };
 
 // State shared with the write callback while one transfer runs.
 struct Transfer {
     CURL* easy = nullptr;
     const CancelFlag* cancel = nullptr;
     const SseHandler* on_event = nullptr;
+    const EventSink* sink = nullptr;
     long status = 0;           // 0 until the reply's status line arrived
     bool streaming = false;    // a 2xx reply: the body is an event stream
     std::string error_body;    // the body of any other reply
-    LineAssembler lines;
+    LineAssembler lines{MAX_LINE_BYTES};
+    std::size_t error_body_cap = 64 * 1024;  // an error reply's body is only shown in part
     std::optional<LineVerdict> stopped;  // set when a line ended the reading
     Clock::time_point last_data = Clock::now();
 
@@ -128,7 +164,9 @@ struct Transfer {
         if (data.empty() || data == "[DONE]") return LineVerdict::Continue;
         json event = json::parse(data, nullptr, false);
         if (event.is_discarded()) return LineVerdict::Continue;
-        return (*on_event)(event) ? LineVerdict::Continue : LineVerdict::Stop;
+        const bool go_on = (*on_event)(event);
+        if (sink->over_cap) return LineVerdict::OverCap;
+        return go_on ? LineVerdict::Continue : LineVerdict::Stop;
     }
 
     bool feed(std::string_view bytes) {
@@ -155,7 +193,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
         t->streaming = t->is_2xx();
     }
     if (!t->streaming) {
-        t->error_body.append(data, bytes);
+        t->error_body.append(data, std::min(bytes, t->error_body_cap - std::min(t->error_body_cap, t->error_body.size())));
         return bytes;
     }
     return t->feed(std::string_view(data, bytes)) ? bytes : 0;  // 0 aborts the transfer
@@ -181,6 +219,7 @@ SseEnd stream_sse(const HttpPost& post, const HttpSettings& settings, const Canc
     t.easy = easy.get();
     t.cancel = &cancel;
     t.on_event = &on_event;
+    t.sink = &sink;
     char errbuf[CURL_ERROR_SIZE] = {};
 
     CURL* c = easy.get();
@@ -242,6 +281,14 @@ SseEnd stream_sse(const HttpPost& post, const HttpSettings& settings, const Canc
         return SseEnd::Reported;
     }
     if (t.stopped == LineVerdict::Stop) return SseEnd::Stopped;
+    if (t.stopped == LineVerdict::OverCap) {
+        end_unfinished(sink, answer_too_long_text());
+        return SseEnd::Reported;
+    }
+    if (t.lines.too_long()) {
+        end_unfinished(sink, line_too_long_text());
+        return SseEnd::Reported;
+    }
     if (t.status == 0) {
         send_ai_event(sink, AiEvent::error(connection_failed_text(failure_text())));
         return SseEnd::Reported;
@@ -255,7 +302,7 @@ SseEnd stream_sse(const HttpPost& post, const HttpSettings& settings, const Canc
     if (timed_out || result != CURLE_OK) {
         // A cut stream: what arrived stays in the result, but the run must
         // not end as if the answer were complete.
-        send_ai_event(sink, AiEvent::error(connection_failed_text(failure_text())));
+        end_unfinished(sink, connection_broke_text(failure_text()), connection_failed_text(failure_text()));
         return SseEnd::Reported;
     }
     if (auto last = t.lines.finish()) {
@@ -265,6 +312,10 @@ SseEnd stream_sse(const HttpPost& post, const HttpSettings& settings, const Canc
             return SseEnd::Reported;
         }
         if (v == LineVerdict::Stop) return SseEnd::Stopped;
+        if (v == LineVerdict::OverCap) {
+            end_unfinished(sink, answer_too_long_text());
+            return SseEnd::Reported;
+        }
     }
     return SseEnd::BodyEnded;
 }

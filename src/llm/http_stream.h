@@ -7,7 +7,7 @@
 //   SseEnd end = stream_sse(post, settings, cancel, sink, [&](const nlohmann::json& ev) {
 //       return handle(ev);   // false: the back end has finished the run
 //   });
-//   if (end == SseEnd::BodyEnded) finish_normally();
+//   if (end == SseEnd::BodyEnded) end_unfinished(sink, closed_early_text(), …);   // no final event came
 //
 // A fresh client per run; no proxy (not even from the environment), no
 // redirects, no "Expect: 100-continue", no signals, TLS 1.2 or newer against
@@ -33,9 +33,11 @@ struct HttpPost {
 };
 
 enum class SseEnd : uint8_t {
-    Reported,   // an Error went out already (no reply, error status, cancel, cut stream)
+    Reported,   // the run's last event went out already (no reply, error status,
+                // cancel, a cut stream, a line or answer past its cap)
     Stopped,    // the event handler ended the run itself
-    BodyEnded,  // the body ended cleanly; the back end finishes the run
+    BodyEnded,  // the body ended cleanly without the handler stopping: the
+                // provider's final event never came
 };
 
 // Called with each JSON object of a "data:" line; returns false to stop.
@@ -44,8 +46,9 @@ using SseHandler = std::function<bool(const nlohmann::json& event)>;
 // Sends the request and reads the event stream. Per line: the cancel test
 // (raised: Error "Cancelled"), then "data:" lines only, trimmed, not empty
 // and not "[DONE]", parsed as JSON (lines that don't parse are skipped).
-// A body cut by a read failure or the read time-out is reported as a
-// connection failure, never as a finished answer.
+// A body cut by a read failure or the read time-out, a line longer than
+// MAX_LINE_BYTES or an answer past MAX_ANSWER_BYTES ends the run through
+// end_unfinished, never as a finished answer.
 SseEnd stream_sse(const HttpPost& post, const HttpSettings& settings, const CancelFlag& cancel, EventSink& sink,
                   const SseHandler& on_event);
 
@@ -59,6 +62,18 @@ std::string http_error_message(uint16_t status, std::string_view body);
 std::string connection_failed_text(std::string_view error);
 std::string cancelled_text();
 std::string api_error_text(std::string_view message);
+
+// Why an answer ended before its final event, as the result line shows it.
+std::string closed_early_text();
+std::string connection_broke_text(std::string_view error);
+std::string answer_too_long_text();
+std::string line_too_long_text();
+std::string tool_ended_early_text(std::string_view tool);
+
+// The last event of a run that stopped before its final event: Incomplete
+// with `why` when some answer text arrived, else an Error
+// (`error_if_empty`, or "No readable answer arrived ({reason})").
+void end_unfinished(EventSink& sink, const std::string& why, std::optional<std::string> error_if_empty = {});
 
 // A token count: a non-negative integer truncated to 32 bits; none for a
 // missing member or any other kind (floats included).

@@ -8,6 +8,7 @@
 //   bw::LineAssembler lines;
 //   lines.feed(chunk, [&](std::string line) { handle(line); return true; });
 //   if (auto last = lines.finish()) handle(*last);   // a last line without LF
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,12 +19,27 @@ namespace bw {
 
 class LineAssembler {
 public:
+    LineAssembler() = default;
+    // Lines longer than `max_line` bytes are not assembled: feed stops and
+    // too_long() tells why, so one endless line cannot take all memory.
+    explicit LineAssembler(std::size_t max_line) : max_line_(max_line) {}
+
+    bool too_long() const { return too_long_; }
+
     // Calls on_line(std::string) for every line completed by `bytes`; stops
     // early (returning false) when on_line returns false.
     template <class OnLine>
     bool feed(std::string_view bytes, OnLine&& on_line) {
+        if (too_long_) return false;
         while (!bytes.empty()) {
             std::size_t lf = bytes.find('\n');
+            std::size_t piece = lf == std::string_view::npos ? bytes.size() : lf;
+            if (piece > max_line_ - pending_.size()) {
+                too_long_ = true;
+                pending_.clear();
+                pending_.shrink_to_fit();
+                return false;
+            }
             if (lf == std::string_view::npos) {
                 pending_.append(bytes);
                 return true;
@@ -37,7 +53,7 @@ public:
 
     // The unfinished last line, if any bytes are left.
     std::optional<std::string> finish() {
-        if (pending_.empty()) return std::nullopt;
+        if (pending_.empty() || too_long_) return std::nullopt;
         return take_line();
     }
 
@@ -50,6 +66,8 @@ private:
     }
 
     std::string pending_;
+    std::size_t max_line_ = static_cast<std::size_t>(-1);
+    bool too_long_ = false;
 };
 
 }  // namespace bw

@@ -120,12 +120,14 @@ std::expected<Child, std::string> spawn_process(const SpawnOptions& options) {
     for (const auto& a : options.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    char** env = environ;
     if (options.env) {
         for (const auto& e : *options.env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        env = envp.data();
+    } else {
+        for (char** e = environ; e && *e; ++e)
+            if (!is_private_variable(*e)) envp.push_back(*e);
     }
+    envp.push_back(nullptr);
+    char** env = envp.data();
 
     pid_t pid = -1;
     rc = posix_spawn(&pid, argv[0], &s.actions, &s.attr, argv.data(), env);
@@ -173,9 +175,16 @@ std::expected<std::size_t, int> read_some(int fd, char* buffer, std::size_t size
     }
 }
 
+bool is_private_variable(std::string_view entry) {
+    for (std::string_view name : PRIVATE_VARIABLES)
+        if (entry.starts_with(name) && (entry.size() == name.size() || entry[name.size()] == '=')) return true;
+    return false;
+}
+
 std::vector<std::string> current_environment() {
     std::vector<std::string> out;
-    for (char** e = environ; e && *e; ++e) out.emplace_back(*e);
+    for (char** e = environ; e && *e; ++e)
+        if (!is_private_variable(*e)) out.emplace_back(*e);
     return out;
 }
 

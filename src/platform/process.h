@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bw {
@@ -56,7 +57,7 @@ enum class StdStream : uint8_t { Null, Pipe, Inherit };
 
 struct SpawnOptions {
     std::vector<std::string> argv;                // argv[0] is the program's path; no PATH search
-    std::optional<std::vector<std::string>> env;  // "NAME=value" entries; none inherits ours
+    std::optional<std::vector<std::string>> env;  // "NAME=value" entries; none: ours without PRIVATE_VARIABLES
     std::optional<std::filesystem::path> cwd;
     bool own_process_group = false;               // the child leads a new group (pgid == pid)
     StdStream in = StdStream::Null;
@@ -107,7 +108,15 @@ std::expected<std::string, int> read_to_end(int fd);
 // of file. The error is the errno.
 std::expected<std::size_t, int> read_some(int fd, char* buffer, std::size_t size);
 
-// Our own environment as "NAME=value" entries, to pass on with changes.
+// Variables that hold the program's own secrets (the AI providers' API
+// keys). No child inherits them; only a command that lists one in its own
+// `env` passes it on.
+inline constexpr std::string_view PRIVATE_VARIABLES[] = {"ANTHROPIC_API_KEY", "OPENAI_API_KEY"};
+// True for a "NAME=value" entry (or a bare name) of PRIVATE_VARIABLES.
+bool is_private_variable(std::string_view entry);
+
+// Our own environment as "NAME=value" entries, to pass on with changes;
+// without PRIVATE_VARIABLES.
 std::vector<std::string> current_environment();
 
 // Makes a write to a closed pipe an EPIPE error instead of killing the

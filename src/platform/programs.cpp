@@ -99,7 +99,7 @@ void reap_in_background(pid_t pid) {
 }
 
 std::expected<void, std::string> spawn_program(std::string_view name, const std::vector<std::string>& args,
-                                               const ProgramFolders& folders) {
+                                               const ProgramFolders& folders, std::chrono::milliseconds settle) {
     auto path = find_program(name, folders);
     if (!path) return std::unexpected(std::string(name) + " not found");
     SpawnOptions options;
@@ -107,6 +107,18 @@ std::expected<void, std::string> spawn_program(std::string_view name, const std:
     options.argv.insert(options.argv.end(), args.begin(), args.end());
     auto child = spawn_process(options);
     if (!child) return std::unexpected(std::string(name) + ": " + child.error());
+    // An opener that cannot do its job (no browser, no handler for the
+    // file) says so with its exit status at once; one still running after
+    // the wait has handed over, and is reaped whenever it ends.
+    const auto deadline = std::chrono::steady_clock::now() + settle;
+    for (;;) {
+        if (std::optional<ExitStatus> ended = try_wait_child(child->pid)) {
+            if (ended->success()) return {};
+            return std::unexpected(std::string(name) + ": " + exit_status_text(*ended));
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        ::poll(nullptr, 0, 10);
+    }
     reap_in_background(child->pid);
     return {};
 }
@@ -176,6 +188,7 @@ std::vector<std::string> environment_with(
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         std::string_view entry(*e);
+        if (is_private_variable(entry)) continue;
         bool replaced = false;
         for (const auto& [name, value] : vars)
             if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=') replaced = true;

@@ -38,10 +38,17 @@ bool is_executable_file(const std::filesystem::path& path);
 std::optional<std::filesystem::path> find_program(std::string_view name,
                                                   const ProgramFolders& folders = system_program_folders());
 
-// Finds and starts the program with null standard streams and does not wait:
-// a background thread reaps it. Errors: "{name} not found", "{name}: {e}".
+// How long an opener is watched for a failure exit before it counts as
+// started (desktop openers hand over and exit within a fraction of this).
+inline constexpr std::chrono::milliseconds OPENER_SETTLE{1500};
+
+// Finds and starts the program with null standard streams and watches it
+// for `settle`: an exit with a failure status in that time is an error; a
+// program still running then is reaped by a background thread.
+// Errors: "{name} not found", "{name}: {e}", "{name}: exit status: 4".
 std::expected<void, std::string> spawn_program(std::string_view name, const std::vector<std::string>& args,
-                                               const ProgramFolders& folders = system_program_folders());
+                                               const ProgramFolders& folders = system_program_folders(),
+                                               std::chrono::milliseconds settle = OPENER_SETTLE);
 
 // Reaps `pid` on a background thread ("bw-reaper") once it ends.
 void reap_in_background(pid_t pid);

@@ -271,17 +271,22 @@ TEST_F(Assistant, ApplyReplaceAndAppendSaveTheNoteAtOnce) {
         const char* message;
     };
     const Case cases[] = {
-        {ENGLISH_ROW, ApplyMode::ReplaceNote, "R\n", "Replaced the note"},
-        {ENGLISH_ROW, ApplyMode::Append, "alpha\n\nR\n", "Appended to the note"},
-        {JAPANESE_ROW, ApplyMode::ReplaceNote, "R\n", "本文を置き換えました"},
-        {JAPANESE_ROW, ApplyMode::Append, "alpha\n\nR\n", "末尾に追記しました"},
+        {ENGLISH_ROW, ApplyMode::ReplaceNote, "R\n", "Replaced the note. The previous version is in .trash: "},
+        {ENGLISH_ROW, ApplyMode::Append, "alpha\n\nR\n", "Appended to the note. The previous version is in .trash: "},
+        {JAPANESE_ROW, ApplyMode::ReplaceNote, "R\n", "本文を置き換えました。元の版は .trash にあります: "},
+        {JAPANESE_ROW, ApplyMode::Append, "alpha\n\nR\n", "末尾に追記しました。元の版は .trash にあります: "},
     };
     for (const Case& c : cases) {
         SetUp();
         InterfaceLanguage lang(c.row);
+        const std::string before = test::read_file(f.workspace() / "plan.md");
         run_on_plan(*this, "organize", "  R \n\n");
         act(act::ApplyResult{c.mode});
-        EXPECT_EQ(status(), c.message);
+        // The file as it was before the apply is kept in .trash, named in the status.
+        ASSERT_TRUE(status().starts_with(c.message)) << status();
+        const std::string copy = status().substr(std::string_view(c.message).size());
+        EXPECT_NE(copy.find("_plan.md"), std::string::npos) << copy;
+        EXPECT_EQ(test::read_file(f.workspace() / ".trash" / copy), before);
         EXPECT_FALSE(app->dirty);
         auto on_disk = read_note(f.workspace(), f.workspace() / "plan.md");
         ASSERT_TRUE(on_disk);
@@ -314,7 +319,7 @@ TEST_F(Assistant, ApplyNeverOverwritesAnotherNote) {
     for (ApplyMode m : {ApplyMode::ReplaceNote, ApplyMode::Append}) {
         auto why = apply_refusal(*app, m);
         ASSERT_TRUE(why);
-        EXPECT_NE(why->find("plan.md"), std::string::npos) << *why;
+        EXPECT_NE(why->find("another note (Plan)"), std::string::npos) << *why;
         act(act::ApplyResult{m});
         EXPECT_EQ(status(), *why);
     }
@@ -385,8 +390,31 @@ TEST_F(Assistant, ReplaceWaitsUntilTheAnswerIsComplete) {
     script = {AiEvent::whole_text("WHOLE"), AiEvent::done("end_turn")};
     finish_run();
     act(act::ApplyResult{ApplyMode::ReplaceNote});
-    EXPECT_EQ(status(), "Replaced the note");
+    EXPECT_TRUE(status().starts_with("Replaced the note.")) << status();
     EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "WHOLE\n");
+}
+
+// Half an answer reaches no note until the user agrees: the first apply
+// only asks (through the slot), the confirmed one applies.
+TEST_F(Assistant, AnAnswerThatEndedEarlyIsAppliedOnlyWhenConfirmed) {
+    open("plan.md");
+    act(act::RunAssistant{"organize"});
+    script = {AiEvent::text_delta("HALF"), AiEvent::incomplete("the connection closed before the answer was complete")};
+    finish_run();
+    ASSERT_EQ(app->assistant.status, AssistantStatus::Incomplete);
+    const std::size_t notes = app->notes.size();
+    for (ApplyMode m : {ApplyMode::ReplaceNote, ApplyMode::Append, ApplyMode::NewNote}) {
+        act(act::ApplyResult{m});
+        run_action_queue(*app);
+        EXPECT_EQ(app->assistant.confirm_apply, m);
+        EXPECT_EQ(app->editor_text, "alpha\n");
+        EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "alpha\n");
+        EXPECT_EQ(app->notes.size(), notes);
+        EXPECT_FALSE(std::filesystem::exists(f.workspace() / ".trash"));
+    }
+    act(act::ApplyResult{ApplyMode::ReplaceNote, true});
+    EXPECT_EQ(app->assistant.confirm_apply, std::nullopt);
+    EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "HALF\n");
 }
 
 TEST_F(Assistant, ApplyWithAFailedSaveKeepsTheTextDirtyAndSaysSaveFailed) {

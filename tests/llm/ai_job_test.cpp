@@ -91,6 +91,43 @@ TEST(DrainAiEvents, TakesEveryWaitingEventAndStopsAtTheFinalOne) {
     }
 }
 
+// An answer that stopped early keeps its text and its reason, and is
+// neither Done nor an error; a new run forgets the reason.
+TEST(DrainAiEvents, AnIncompleteAnswerKeepsItsTextAndReason) {
+    AssistantState state;
+    start_ai_job(state, {}, AiRequest{}, "organize", "a.md", ApplyMode::ReplaceNote,
+                 scripted({AiEvent::text_delta("half"), AiEvent::incomplete("cut"), AiEvent::done("late")}));
+    drain_ai_events(state, std::chrono::steady_clock::now());
+    EXPECT_EQ(state.status, AssistantStatus::Incomplete);
+    EXPECT_EQ(state.result, "half");
+    EXPECT_EQ(state.ended_early, "cut");
+    EXPECT_EQ(state.error, std::nullopt);
+    EXPECT_EQ(state.stop_reason, "");
+    EXPECT_FALSE(state.events.has_value());
+
+    start_ai_job(state, {}, AiRequest{}, "organize", "a.md", ApplyMode::ReplaceNote, scripted({AiEvent::done("x")}));
+    drain_ai_events(state, std::chrono::steady_clock::now());
+    EXPECT_EQ(state.status, AssistantStatus::Done);
+    EXPECT_EQ(state.ended_early, "");
+}
+
+// The sink refuses answer pieces past the cap (text and thinking together)
+// and remembers it; other events still go out.
+TEST(SendAiEvent, AnswerPiecesPastTheCapAreRefused) {
+    auto events = test::collect_events([](EventSink& sink) {
+        const std::string half(MAX_ANSWER_BYTES / 2, 'a');
+        EXPECT_TRUE(send_ai_event(sink, AiEvent::thinking_delta(half)));
+        EXPECT_TRUE(send_ai_event(sink, AiEvent::text_delta(half)));
+        EXPECT_FALSE(sink.over_cap);
+        EXPECT_FALSE(send_ai_event(sink, AiEvent::text_delta("b")));
+        EXPECT_TRUE(sink.over_cap);
+        EXPECT_FALSE(send_ai_event(sink, AiEvent::whole_text("short")));  // nothing more once over
+        EXPECT_TRUE(send_ai_event(sink, AiEvent::incomplete("cap")));
+    });
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2], AiEvent::incomplete("cap"));
+}
+
 TEST(DrainAiEvents, ElapsedRunsWhileRunningAndFreezesAfterwards) {
     AssistantState state;
     std::optional<EventSink> sink;

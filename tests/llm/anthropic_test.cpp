@@ -150,7 +150,8 @@ TEST(AnthropicStream, RecordedStreams) {
          {AiEvent::text_delta("x"), AiEvent::usage(0, 0), AiEvent::done("")}},
         {"max_tokens appends the note",
          text_block + sse_data(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"cut"}})") +
-             sse_data(R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"},"usage":{"output_tokens":9}})"),
+             sse_data(R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"},"usage":{"output_tokens":9}})") +
+             sse_data(R"({"type":"message_stop"})"),
          {AiEvent::text_delta("cut"), AiEvent::usage(0, 9),
           AiEvent::text_delta("\n\n<!-- ⚠ Output hit max_tokens and was cut off. Raise the limit in Settings. -->\n"),
           AiEvent::done("max_tokens")}},
@@ -171,13 +172,16 @@ TEST(AnthropicStream, RecordedStreams) {
          sse_data(R"({"type":"message_start","message":{"usage":{"input_tokens":-3}}})") + text_block +
              sse_data(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"a"}})") +
              "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"}}",  // last line, no LF
-         {AiEvent::text_delta("a"), AiEvent::usage(0, 0), AiEvent::done("end_turn")}},
+         {AiEvent::text_delta("a"), AiEvent::usage(0, 0),
+          AiEvent::incomplete("the connection closed before the answer was complete")}},
         {"invalid UTF-8 is replaced",
          text_block + "data: {\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"a\xFF\"}}\n\n" +
              sse_data(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"b"}})") +
              sse_data(R"({"type":"message_stop"})"),
          {AiEvent::text_delta("a\xEF\xBF\xBD"), AiEvent::text_delta("b"), AiEvent::usage(0, 0), AiEvent::done("")}},
-        {"empty body", "", {AiEvent::usage(0, 0), AiEvent::done("")}},
+        {"empty body", "",
+         {AiEvent::usage(0, 0),
+          AiEvent::error("No readable answer arrived (the connection closed before the answer was complete)")}},
     };
     FakeHttpServer server;
     for (const auto& c : cases) {
@@ -190,7 +194,8 @@ TEST(AnthropicStream, MaxTokensNoteInJapanese) {
     test::InterfaceLanguage japanese(JAPANESE_ROW);
     FakeHttpServer server;
     server.script({Piece::bytes(test::sse_head()),
-                   Piece::bytes(sse_data(R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"}})"))});
+                   Piece::bytes(sse_data(R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"}})") +
+                                sse_data(R"({"type":"message_stop"})"))});
     auto events = run(server);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[1].text, "\n\n<!-- ⚠ 出力が max_tokens に達して途中で切れています。設定で上限を上げてください。 -->\n");
@@ -252,7 +257,7 @@ TEST(AnthropicStream, NoListenerIsAConnectionFailure) {
 }
 
 // A stream cut by a read failure or a time-out must not look finished.
-TEST(AnthropicStream, CutOrStalledStreamEndsWithAnErrorNotDone) {
+TEST(AnthropicStream, CutOrStalledStreamEndsIncompleteNotDone) {
     test::InterfaceLanguage english(ENGLISH_ROW);
     const std::string start = sse_data(R"({"type":"content_block_start","content_block":{"type":"text"}})") +
                               sse_data(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"half"}})");
@@ -263,8 +268,8 @@ TEST(AnthropicStream, CutOrStalledStreamEndsWithAnErrorNotDone) {
     auto cut = run(server);
     ASSERT_EQ(cut.size(), 2u);
     EXPECT_EQ(cut[0], AiEvent::text_delta("half"));
-    EXPECT_EQ(cut[1].kind, AiEvent::Kind::Error);
-    EXPECT_TRUE(cut[1].text.starts_with("Connection failed: ")) << cut[1].text;
+    EXPECT_EQ(cut[1].kind, AiEvent::Kind::Incomplete);
+    EXPECT_TRUE(cut[1].text.starts_with("the connection broke off (")) << cut[1].text;
 
     // Stall: the server goes silent past the read time-out.
     server.script({Piece::bytes(test::sse_head()), Piece::bytes(start), Piece::stall()});
@@ -273,7 +278,7 @@ TEST(AnthropicStream, CutOrStalledStreamEndsWithAnErrorNotDone) {
     auto stalled = run(server, request_for(), quick);
     ASSERT_EQ(stalled.size(), 2u);
     EXPECT_EQ(stalled[0], AiEvent::text_delta("half"));
-    EXPECT_EQ(stalled[1], AiEvent::error(connection_failed_text("Timeout was reached")));
+    EXPECT_EQ(stalled[1], AiEvent::incomplete(connection_broke_text("Timeout was reached")));
 }
 
 TEST(AnthropicStream, ASlowTrickleWithinTheReadTimeOutFinishes) {

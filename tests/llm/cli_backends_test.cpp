@@ -12,6 +12,7 @@
 #include "llm/provider.h"
 #include "llm/worker/ai_job.h"
 #include "llm_test_support.h"
+#include "support/env_var.h"
 
 namespace bw {
 namespace {
@@ -251,7 +252,11 @@ TEST(CliRun, FinishingByOutcome) {
         {"claude exits 0 without a result", Provider::ClaudeSubscription,
          R"({"type":"assistant","message":{"content":[{"type":"text","text":"x"}]}})"
          "\n",
-         "", 0, {AiEvent::whole_text("x"), AiEvent::done("end_turn")}},
+         "", 0, {AiEvent::whole_text("x"), AiEvent::incomplete("Claude Code exited without its final result")}},
+        {"claude fails after some text", Provider::ClaudeSubscription,
+         R"({"type":"assistant","message":{"content":[{"type":"text","text":"x"}]}})"
+         "\n",
+         "crash", 3, {AiEvent::whole_text("x"), AiEvent::incomplete("Claude Code exited without its final result")}},
         {"claude prints nothing and complains", Provider::ClaudeSubscription, "", "  Not logged in  \n", 2,
          {AiEvent::error("Claude Code: " + HINT + "\n\nNot logged in")}},
         {"claude fails quietly", Provider::ClaudeSubscription, "", "", 1, {AiEvent::error("Claude Code: " + HINT)}},
@@ -264,7 +269,9 @@ TEST(CliRun, FinishingByOutcome) {
         {"codex message but no turn.completed", Provider::ChatGptSubscription,
          R"({"type":"item.completed","item":{"type":"agent_message","text":"hi"}})"
          "\n",
-         "", 0, {AiEvent::whole_text("hi"), AiEvent::done("completed")}},
+         "", 0, {AiEvent::whole_text("hi"), AiEvent::incomplete("Codex exited without its final result")}},
+        {"codex prints only garbage", Provider::ChatGptSubscription, "not json\n{\"type\":\n", "", 0,
+         {AiEvent::error("Codex: " + HINT)}},
         {"codex exits 2 after a complaint", Provider::ChatGptSubscription, "", "boom\n", 2,
          {AiEvent::error("Codex: " + HINT + "\n\nboom")}},
     };
@@ -342,6 +349,76 @@ TEST(CliRun, CancelEndsEitherToolAndLeavesNothingBehind) {
         EXPECT_EQ(state.result, "partial");
         EXPECT_TRUE(test::process_gone_soon(std::stoi(test::read_file(tool.seen / "grandchild.pid")))) << c.name;
         EXPECT_FALSE(fs::exists(tool.run_dir())) << c.name;
+    }
+}
+
+// A tool that never stops writing is cut off at the line cap or at the
+// answer cap: the run ends (no hang), the tool is killed, memory stays small.
+TEST(CliRun, AToolPastALineOrAnswerCapIsStoppedAsIncomplete) {
+    test::InterfaceLanguage english(ENGLISH_ROW);
+    const std::string delta =
+        R"({"type":"stream_event","event":{"type":"content_block_delta","delta":{"type":"text_delta","text":")" +
+        std::string(1000, 'x') + R"("}}})";
+    struct Case {
+        const char* name;
+        Provider provider;
+        std::string script;
+        AiEvent last;
+    };
+    const Case cases[] = {
+        {"codex writes one endless line", Provider::ChatGptSubscription,
+         "printf '{\"type\":\"item.completed\",\"item\":{\"text\":\"'\nyes aaaaaaaaaaaaaaaa | tr -d '\\n'\n",
+         AiEvent::error("No readable answer arrived (a line of the reply passed the 8 MiB limit)")},
+        {"claude streams without end", Provider::ClaudeSubscription,
+         "echo '{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_start\",\"content_block\":{\"type\":"
+         "\"text\"}}}'\nwhile :; do echo '" + delta + "'; done\n",
+         AiEvent::incomplete("the answer passed the 2 MiB limit")},
+    };
+    for (const Case& c : cases) {
+        const char* name = c.provider == Provider::ClaudeSubscription ? "claude" : "codex";
+        FakeTool tool(name, "");
+        test::write_script(tool.bin / name, "echo $$ > '" + tool.seen.string() + "/pid'\n" + c.script);
+        AiRequest r = cli_request(c.provider, tool, name);
+        auto events = run_tool(r, tool);
+        ASSERT_FALSE(events.empty()) << c.name;
+        EXPECT_EQ(events.back(), c.last) << c.name;
+        std::size_t text = 0;
+        for (const AiEvent& e : events) text += e.kind == AiEvent::Kind::TextDelta ? e.text.size() : 0;
+        EXPECT_LE(text, MAX_ANSWER_BYTES) << c.name;
+        EXPECT_TRUE(test::process_gone_soon(std::stoi(test::read_file(tool.seen / "pid")))) << c.name;
+    }
+}
+
+// Each tool may sign in with its own vendor's key, as from a shell; it
+// never receives the other vendor's.
+TEST(CliRun, EachToolGetsOnlyItsOwnVendorsKey) {
+    test::EnvVar anthropic{"ANTHROPIC_API_KEY", "sk-ant-real"};
+    test::EnvVar openai{"OPENAI_API_KEY", "sk-oai-real"};
+    struct Case {
+        Provider provider;
+        const char* name;
+        const char* gets;
+        const char* never;
+    };
+    for (const Case c : {Case{Provider::ClaudeSubscription, "claude", "ANTHROPIC_API_KEY=sk-ant-real", "OPENAI_API_KEY"},
+                         Case{Provider::ChatGptSubscription, "codex", "OPENAI_API_KEY=sk-oai-real", "ANTHROPIC_API_KEY"}}) {
+        FakeTool tool(c.name, "");
+        AiRequest r = cli_request(c.provider, tool, c.name);
+        CancelFlag cancel{false};
+        SystemView sys = SystemView::current();
+        sys.env = [&tool](const char* var) -> std::optional<std::string> {
+            if (std::string_view(var) == "PATH") return tool.bin.string() + ":/usr/bin:/bin";
+            return read_process_env(var);
+        };
+        sys.home = tool.home;
+        sys.fixed_dirs.clear();
+        test::collect_events([&](EventSink& sink) {
+            if (c.provider == Provider::ClaudeSubscription) run_claude_code(r, sink, cancel, sys);
+            else run_codex(r, sink, cancel, sys);
+        });
+        const std::string env = "\n" + test::read_file(tool.seen / "env.txt");
+        EXPECT_NE(env.find(std::string("\n") + c.gets + "\n"), std::string::npos) << c.name;
+        EXPECT_EQ(env.find(std::string("\n") + c.never + "="), std::string::npos) << c.name;
     }
 }
 

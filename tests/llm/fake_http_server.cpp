@@ -193,6 +193,10 @@ void FakeHttpServer::handle(int fd) {
     for (const Piece& p : pieces) {
         if (p.kind == Piece::Kind::Bytes) {
             if (!conn.write(p.data)) break;
+        } else if (p.kind == Piece::Kind::Repeat) {
+            bool written = true;
+            for (std::size_t i = 0; i < p.times && written; ++i) written = conn.write(p.data);
+            if (!written) break;
         } else if (p.kind == Piece::Kind::Pause) {
             std::this_thread::sleep_for(p.pause);
         } else {

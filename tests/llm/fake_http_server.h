@@ -26,15 +26,19 @@
 namespace bw::test {
 
 struct Piece {
-    enum class Kind { Bytes, Gate, Stall, Pause };
+    enum class Kind { Bytes, Gate, Stall, Pause, Repeat };
     Kind kind = Kind::Bytes;
     std::string data;
     std::chrono::milliseconds pause{0};
+    std::size_t times = 0;
 
     static Piece bytes(std::string b) { return {Kind::Bytes, std::move(b)}; }
     static Piece gate() { return {Kind::Gate, {}}; }    // waits for open_gate()
     static Piece stall() { return {Kind::Stall, {}}; }  // keeps the connection open, silent, until shutdown
     static Piece pause_for(std::chrono::milliseconds ms) { return {Kind::Pause, {}, ms}; }  // pacing a trickle
+    // `chunk` written `times` times, never held whole: a huge body that stops
+    // as soon as the client hangs up.
+    static Piece repeat(std::string chunk, std::size_t times) { return {Kind::Repeat, std::move(chunk), {}, times}; }
 };
 
 struct ReceivedRequest {

@@ -16,7 +16,7 @@
 namespace bw {
 
 inline void PrintTo(const AiEvent& e, std::ostream* os) {
-    static const char* names[] = {"TextDelta", "Text", "ThinkingDelta", "Usage", "Done", "Error"};
+    static const char* names[] = {"TextDelta", "Text", "ThinkingDelta", "Usage", "Done", "Error", "Incomplete"};
     *os << names[static_cast<int>(e.kind)] << "(";
     if (e.kind == AiEvent::Kind::Usage)
         *os << e.input_tokens << ", " << e.output_tokens;

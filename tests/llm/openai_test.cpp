@@ -97,8 +97,9 @@ TEST(OpenAiStream, RecordedStreams) {
          {AiEvent::error("API error: nested")}},
         {"error without any", sse_data(R"({"type":"error"})"), {AiEvent::error("API error: error")}},
         {"closed after deltas", sse_data(R"({"type":"response.output_text.delta","delta":"a"})"),
-         {AiEvent::text_delta("a"), AiEvent::done("stream_closed")}},
-        {"empty body", "", {AiEvent::done("stream_closed")}},
+         {AiEvent::text_delta("a"), AiEvent::incomplete("the connection closed before the answer was complete")}},
+        {"empty body", "",
+         {AiEvent::error("No readable answer arrived (the connection closed before the answer was complete)")}},
     };
     FakeHttpServer server;
     for (const auto& c : cases) {
@@ -120,15 +121,15 @@ TEST(OpenAiStream, ErrorsCutsAndStalls) {
     auto cut = run(request_for(server));
     ASSERT_EQ(cut.size(), 2u);
     EXPECT_EQ(cut[0], AiEvent::text_delta("half"));
-    EXPECT_EQ(cut[1].kind, AiEvent::Kind::Error);  // not Done "stream_closed"
-    EXPECT_TRUE(cut[1].text.starts_with("Connection failed: ")) << cut[1].text;
+    EXPECT_EQ(cut[1].kind, AiEvent::Kind::Incomplete);  // never Done
+    EXPECT_TRUE(cut[1].text.starts_with("the connection broke off (")) << cut[1].text;
 
     server.script({Piece::bytes(test::sse_head()), Piece::bytes(delta), Piece::stall()});
     HttpSettings quick;
     quick.read_timeout = 1s;  // short, yet longer than a busy machine's delay before the first bytes
     EXPECT_EQ(run(request_for(server), quick),
               (std::vector<AiEvent>{AiEvent::text_delta("half"),
-                                    AiEvent::error(connection_failed_text("Timeout was reached"))}));
+                                    AiEvent::incomplete(connection_broke_text("Timeout was reached"))}));
 }
 
 }  // namespace

@@ -103,6 +103,58 @@ TEST(SpawnProgram, ChildrenNobodyWaitsForAreStillReaped) {
     EXPECT_EQ(spawn_program("absent", {}, fake.folders()).error(), "absent not found");
 }
 
+// An opener that exits with a failure status at once (no browser, no
+// handler) is a failure naming it and its status; one that exits 0, or is
+// still running after the wait, has handed over.
+TEST(SpawnProgram, AnOpenerThatFailsSaysSoWithItsExitStatus) {
+    FakePrograms fake;
+    struct Case {
+        const char* body;
+        std::optional<std::string> error;
+    };
+    const Case cases[] = {
+        {"exit 4", "xdg-open: exit status: 4"},
+        {"kill -9 $$", "xdg-open: signal: 9 (SIGKILL)"},
+        {"exit 0", std::nullopt},
+        {"exec sleep 30", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        fake.add("xdg-open", c.body);
+        auto r = open_url("https://example.org/", fake.folders());
+        EXPECT_EQ(r.has_value(), !c.error) << c.body;
+        if (c.error && !r.has_value()) EXPECT_EQ(r.error(), *c.error) << c.body;
+    }
+    fake.add("xdg-open", "exit 3");
+    EXPECT_EQ(open_path("/tmp", fake.folders()).error(), "xdg-open: exit status: 3");
+}
+
+// The program's API keys never reach a child it starts for the desktop.
+TEST(SpawnProgram, ChildrenNeverInheritTheApiKeys) {
+    test::EnvVar anthropic{"ANTHROPIC_API_KEY", "sk-ant-secret"};
+    test::EnvVar openai{"OPENAI_API_KEY", "sk-oai-secret"};
+    test::EnvVar other{"BW_TEST_KEPT", "yes"};
+    FakePrograms fake;
+    fake.add("xdg-open", "env > \"$OUT/env.tmp\" && mv \"$OUT/env.tmp\" \"$OUT/env\"");
+    ASSERT_TRUE(open_url("https://example.org/", fake.folders()));
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(fake.file("env")); }));
+    SpawnOptions o;
+    o.argv = {"/usr/bin/env"};
+    o.out = StdStream::Pipe;
+    auto captured = run_captured(o, 1 << 20, std::chrono::seconds(10));
+    ASSERT_TRUE(captured);
+    SpawnOptions changed;
+    changed.argv = {"/usr/bin/env"};
+    changed.env = environment_with({{"LC_ALL", "C"}});
+    changed.out = StdStream::Pipe;
+    auto with = run_captured(changed, 1 << 20, std::chrono::seconds(10));
+    ASSERT_TRUE(with);
+    for (const std::string& env : {test::read_file(fake.file("env")), captured->out, with->out}) {
+        EXPECT_EQ(env.find("API_KEY"), std::string::npos) << env;
+        EXPECT_NE(env.find("BW_TEST_KEPT=yes\n"), std::string::npos);
+    }
+    for (const std::string& entry : current_environment()) EXPECT_FALSE(entry.starts_with("ANTHROPIC_API_KEY="));
+}
+
 TEST(RevealPath, AsksTheFileManagerElseOpensTheFolder) {
     FakePrograms fake;
     fake.add("xdg-open", "printf '%s' \"$1\" > \"$OUT/opened.tmp\" && mv \"$OUT/opened.tmp\" \"$OUT/opened\"");

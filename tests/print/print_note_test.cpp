@@ -51,6 +51,12 @@ TEST_F(PrintNote, ReportsWhatStoppedIt) {
     EXPECT_EQ(print_note(std::nullopt, {}, fake.folders()), "Open a note first");
     EXPECT_EQ(print_note(NoteForPage{"T", "t.md", ""}, {}, fake.folders()),
               "Couldn't open the print page: xdg-open not found");
+    // The opener ran but its browser could not start: never "Opened".
+    fake.add("xdg-open", "exit 4");
+    EXPECT_EQ(print_note(NoteForPage{"T", "t.md", ""}, {}, fake.folders()),
+              "Couldn't open the print page: xdg-open: exit status: 4");
+    fake.add("xdg-open", "exit 0");
+    EXPECT_EQ(print_note(NoteForPage{"T", "t.md", ""}, {}, fake.folders()), "Opened the print page in your browser");
 }
 
 TEST_F(PrintNote, AnEmptyNoteSaysSoInTheInterfaceLanguage) {

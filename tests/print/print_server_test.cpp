@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <atomic>
+#include <thread>
+
 #include "http_client.h"
 #include "support/fake_programs.h"
 
@@ -154,6 +159,38 @@ TEST(PrintServer, AClientThatHangsUpMidPageLeavesItServable) {
     ASSERT_TRUE(again);
     EXPECT_EQ(test::body_of(*again).size(), big.size());
     EXPECT_TRUE(test::eventually([&] { return s->served->load(); }));
+}
+
+// A local client that sends its request head a byte at a time, each byte
+// within the receive time-out, is dropped at the head's deadline, so the
+// browser's request behind it gets the page.
+TEST(PrintServer, ATricklingClientDoesNotHoldBackTheNextRequest) {
+    PrintServerLimits limits;
+    limits.receive_timeout = 400ms;
+    limits.head_deadline = 600ms;
+    auto s = start(limits);
+    std::atomic<bool> started{false}, dropped{false};
+    std::thread trickler([&] {
+        int fd = test::connect_to(s.at.port);
+        const std::string head = request("GET", s.at.route, "Host: " + s.host);
+        // Paced below the receive time-out, for up to 20 s in all.
+        for (int i = 0; i < 100; ++i) {
+            if (::send(fd, head.data() + (i % 8), 1, MSG_NOSIGNAL) != 1) break;
+            started = true;
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 200) > 0) break;  // the server closed it
+        }
+        dropped = true;
+        ::close(fd);
+    });
+    EXPECT_TRUE(test::eventually([&] { return started.load(); }));  // first in the queue
+    const auto asked = std::chrono::steady_clock::now();
+    auto get = http_exchange(s.at.port, request("GET", s.at.route, "Host: " + s.host));
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_EQ(test::body_of(get.value_or("")), PAGE);
+    EXPECT_LT(waited, 8s);
+    trickler.join();
+    EXPECT_TRUE(dropped);
 }
 
 }  // namespace

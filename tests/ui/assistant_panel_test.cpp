@@ -12,6 +12,7 @@
 #include "app/note_lifecycle.h"
 #include "i18n/languages.h"
 #include "llm/fake_http_server.h"
+#include "shape/shaping.h"
 #include "storage/note_file.h"
 #include "support/ui_harness.h"
 
@@ -212,13 +213,13 @@ TEST_F(AssistantPanel, ApplyChipsActOnlyOnTheRunsOwnNote) {
     ASSERT_TRUE(ui.hover("###bw-apply-replace"));
     ui.advance(1.0f);
     bool said_why = false;
-    for (const std::string& t : ui.tooltip_texts()) said_why |= t.find("another note (plan.md)") != std::string::npos;
+    for (const std::string& t : ui.tooltip_texts()) said_why |= t.find("another note (Plan)") != std::string::npos;
     EXPECT_TRUE(said_why);
 
     open("plan.md");
     ASSERT_TRUE(ui.click("###bw-apply-append"));
     EXPECT_EQ(body_on_disk("plan.md"), "alpha\n\nSUMMARY\n");
-    EXPECT_EQ(app->status->text, "Appended to the note");
+    EXPECT_TRUE(app->status->text.starts_with("Appended to the note.")) << app->status->text;
 
     ASSERT_TRUE(ui.click("###bw-apply-new"));
     ui.frame();  // CreateNote runs in the next frame
@@ -305,8 +306,94 @@ TEST_F(AssistantPanel, RunAgainstTheFakeServerAndReplaceTheNoteOnDisk) {
     EXPECT_NE(sent.body.find("<note title=\\\"Plan\\\" path=\\\"plan.md\\\">"), std::string::npos) << sent.body;
 
     ASSERT_TRUE(ui.click("###bw-apply-replace"));
-    EXPECT_EQ(app->status->text, "Replaced the note");
+    EXPECT_TRUE(app->status->text.starts_with("Replaced the note.")) << app->status->text;
     EXPECT_EQ(body_on_disk("plan.md"), "# Plan\n\n- alpha (organized)\n");
+}
+
+// One Ctrl+Z right after Replace or Append takes the answer back out, and
+// the next save writes the note's old bytes again.
+TEST_F(AssistantPanel, OneUndoAfterAnApplyBringsTheNoteBack) {
+    for (const char* chip : {"###bw-apply-replace", "###bw-apply-append"}) {
+        SCOPED_TRACE(chip);
+        open("plan.md");
+        app->dirty = true;  // the file in the program's own form first
+        ASSERT_TRUE(save_open_note(*app));
+        const std::string before = test::read_file(f.workspace() / "plan.md");
+        ASSERT_TRUE(ui.click("###bw-assistant-run"));
+        send(AiEvent::text_delta("NEW TEXT"));
+        send(AiEvent::done("end_turn"));
+        settle();
+        ASSERT_TRUE(ui.click(chip));
+        settle();
+        ASSERT_NE(test::read_file(f.workspace() / "plan.md"), before);
+        ui.press(ImGuiMod_Ctrl | ImGuiKey_Z);
+        settle();
+        EXPECT_EQ(app->editor_text, "alpha\n");
+        ASSERT_TRUE(save_open_note(*app));
+        EXPECT_EQ(test::read_file(f.workspace() / "plan.md"), before);
+    }
+}
+
+// An answer that stopped early says so instead of the ✔ line, recommends no
+// apply choice, and goes into the note only after the question is answered.
+TEST_F(AssistantPanel, AnAnswerThatEndedEarlyAsksBeforeItIsApplied) {
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta("HALF ANSWER"));
+    send(AiEvent::incomplete("the connection closed before the answer was complete"));
+    settle();
+    EXPECT_EQ(app->assistant.status, AssistantStatus::Incomplete);
+    EXPECT_TRUE(ui.saw_text_ignoring_spaces("⚠ The answer ended early: the connection closed before the answer was complete"));
+    EXPECT_FALSE(ui.saw_text("s / in "));  // the ✔ statistics line of a finished answer
+    EXPECT_TRUE(ui.find_item("Replace note###bw-apply-replace"));  // organize recommends Replace when complete
+    EXPECT_FALSE(ui.find_item("★ Replace note###bw-apply-replace"));
+
+    ASSERT_TRUE(ui.click("###bw-apply-replace"));
+    settle();
+    EXPECT_EQ(body_on_disk("plan.md"), "alpha\n");
+    EXPECT_TRUE(ui.saw_text_ignoring_spaces("⚠ This answer ended early. Apply it anyway?"));
+    ASSERT_TRUE(ui.click("###bw-apply-cancel"));
+    settle();
+    EXPECT_FALSE(ui.saw_text_ignoring_spaces("Apply it anyway?"));
+    EXPECT_EQ(body_on_disk("plan.md"), "alpha\n");
+
+    ASSERT_TRUE(ui.click("###bw-apply-replace"));
+    settle();
+    ASSERT_TRUE(ui.click("###bw-apply-confirm"));
+    settle();
+    EXPECT_EQ(body_on_disk("plan.md"), "HALF ANSWER\n");
+}
+
+// The Raw view shapes Arabic like the rest of the panel; Copy still takes
+// the raw text.
+TEST_F(AssistantPanel, RawViewShapesArabicAndCopiesTheRawText) {
+    const std::string arabic = "مرحبا بالعالم";
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta(arabic));
+    send(AiEvent::done("end_turn"));
+    settle();
+    ASSERT_TRUE(ui.click("###bw-assistant-view"));
+    settle();
+    // Drawn word by word, each in its shaped (visual) form, never as stored.
+    const std::string shaped = shape_text(arabic, false);
+    const std::size_t space = shaped.find(' ');
+    EXPECT_TRUE(ui.saw_text(shaped.substr(0, space)));
+    EXPECT_TRUE(ui.saw_text(shaped.substr(space + 1)));
+    EXPECT_FALSE(ui.saw_text("مرحبا"));
+    ASSERT_TRUE(ui.click("###bw-apply-copy"));
+    EXPECT_EQ(clipboard, std::vector<std::string>{arabic});
+}
+
+// A summary of the search hits names them as what will be sent.
+TEST_F(AssistantPanel, WillSendNamesTheSearchHitsOfASummary) {
+    open("plan.md");
+    app->query = "alpha";
+    rerun_search(*app);
+    ASSERT_FALSE(app->results.empty());
+    app->actions.push_back(act::SummarizeResults{});
+    settle();
+    EXPECT_TRUE(ui.saw_text("the top 1 search results for “alpha”"));
 }
 
 }  // namespace

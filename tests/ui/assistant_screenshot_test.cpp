@@ -12,6 +12,7 @@
 #include "app/runner.h"
 #include "fonts/install/font_install.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "support/app_screenshot.h"
 #include "support/screenshot.h"
 #include "theme/apply_theme.h"
@@ -123,6 +124,72 @@ std::string shot_name(const ::testing::TestParamInfo<std::tuple<int, int>>& info
 
 INSTANTIATE_TEST_SUITE_P(States, AssistantScreens, ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 2)),
                          shot_name);
+
+// Two states written under fixed names for review: an answer that stopped
+// early (dark theme), and Arabic in the Raw view (light theme).
+TEST(AssistantScreens, IncompleteAnswerAndRawArabic) {
+    struct Case {
+        const char* file;
+        Theme theme;
+        bool raw;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"assistant-incomplete", Theme::KeepDark, false, std::string(RESULT).substr(0, 180)},
+        {"assistant-raw-arabic", Theme::KeepLight, true,
+         "# ملخص الاجتماع\n\nتم الاتفاق على موعد الإطلاق في **12 مايو**.\n\n- مراجعة التصميم مكتملة\n- Budget: ¥1,200,000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::AppFixture f;
+        test::write_note_file(f.workspace() / "plan.md", "Launch plan", "# Launch\n\nNotes about the launch.\n");
+        f.write_settings([&](Config& cfg) {
+            cfg.theme = c.theme;
+            cfg.provider = Provider::OpenAiApi;
+            cfg.openai_api_key = "sk-test";
+            cfg.llm_panel_open = true;
+        });
+        test::AppShotOptions options;
+        options.window.width = 1200;
+        options.window.height = 1180;
+        options.frames = 8;
+        options.seams = [&](AppSeams& seams) { seams = f.seams(); };
+        options.prepare = [&](App& app) {
+            apply_theme(ImGui::GetCurrentContext(), c.theme, app.config.font_size, content_scale());
+            install_fonts(ImGui::GetCurrentContext(), recommended_pairing(c.theme), Script::Arabic);
+            auto i = find_note_index(app, f.workspace() / "plan.md");
+            ASSERT_TRUE(i);
+            ASSERT_TRUE(open_note(app, app.notes[*i], std::nullopt));
+            AssistantState& a = app.assistant;
+            a.action_id = "organize";
+            a.apply_mode = ApplyMode::ReplaceNote;
+            a.job_title = "plan.md";
+            a.result = c.result;
+            a.elapsed = 52.2f;
+            if (c.raw) {
+                a.status = AssistantStatus::Done;
+            } else {
+                a.status = AssistantStatus::Incomplete;
+                a.ended_early = "the connection broke off (Timeout was reached)";
+                a.confirm_apply = ApplyMode::ReplaceNote;
+            }
+        };
+        // The Raw view's flag lives in the panel body's window storage.
+        options.before_update = [&](App&, int frame) {
+            if (!c.raw || frame != 2) return;
+            for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+                std::string_view name = w->Name;
+                std::string_view last = name.substr(name.rfind('/') == std::string_view::npos ? 0 : name.rfind('/') + 1);
+                if (last.starts_with("###bw-assistant-body")) w->StateStorage.SetBool(w->GetID("bw-assistant-raw-view"), true);
+            }
+        };
+        auto taken = test::capture_app(options);
+        ASSERT_TRUE(taken) << taken.error();
+        auto written = test::write_review_png(c.file, taken->image);
+        ASSERT_TRUE(written) << written.error();
+        EXPECT_GT(test::distinct_colours(taken->image, 64), 20u);
+    }
+}
 
 }  // namespace
 }  // namespace bw

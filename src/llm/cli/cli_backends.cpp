@@ -161,18 +161,28 @@ std::string sign_in_failure(std::string_view name, const std::string& stderr_tai
 }
 
 // The run's last event when the parser sent none: the start failure or
-// cancel, Done when the tool exited with 0 and `answered`, else the sign-in
-// hint with its standard error.
+// cancel; Incomplete when reading stopped at a cap or the tool ended without
+// its final result line after some answer text; else the sign-in hint with
+// its standard error.
 void finish_tool_run(EventSink& sink, const std::expected<CliOutcome, std::string>& outcome,
-                     const CliParserState& state, bool answered, std::string_view tool, std::string done_reason) {
+                     const CliParserState& state, std::string_view tool) {
     if (!outcome)
         send_ai_event(sink, AiEvent::error(outcome.error()));
+    else if (!outcome->stopped_early.empty())
+        end_unfinished(sink, outcome->stopped_early);
     else if (state.finished)
         return;
-    else if (outcome->success && answered)
-        send_ai_event(sink, AiEvent::done(std::move(done_reason)));
+    else if (sink.text_bytes > 0)
+        send_ai_event(sink, AiEvent::incomplete(tool_ended_early_text(tool)));
     else
         send_ai_event(sink, AiEvent::error(sign_in_failure(tool, outcome->stderr_tail)));
+}
+
+// A tool may sign in with its own vendor's key from the environment, as it
+// would when started from a shell; no other child gets the keys.
+void pass_own_key(SpawnOptions& cmd, const char* name, const SystemView& sys) {
+    if (!cmd.env || !sys.env) return;
+    if (std::optional<std::string> key = sys.env(name)) cmd.env->push_back(std::string(name) + "=" + *key);
 }
 
 void remove_run_dir(const fs::path& dir) {
@@ -203,11 +213,12 @@ void run_claude_code(const AiRequest& request, EventSink& sink, const CancelFlag
         return;
     }
     SpawnOptions cmd = cli_command(request.cli_path, *dir, sys);
+    pass_own_key(cmd, "ANTHROPIC_API_KEY", sys);
     for (auto& a : claude_code_args(request, *dir)) cmd.argv.push_back(std::move(a));
     CliParserState state;
     auto outcome = run_cli(std::move(cmd), request.user_prompt, cancel, state, sink, parse_claude_code_line, timings);
     remove_run_dir(*dir);
-    finish_tool_run(sink, outcome, state, true, "Claude Code", "end_turn");
+    finish_tool_run(sink, outcome, state, "Claude Code");
 }
 
 void run_codex(const AiRequest& request, EventSink& sink, const CancelFlag& cancel, const SystemView& sys,
@@ -218,12 +229,14 @@ void run_codex(const AiRequest& request, EventSink& sink, const CancelFlag& canc
         return;
     }
     SpawnOptions cmd = cli_command(request.cli_path, *dir, sys);
+    pass_own_key(cmd, "OPENAI_API_KEY", sys);
     for (auto& a : codex_args(request, *dir)) cmd.argv.push_back(std::move(a));
     CliParserState state;
     auto outcome = run_cli(std::move(cmd), codex_input(request), cancel, state, sink, parse_codex_line, timings);
     remove_run_dir(*dir);
-    // Codex exits with 0 also when it never answered.
-    finish_tool_run(sink, outcome, state, state.got_text, "Codex", "completed");
+    // Codex exits with 0 also when it never answered or stopped half way:
+    // only turn.completed makes a finished answer.
+    finish_tool_run(sink, outcome, state, "Codex");
 }
 
 }  // namespace bw

@@ -163,6 +163,7 @@ std::expected<CliOutcome, std::string> run_cli(SpawnOptions command, std::string
     child.pid = started->pid;
     std::atomic<bool> killed{false};
     std::string tail;
+    std::string stopped_early;
     std::thread feeder, watchdog, tail_reader;
 
     auto mark_reaped = [&](ExitStatus status) {
@@ -200,18 +201,26 @@ std::expected<CliOutcome, std::string> run_cli(SpawnOptions command, std::string
     // Standard output, line by line, on this thread.
     {
         UniqueFd out = std::move(started->out);
-        LineAssembler lines;
+        LineAssembler lines(MAX_LINE_BYTES);
         auto hand_over = [&](std::string line) {
             if (!is_blank(line)) parser(state, sink, line);
-            return true;
+            return !sink.over_cap;
         };
         char buf[8192];
         for (;;) {
             auto n = read_some(out.get(), buf, sizeof buf);
             if (!n || *n == 0) break;
-            lines.feed(std::string_view(buf, *n), hand_over);
+            if (!lines.feed(std::string_view(buf, *n), hand_over)) break;
         }
-        if (auto last = lines.finish()) hand_over(std::move(*last));
+        if (lines.too_long()) stopped_early = line_too_long_text();
+        else if (sink.over_cap) stopped_early = answer_too_long_text();
+        else if (auto last = lines.finish()) hand_over(std::move(*last));
+        if (!stopped_early.empty()) {
+            // Past a cap the tool's output is of no more use: end it now
+            // rather than wait for it to finish writing.
+            std::lock_guard lock(child.mutex);
+            if (!child.reaped) signal_process_group(child.pid, SIGKILL);
+        }
     }
 
     // Poll rather than block, so the watchdog can take the lock and kill.
@@ -233,7 +242,7 @@ std::expected<CliOutcome, std::string> run_cli(SpawnOptions command, std::string
     join_all();
 
     if (killed.load()) return std::unexpected(cancelled_text());
-    return CliOutcome{child.status.success(), std::move(tail)};
+    return CliOutcome{child.status.success(), std::move(tail), std::move(stopped_early)};
 }
 
 }  // namespace bw

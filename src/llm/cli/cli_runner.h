@@ -31,6 +31,7 @@ namespace bw {
 struct CliOutcome {
     bool success = false;     // reaped, exited normally with status 0
     std::string stderr_tail;  // last 2000 characters of standard error, invalid UTF-8 replaced
+    std::string stopped_early;  // why reading stopped (a line or the answer past its cap); the child was killed
 };
 
 // Flags a back end shares with its line parser during one run.

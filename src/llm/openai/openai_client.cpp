@@ -92,10 +92,9 @@ void stream_openai(const AiRequest& request, EventSink& sink, const CancelFlag& 
         return true;
     };
 
-    // Every finish stops the stream, so only a body that ended by itself
-    // still lacks its last event.
-    if (stream_sse(post, http, cancel, sink, on_event) == SseEnd::BodyEnded)
-        send_ai_event(sink, AiEvent::done("stream_closed"));
+    // Every finish stops the stream, so a body that ended by itself never
+    // sent response.completed: what arrived is only part of the answer.
+    if (stream_sse(post, http, cancel, sink, on_event) == SseEnd::BodyEnded) end_unfinished(sink, closed_early_text());
 }
 
 }  // namespace bw

@@ -11,6 +11,24 @@
 namespace bw {
 
 bool send_ai_event(EventSink& sink, AiEvent event) {
+    // The answer's pieces count against the cap; one that would pass it is
+    // dropped and the back end told to stop, so memory stays bounded.
+    std::size_t text = sink.text_bytes, thinking = sink.thinking_bytes;
+    bool piece = true;
+    switch (event.kind) {
+    case AiEvent::Kind::TextDelta: text += event.text.size(); break;
+    case AiEvent::Kind::Text: text = event.text.size(); break;
+    case AiEvent::Kind::ThinkingDelta: thinking += event.text.size(); break;
+    default: piece = false; break;
+    }
+    if (piece) {
+        if (sink.over_cap || text + thinking > MAX_ANSWER_BYTES) {
+            sink.over_cap = true;
+            return false;
+        }
+        sink.text_bytes = text;
+        sink.thinking_bytes = thinking;
+    }
     bool delivered = sink.tx.send(std::move(event));
     if (sink.repaint) sink.repaint();
     return delivered;
@@ -49,6 +67,7 @@ void start_ai_job(AssistantState& state, std::function<void()> repaint, AiReques
     state.result.clear();
     state.thinking.clear();
     state.stop_reason.clear();
+    state.ended_early.clear();
     state.error.reset();
     state.usage = {};
     state.started = std::chrono::steady_clock::now();
@@ -117,6 +136,10 @@ void drain_ai_events(AssistantState& state, std::chrono::steady_clock::time_poin
         case AiEvent::Kind::Error:
             state.error = std::move(e.text);
             ended = AssistantStatus::Failed;
+            break;
+        case AiEvent::Kind::Incomplete:
+            state.ended_early = std::move(e.text);
+            ended = AssistantStatus::Incomplete;
             break;
         }
     }

@@ -64,7 +64,7 @@ void start_ai_job(AssistantState& state, std::function<void()> repaint, AiReques
 void drain_ai_events(AssistantState& state, std::chrono::steady_clock::time_point now);
 
 // The slot's half of cancelling (CancelAi): abandon the job; Running becomes
-// Idle, Done and Failed stay. Result, thinking, usage and elapsed remain.
+// Idle, Done, Incomplete and Failed stay. Result, thinking, usage and elapsed remain.
 void cancel_assistant_job(AssistantState& state);
 
 }  // namespace bw

@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -64,11 +66,19 @@ bool is_loopback(const sockaddr_storage& peer) {
 }
 
 // The request head up to the blank line; none when the peer closes, times
-// out, fails, or sends too much without one.
-std::optional<std::string> read_head(int fd) {
+// out, fails, sends too much without one, or has not finished it by
+// `deadline` (a client trickling a byte now and then must not hold the one
+// connection the browser's request waits behind).
+std::optional<std::string> read_head(int fd, Clock::time_point deadline) {
     std::string buffer;
     char chunk[1024];
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
         ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return std::nullopt;
@@ -124,7 +134,7 @@ bool has_host(std::string_view lines, std::string_view expected) {
 
 // Answers one connection; true when the page went out completely to a GET.
 bool answer(int fd, const ServerState& s) {
-    auto head = read_head(fd);
+    auto head = read_head(fd, Clock::now() + s.limits.head_deadline);
     if (!head || !text::is_valid_utf8(*head)) return false;
 
     std::string_view h(*head);

@@ -24,6 +24,7 @@ struct PrintServerLimits {
     std::chrono::milliseconds served_life{5'000};      // after the first complete delivery
     std::chrono::milliseconds idle_sleep{40};          // between accept attempts
     std::chrono::milliseconds receive_timeout{3'000};
+    std::chrono::milliseconds head_deadline{3'000};    // for the whole request head
     std::chrono::milliseconds send_timeout{10'000};
 };
 

@@ -17,8 +17,10 @@
 #include "llm/provider.h"
 #include "markdown/block_parser.h"
 #include "shape/display_text.h"
+#include "shape/shaping.h"
 #include "ui/assistant_panel/panel_text.h"
 #include "ui/markdown/markdown_render.h"
+#include "ui/note_view/note_view_state.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
 
@@ -89,6 +91,11 @@ void target_box(App& app) {
             return;
         }
         label(tr("送信対象", "Will send"), p.muted, 10.5f);
+        // A summary of search hits sends those hits, not the open note.
+        if (app.assistant.action_id == "cross" && !app.results.empty()) {
+            paragraph_label(search_hits_target_text(app.results.size(), app.query), p.text, true, 12.5f);
+            return;
+        }
         paragraph_label(target->title, p.text, true, 12.5f);
         small_label(p, target_size_text(target->text));
     });
@@ -239,6 +246,32 @@ void assistant_result_header(App& app, ImGuiStorage* storage, ImGuiID key) {
     ImGui::SetCursorScreenPos(ImVec2(right - w - 16.0f, row.y));
     if (choice_chip(p, caption, false).clicked) storage->SetBool(key, !raw);
     ImGui::SetCursorScreenPos(ImVec2(row.x, std::max(ImGui::GetCursorScreenPos().y, row.y + 26)));
+    // An answer that stopped before its end says so instead of the ✔ line.
+    if (app.assistant.status == AssistantStatus::Incomplete) {
+        space(2);
+        label(ended_early_text(app.assistant), p.warn, 11.5f, true);
+    }
+}
+
+// After an apply the editor takes the keyboard, so the next Ctrl+Z takes
+// the applied text back out.
+void focus_editor_for_undo(App& app) { text_editor_focus(note_view_state(app).editor); }
+
+// The question asked before an answer that ended early goes into a note.
+void confirm_unfinished_apply(App& app, ApplyMode mode) {
+    const Palette& p = app.palette;
+    space(6);
+    label(tr("⚠ この回答は途中で終わっています。それでも反映しますか？", "⚠ This answer ended early. Apply it anyway?"),
+          p.warn, 11.5f);
+    space(4);
+    const std::string yes = std::string(tr("それでも反映", "Apply anyway")) + "###bw-apply-confirm";
+    if (choice_chip(p, yes, false).clicked) {
+        app.actions.push_back(act::ApplyResult{mode, true});
+        focus_editor_for_undo(app);
+    }
+    ImGui::SameLine();
+    const std::string no = std::string(tr("キャンセル", "Cancel")) + "###bw-apply-cancel";
+    if (choice_chip(p, no, false).clicked) app.assistant.confirm_apply.reset();
 }
 
 void assistant_apply_row(App& app) {
@@ -267,8 +300,10 @@ void assistant_apply_row(App& app) {
         ImGui::SameLine();
         if (ImGui::GetCursorScreenPos().x + w > right) ImGui::NewLine();
     };
+    // Half an answer is never recommended for applying.
+    const bool finished = a.status != AssistantStatus::Incomplete;
     for (const Choice& c : choices) {
-        const bool recommended = a.apply_mode == c.mode;
+        const bool recommended = finished && a.apply_mode == c.mode;
         const std::string caption = (recommended ? "★ " + std::string(c.label) : std::string(c.label)) + std::string(c.id);
         place(caption);
         const std::optional<std::string> refused = apply_refusal(app, c.mode);
@@ -277,12 +312,16 @@ void assistant_apply_row(App& app) {
         ImGui::EndDisabled();
         if (refused) item_hover_text(*refused, true);
         else if (recommended) item_hover_text(tr("推奨", "Recommended"));
-        if (clicked && !refused) app.actions.push_back(act::ApplyResult{c.mode});
+        if (clicked && !refused) {
+            app.actions.push_back(act::ApplyResult{c.mode});
+            focus_editor_for_undo(app);
+        }
     }
     const std::string copy = std::string(tr("📋 コピー", "📋 Copy")) + "###bw-apply-copy";
     place(copy);
     if (choice_chip(p, copy, false).clicked) app.actions.push_back(act::CopyText{a.result});
     ImGui::PopStyleVar();
+    if (a.confirm_apply) confirm_unfinished_apply(app, *a.confirm_apply);
 }
 
 // The result parsed once per change of its text, with the heights of its
@@ -317,7 +356,10 @@ void result_area(App& app) {
     const bool raw = storage->GetBool(key, false);
     framed("###bw-assistant-result", p.card, p.border, ImVec2(10, 8), RESULT_MAX_HEIGHT + 16, [&] {
         if (raw) {
-            wrapping_label(a.result, im_color(p.text), 11.5f, false, FontFamily::Monospace);
+            // Scripts that join or run right to left go through the shaper
+            // like every other text of the panel; Copy still takes a.result.
+            if (needs_shaping(a.result)) paragraph_label(a.result, p.text, false, 11.5f);
+            else wrapping_label(a.result, im_color(p.text), 11.5f, false, FontFamily::Monospace);
         } else {
             const RenderedResult& view = rendered_result(a.result);
             const MarkdownCallbacks no_callbacks;  // ticking a task in the result changes nothing

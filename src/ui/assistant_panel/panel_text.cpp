@@ -1,5 +1,6 @@
 #include "ui/assistant_panel/panel_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -58,6 +59,11 @@ std::string target_size_text(std::string_view text) {
                   {{"chars", std::to_string(chars)}, {"approx", std::to_string(estimate_tokens(chars))}});
 }
 
+std::string search_hits_target_text(std::size_t hits, std::string_view query) {
+    return tr_fmt("検索結果の上位 {count} 件（“{query}”）", "the top {count} search results for “{query}”",
+                  {{"count", std::to_string(std::min(hits, CROSS_NOTE_LIMIT))}, {"query", std::string(query)}});
+}
+
 bool question_required(const AssistantState& state) {
     const AssistantAction* a = find_assistant_action(state.action_id);
     return a && a->needs_input;
@@ -77,6 +83,11 @@ std::string running_text(float elapsed) {
 std::string statistics_text(const AssistantState& state) {
     return "✔ " + fixed_decimals(state.elapsed, 1) + "s / in " + std::to_string(state.usage.input_tokens) +
            " · out " + std::to_string(state.usage.output_tokens) + " tok";
+}
+
+std::string ended_early_text(const AssistantState& state) {
+    return tr_fmt("⚠ 回答が途中で終わりました: {reason}", "⚠ The answer ended early: {reason}",
+                  {{"reason", state.ended_early}});
 }
 
 }  // namespace bw

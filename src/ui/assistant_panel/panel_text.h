@@ -17,6 +17,10 @@ namespace bw {
 // "{provider} · {model}" and, except for the ChatGPT subscription, " · effort: {effort}".
 std::string assistant_header_line(const Config& config);
 
+// "the top {count} search results for “{query}”": what a summary of the
+// search hits sends (at most the cross-note limit of them).
+std::string search_hits_target_text(std::size_t hits, std::string_view query);
+
 // "{chars} chars (~{approx} tokens)" for the text that would be sent.
 std::string target_size_text(std::string_view text);
 
@@ -34,5 +38,7 @@ std::optional<std::string_view> run_action_id(const AssistantState& state);
 // Seconds as the running line shows them ("12"), and the statistics line.
 std::string running_text(float elapsed);
 std::string statistics_text(const AssistantState& state);
+// "⚠ The answer ended early: {reason}" for an Incomplete run.
+std::string ended_early_text(const AssistantState& state);
 
 }  // namespace bw
