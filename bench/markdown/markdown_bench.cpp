@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     auto ours = recorder.seconds("markdown/brindlewick_parse_html");
     auto theirs = recorder.seconds("markdown/md4c_md_html");
     if (ours && theirs)
-        std::printf("markdown: brindlewick / md4c time ratio = %.2f (goal <= 2.00)\n", *ours / *theirs);
+        std::printf("markdown: brindlewick / md4c time ratio = %.2f (goal <= 1.50)\n", *ours / *theirs);
     else
         std::printf("markdown: md4c not measured, no ratio\n");
     return 0;

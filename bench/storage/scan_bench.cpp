@@ -1,5 +1,5 @@
 // Scanning a 20,000-note workspace against a baseline that only opens and
-// reads the same files; prints the ratio and the memory held per note.
+// reads the same files; prints the ratio and the memory the scan costs.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "storage/scan.h"
+#include "support/resident_memory.h"
 #include "support/time_recorder.h"
 #include "workspace_generator.h"
 
@@ -64,17 +65,25 @@ BENCHMARK(BM_OpenAndReadBaseline)->Unit(benchmark::kMillisecond)->MinTime(2.0)->
 BENCHMARK(BM_ScanWorkspace)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WorkspaceSignature)->Unit(benchmark::kMillisecond);
 
-// Heap bytes held by one scan result, divided by its notes.
+// What one scan result costs the process: its resident growth (heap, the
+// allocator's slack and every page touched), measured on a fresh process
+// before the timed runs have grown the heap, beside the heap bytes it holds.
 void report_memory() {
-    std::size_t before = mallinfo2().uordblks;
+    malloc_trim(0);
+    const std::size_t rss_before = bw::bench::resident_bytes();
+    const std::size_t heap_before = mallinfo2().uordblks;
     bw::WorkspaceScan scan = bw::scan_workspace(g_workspace->root(), {});
-    std::size_t after = mallinfo2().uordblks;
-    double notes = static_cast<double>(scan.notes.size());
-    double file_bytes = static_cast<double>(g_workspace->workspace().total_bytes) / notes;
-    std::printf("memory held by the scan: %.1f MB for %zu notes = %.0f bytes per note (average file %.0f bytes, %.2fx)\n",
-                static_cast<double>(after - before) / 1e6, scan.notes.size(),
-                static_cast<double>(after - before) / notes, file_bytes,
-                static_cast<double>(after - before) / notes / file_bytes);
+    const std::size_t heap_after = mallinfo2().uordblks;
+    const std::size_t rss_after = bw::bench::resident_bytes();
+    const double notes = static_cast<double>(scan.notes.size());
+    const double workspace = static_cast<double>(g_workspace->workspace().total_bytes);
+    const double heap = static_cast<double>(heap_after - heap_before);
+    const double rss = static_cast<double>(rss_after - rss_before);
+    std::printf("heap held by the scan: %.1f MB for %zu notes = %.0f bytes per note (average file %.0f bytes, %.2fx)\n",
+                heap / 1e6, scan.notes.size(), heap / notes, workspace / notes, heap / workspace);
+    std::printf("resident growth of the scan: %.1f MB = %.2fx the workspace's %.1f MB "
+                "(goal: at most 2.20x; the program's own 120 MB comes on top)\n",
+                rss / 1e6, rss / workspace, workspace / 1e6);
 }
 
 }  // namespace
@@ -85,12 +94,14 @@ int main(int argc, char** argv) {
     g_workspace = std::make_unique<bw::bench::TempWorkspace>();
     std::printf("%zu files, %.1f MB\n", g_workspace->workspace().files.size(),
                 static_cast<double>(g_workspace->workspace().total_bytes) / 1e6);
+    report_memory();
     bw::bench::TimeRecorder reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto base = reporter.seconds("BM_OpenAndReadBaseline");
     auto scan = reporter.seconds("BM_ScanWorkspace");
-    if (base && scan) std::printf("scan / open-and-read baseline: %.2fx (goal: at most 1.5x)\n", *scan / *base);
-    report_memory();
+    if (base && scan)
+        std::printf("scan %.1f ms / open-and-read baseline %.1f ms: %.2fx (goal: at most 1.10x)\n", *scan * 1e3,
+                    *base * 1e3, *scan / *base);
     g_workspace.reset();
     benchmark::Shutdown();
     return 0;

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     auto s_small = recorder.seconds("split/still/10KB"), s_large = recorder.seconds("split/still/4MiB");
     auto k_small = recorder.seconds("split/keystroke/10KB"), k_large = recorder.seconds("split/keystroke/4MiB");
     if (s_small && s_large)
-        std::printf("split view, still frame: 10 KB %.1f us, 4 MiB %.1f us, ratio 4 MiB / 10 KB = %.2f (goal <= 1.50)\n",
+        std::printf("split view, still frame: 10 KB %.1f us, 4 MiB %.1f us, ratio 4 MiB / 10 KB = %.2f (goal <= 1.20)\n",
                     *s_small * 1e6, *s_large * 1e6, *s_large / *s_small);
     if (k_small && k_large)
         std::printf("split view, frame after a keystroke: 10 KB %.2f ms, 4 MiB %.2f ms (a 60 Hz frame is 16.7 ms)\n",

@@ -1,6 +1,7 @@
 // One frame of the note editor (layout and draw list, no GPU) on a 40 KB and
 // a 4 MiB note scrolled to the middle, and one frame that types a character
-// there. The two sizes should cost about the same.
+// there. The two sizes should cost about the same: a keystroke in the long
+// note moves and recounts only what is near the caret.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "i18n/unicode.h"
 #include "imgui.h"
+#include "support/time_recorder.h"
 #include "support/ui_harness.h"
 #include "ui/widgets/text_editor.h"
 
@@ -67,9 +69,29 @@ void BM_EditorFrameTyping(benchmark::State& state) {
     state.SetLabel(std::to_string(state.range(0) >> 10) + " KiB, one character typed per frame");
 }
 
-BENCHMARK(BM_EditorFrame)->Arg(40 << 10)->Arg(4 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EditorFrameTyping)->Arg(40 << 10)->Arg(4 << 20)->Unit(benchmark::kMicrosecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using Bench = void (*)(benchmark::State&);
+    const std::pair<const char*, Bench> benches[] = {{"BM_EditorFrame", BM_EditorFrame},
+                                                     {"BM_EditorFrameTyping", BM_EditorFrameTyping}};
+    for (auto [name, fn] : benches)
+        for (long bytes : {40L << 10, 4L << 20})
+            benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(bytes)).c_str(), fn)
+                ->Arg(bytes)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(3);
+    benchmark::Initialize(&argc, argv);
+    bw::bench::TimeRecorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::Shutdown();
+    auto ratio = [&](const char* label, const char* name, double goal) {
+        auto small = recorder.seconds(std::string(name) + "/40960"), large = recorder.seconds(std::string(name) + "/4194304");
+        if (small && large)
+            std::printf("%s: 40 KB %.1f us, 4 MiB %.1f us, ratio 4 MiB / 40 KB = %.2f (goal <= %.2f)\n", label,
+                        *small * 1e6, *large * 1e6, *large / *small, goal);
+    };
+    ratio("editor, still frame", "BM_EditorFrame", 1.2);
+    ratio("editor, frame typing a character", "BM_EditorFrameTyping", 1.2);
+    return 0;
+}

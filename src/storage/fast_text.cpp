@@ -104,59 +104,64 @@ std::string lower_checked(std::string_view s, bool& invalid) {
     // has another length (or depends on its neighbours, as the capital sigma
     // does) sends the whole text through the general path.
     invalid = false;
+    bool general = false;
     std::string out;
-    out.resize(s.size());
-    char* dst = out.data();
-    const char* src = s.data();
-    std::size_t i = 0, n = s.size();
-    while (i < n) {
-        if (i + 8 <= n && ascii_word(src + i)) {
-            uint64_t w;
-            std::memcpy(&w, src + i, 8);
-            w = lower_ascii_word(w);
-            std::memcpy(dst + i, &w, 8);
-            i += 8;
-            continue;
-        }
-        auto b = static_cast<unsigned char>(src[i]);
-        if (b < 0x80) {
-            dst[i] = (b >= 'A' && b <= 'Z') ? static_cast<char>(b + ('a' - 'A')) : static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        // U+3000–U+9FFF (lead bytes E3–E9) never change: copy them as they are.
-        if (b >= 0xE3 && b <= 0xE9 && i + 2 < n && (static_cast<unsigned char>(src[i + 1]) & 0xC0) == 0x80 &&
-            (static_cast<unsigned char>(src[i + 2]) & 0xC0) == 0x80) {
-            std::memcpy(dst + i, src + i, 3);
-            i += 3;
-            continue;
-        }
-        std::size_t start = i;
-        char32_t c;
-        if (!decode_multi(s, i, c)) {
-            invalid = true;
-            return {};
-        }
-        bool general = c == 0x03A3;
-        if (!general) {
-            if (caseless_block(c) || !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_LOWERCASED)) {
-                std::memcpy(dst + start, src + start, i - start);
+    // Every byte is written by the loop, so the copy is not zero-filled first.
+    // (The size handed to the callback can exceed the one asked for with
+    // this standard library, so the text's own size is used.)
+    out.resize_and_overwrite(s.size(), [&](char* dst, std::size_t) -> std::size_t {
+        const char* src = s.data();
+        const std::size_t n = s.size();
+        std::size_t i = 0;
+        while (i < n) {
+            if (i + 8 <= n && ascii_word(src + i)) {
+                uint64_t w;
+                std::memcpy(&w, src + i, 8);
+                w = lower_ascii_word(w);
+                std::memcpy(dst + i, &w, 8);
+                i += 8;
                 continue;
             }
-            std::string mapped;
-            for (char32_t l : text::lower_char(c)) text::append_utf8(mapped, l);
-            general = mapped.size() != i - start;
-            if (!general) std::memcpy(dst + start, mapped.data(), mapped.size());
-        }
-        if (general) {
-            // Everything before `start` is known to be valid.
-            if (!fast_valid_utf8(s.substr(start))) {
-                invalid = true;
-                return {};
+            auto b = static_cast<unsigned char>(src[i]);
+            if (b < 0x80) {
+                dst[i] = (b >= 'A' && b <= 'Z') ? static_cast<char>(b + ('a' - 'A')) : static_cast<char>(b);
+                ++i;
+                continue;
             }
-            return general_lower(s);
+            // U+3000–U+9FFF (lead bytes E3–E9) never change: copy them as they are.
+            if (b >= 0xE3 && b <= 0xE9 && i + 2 < n && (static_cast<unsigned char>(src[i + 1]) & 0xC0) == 0x80 &&
+                (static_cast<unsigned char>(src[i + 2]) & 0xC0) == 0x80) {
+                std::memcpy(dst + i, src + i, 3);
+                i += 3;
+                continue;
+            }
+            std::size_t start = i;
+            char32_t c;
+            if (!decode_multi(s, i, c)) {
+                invalid = true;
+                return 0;
+            }
+            if (c != 0x03A3) {
+                if (caseless_block(c) || !u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_LOWERCASED)) {
+                    std::memcpy(dst + start, src + start, i - start);
+                    continue;
+                }
+                std::string mapped;
+                for (char32_t l : text::lower_char(c)) text::append_utf8(mapped, l);
+                if (mapped.size() == i - start) {
+                    std::memcpy(dst + start, mapped.data(), mapped.size());
+                    continue;
+                }
+            }
+            // Everything before `start` is known to be valid.
+            if (!fast_valid_utf8(s.substr(start))) invalid = true;
+            else general = true;
+            return 0;
         }
-    }
+        return n;
+    });
+    if (invalid) return {};
+    if (general) return general_lower(s);
     return out;
 }
 

@@ -337,13 +337,20 @@ std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std:
     }
     uint64_t length = static_cast<uint64_t>(st.st_size);
     std::string data;
+    // The buffer is read into, never zero-filled first: with 20,000 notes
+    // filling memory only to overwrite it costs as much as the reads.
+    // (The size handed to the callback can exceed the one asked for with
+    // this standard library, so the size asked for is returned.)
+    auto grow_to = [&data](std::size_t size) {
+        data.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
+    };
     // One byte more than the length so a single read usually reaches the end.
-    data.resize(static_cast<std::size_t>(std::min<uint64_t>(length, INITIAL_READ_BUFFER) + 1));
+    grow_to(static_cast<std::size_t>(std::min<uint64_t>(length, INITIAL_READ_BUFFER) + 1));
     std::size_t filled = 0;
     for (;;) {
         if (filled == data.size()) {
             if (filled >= MAX_NOTE_BYTES) break;
-            data.resize(static_cast<std::size_t>(std::min<uint64_t>(std::max<std::size_t>(filled * 2, 65536), MAX_NOTE_BYTES)));
+            grow_to(static_cast<std::size_t>(std::min<uint64_t>(std::max<std::size_t>(filled * 2, 65536), MAX_NOTE_BYTES)));
         }
         ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
         if (n < 0) {

@@ -308,24 +308,44 @@ WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::s
     // Files are read in batches on several threads; the walk only collects
     // them. A batch never holds more files than there is room for notes, so
     // the limit is applied in walk order exactly as a one-by-one read would.
+    // One full batch is read while the walk collects the next.
     constexpr std::size_t BATCH = 1024;
     std::vector<PendingNote> pending;
+    std::vector<PendingNote> in_flight;
     std::vector<std::expected<Note, std::string>> results;
+    std::jthread reading;
     std::size_t failed_reads = 0;
-    auto flush = [&] {
-        read_batch(pending, reader, results);
+    auto take_results = [&] {
         for (auto& r : results) {
             if (r) scan.notes.push_back(std::move(*r));
             else ++failed_reads;
         }
+        results.clear();
+    };
+    auto finish_in_flight = [&] {
+        if (!reading.joinable()) return;
+        reading.join();
+        take_results();
+        in_flight.clear();
+    };
+    auto flush = [&] {
+        finish_in_flight();
+        read_batch(pending, reader, results);
+        take_results();
         pending.clear();
+    };
+    auto flush_in_background = [&] {
+        finish_in_flight();
+        in_flight.swap(pending);
+        reading = std::jthread([&] { read_batch(in_flight, reader, results); });
     };
     Walk walk;
     walk.ignore = trimmed_ignore_list(ignore_dirs);
     walk.remove_stale_temps = true;
     walk.visit = [&](const WalkFile& file) {
         add_to_signature(scan.signature, file);
-        if (scan.notes.size() + pending.size() >= MAX_NOTES) {
+        // The batch being read counts as notes until its failures are known.
+        if (scan.notes.size() + in_flight.size() + pending.size() >= MAX_NOTES) {
             flush();
             if (scan.notes.size() >= MAX_NOTES) {
                 scan.truncated = true;
@@ -333,7 +353,7 @@ WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::s
             }
         }
         pending.push_back({file.path(), file.rel()});
-        if (pending.size() >= BATCH) flush();
+        if (pending.size() >= BATCH) flush_in_background();
         return true;
     };
     walk.run(root);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,27 @@ TEST(TextStats, MemoFollowsEveryChange) {
     const std::string texts[] = {"ab cd", "ab cd", "abxcd", "", "ab cd\n日本", "ab cd"};
     TextStatsMemo memo;
     for (const std::string& t : texts) EXPECT_EQ(memo(t), text_stats(t)) << t;
+}
+
+// Edits anywhere in a long text (line feeds, CRLF, spaces, wide and broken
+// characters) keep the memo's counts exact while it decodes only the lines
+// an edit touched, not the whole text again.
+TEST(TextStats, MemoRecountsOnlyTheEditedLines) {
+    const std::string pieces[] = {"", "a", " ", "\n", "\r\n", "日本", "x y\nz", "\xE3\x81", "\xFF", "😀 ", "\n\n"};
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + " with some words 語\n";
+    TextStatsMemo memo;
+    ASSERT_EQ(memo(text), text_stats(text));
+    std::mt19937 rng(7);
+    for (int step = 0; step < 400; ++step) {
+        const std::size_t a = rng() % (text.size() + 1);
+        const std::size_t b = std::min(text.size(), a + rng() % 6);
+        text.replace(a, b - a, pieces[rng() % std::size(pieces)]);
+        ASSERT_EQ(memo(text), text_stats(text)) << "step " << step;
+        EXPECT_LT(memo.last_counted(), 400u) << "step " << step << ": a small edit recounted far more than its lines";
+    }
+    memo(text);
+    EXPECT_EQ(memo.last_counted(), 0u) << "the same text is not counted again";
 }
 
 TEST(ShortWorkspacePath, LongPathsKeepTheirLastTwoNames) {

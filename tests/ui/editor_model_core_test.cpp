@@ -26,7 +26,7 @@ struct Core {
             core_insert(core, chars.substr(from, pos - from), EditKind::Typing);
         }
     }
-    const std::string& text() const { return core.doc.bytes; }
+    const std::string& text() const { return document_text(core.doc); }
 };
 
 TEST(EditorCore, TypingAndDeletingAcrossMultibyteCharacters) {

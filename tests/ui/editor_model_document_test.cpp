@@ -28,7 +28,7 @@ TEST(EditorDocument, KeepsBytesExactlyAndCountsCharacters) {
     for (const Case& c : cases) {
         EditorDocument doc;
         document_assign(doc, c.text);
-        EXPECT_EQ(doc.bytes, c.text);
+        EXPECT_EQ(document_text(doc), c.text);
         EXPECT_EQ(document_chars(doc), c.chars) << c.text;
         EXPECT_EQ(document_paragraphs(doc), c.paragraphs) << c.text;
         EXPECT_EQ(document_chars(doc), text::to_u32(c.text).size()) << "counts as the lossy decoder does";
@@ -63,7 +63,7 @@ TEST(EditorDocument, RandomEditsMatchAPlainModel) {
     std::mt19937 rng(12345);
     EditorDocument doc;
     document_assign(doc, "start\nof 文書\n");
-    std::u32string model = text::to_u32(doc.bytes);
+    std::u32string model = text::to_u32(document_text(doc));
     for (int step = 0; step < 2000; ++step) {
         std::size_t n = model.size();
         std::size_t a = rng() % (n + 1);
@@ -72,7 +72,7 @@ TEST(EditorDocument, RandomEditsMatchAPlainModel) {
         DocumentChange change = document_replace(doc, a, b, piece);
         if (b < a) std::swap(a, b);
         model.replace(a, b - a, text::to_u32(piece));
-        ASSERT_EQ(doc.bytes, text::to_utf8(model)) << "step " << step;
+        ASSERT_EQ(document_text(doc), text::to_utf8(model)) << "step " << step;
         ASSERT_EQ(document_chars(doc), model.size());
         std::size_t paragraphs = 1;
         for (char32_t c : model) paragraphs += c == U'\n';
@@ -82,6 +82,12 @@ TEST(EditorDocument, RandomEditsMatchAPlainModel) {
         std::size_t line_start = model.rfind(U'\n', probe == 0 ? std::u32string::npos : probe - 1);
         line_start = (probe == 0 || line_start == std::u32string::npos) ? 0 : line_start + 1;
         ASSERT_EQ(document_locate(doc, probe).offset, probe - line_start);
+        // A paragraph's text reads in one piece wherever the last edit was.
+        std::size_t line_end = model.find(U'\n', line_start);
+        if (line_end == std::u32string::npos) line_end = model.size();
+        ASSERT_EQ(paragraph_text(doc, document_locate(doc, probe).para),
+                  text::to_utf8(model.substr(line_start, line_end - line_start)))
+            << "step " << step;
     }
 }
 

@@ -1,38 +1,98 @@
 #include "ui/status_bar/text_stats.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "i18n/unicode.h"
 
 namespace bw {
 
-TextStats text_stats(std::string_view text) {
-    TextStats s;
-    std::size_t ascii = 0, other = 0, line_feeds = 0;
+namespace {
+
+// Counts from the start of a line (or of the text): a word never runs across
+// a line feed, so counts of pieces cut after line feeds simply add up.
+TextCounts count_text(std::string_view text) {
+    TextCounts n;
     bool in_word = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char32_t c = text::decode_next(text, pos);
-        ++s.chars;
-        if (c < 0x80) ++ascii;
-        else ++other;
-        if (c == U'\n') ++line_feeds;
+        if (c < 0x80) ++n.ascii;
+        else ++n.other;
+        if (c == U'\n') ++n.line_feeds;
         const bool space = text::is_whitespace(c);
-        if (!space && !in_word) ++s.words;
+        if (!space && !in_word) ++n.words;
         in_word = !space;
     }
+    return n;
+}
+
+TextStats stats_of(const TextCounts& n, std::string_view text) {
+    TextStats s;
+    s.chars = n.ascii + n.other;
+    s.words = n.words;
     // Lines split at line feeds; a final line feed starts no further line.
-    s.lines = line_feeds + 1;
+    s.lines = n.line_feeds + 1;
     if (!text.empty() && text.back() == '\n') --s.lines;
     if (s.lines == 0) s.lines = 1;
-    s.tokens = ascii / 4 + other;
+    s.tokens = n.ascii / 4 + n.other;
     return s;
 }
 
+// Length of the common start of a and b, compared a block at a time.
+std::size_t common_prefix(std::string_view a, std::string_view b) {
+    constexpr std::size_t BLOCK = 4096;
+    const std::size_t limit = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i + BLOCK <= limit && std::memcmp(a.data() + i, b.data() + i, BLOCK) == 0) i += BLOCK;
+    while (i < limit && a[i] == b[i]) ++i;
+    return i;
+}
+
+// Length of the common end of a and b, at most `limit`.
+std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t limit) {
+    constexpr std::size_t BLOCK = 4096;
+    std::size_t i = 0;
+    while (i + BLOCK <= limit &&
+           std::memcmp(a.data() + a.size() - i - BLOCK, b.data() + b.size() - i - BLOCK, BLOCK) == 0)
+        i += BLOCK;
+    while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+    return i;
+}
+
+}  // namespace
+
+TextStats text_stats(std::string_view text) { return stats_of(count_text(text), text); }
+
 const TextStats& TextStatsMemo::operator()(std::string_view text) {
+    counted_ = 0;
     if (filled_ && text == text_) return stats_;
-    stats_ = text_stats(text);
+    if (!filled_) {
+        counts_ = count_text(text);
+        counted_ = text.size();
+    } else {
+        // Only the lines between the common start and the common end differ:
+        // widen that span to whole lines and swap its counts.
+        const std::string_view old = text_;
+        const std::size_t prefix = common_prefix(old, text);
+        const std::size_t suffix = common_suffix(old, text, std::min(old.size(), text.size()) - prefix);
+        const std::size_t line_feed_before = prefix == 0 ? std::string_view::npos : old.rfind('\n', prefix - 1);
+        const std::size_t from = line_feed_before == std::string_view::npos ? 0 : line_feed_before + 1;
+        const std::size_t line_feed_after = old.find('\n', old.size() - suffix);
+        const std::size_t tail = line_feed_after == std::string_view::npos ? 0 : old.size() - line_feed_after;
+        const std::string_view was = old.substr(from, old.size() - tail - from);
+        const std::string_view now = text.substr(from, text.size() - tail - from);
+        const TextCounts gone = count_text(was);
+        const TextCounts added = count_text(now);
+        counted_ = was.size() + now.size();
+        counts_.ascii = counts_.ascii - gone.ascii + added.ascii;
+        counts_.other = counts_.other - gone.other + added.other;
+        counts_.line_feeds = counts_.line_feeds - gone.line_feeds + added.line_feeds;
+        counts_.words = counts_.words - gone.words + added.words;
+    }
     text_.assign(text);
+    stats_ = stats_of(counts_, text_);
     filled_ = true;
     return stats_;
 }

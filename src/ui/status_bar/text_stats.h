@@ -22,16 +22,29 @@ struct TextStats {
 
 TextStats text_stats(std::string_view text);
 
-// text_stats of the text last asked about, counted again only when the text
-// differs: comparing costs far less than counting, which decodes every
-// character, and the status bar asks every frame.
+// Counts that add up over pieces of a text cut right after line feeds.
+struct TextCounts {
+    std::size_t ascii = 0;
+    std::size_t other = 0;
+    std::size_t line_feeds = 0;
+    std::size_t words = 0;
+};
+
+// text_stats of the text last asked about. The status bar asks every frame:
+// the same text is only compared, and a changed one is counted again only
+// over the lines that differ (one keystroke in a long note recounts its
+// line, not the note), since comparing costs far less than decoding.
 class TextStatsMemo {
 public:
     const TextStats& operator()(std::string_view text);
+    // Bytes the last call decoded (both versions of the changed lines).
+    std::size_t last_counted() const { return counted_; }
 
 private:
     bool filled_ = false;
+    std::size_t counted_ = 0;
     std::string text_;
+    TextCounts counts_;
     TextStats stats_;
 };
 

@@ -59,7 +59,7 @@ void edit(EditorCore& core, std::size_t from, std::size_t to, std::string_view t
     step.kind = kind;
     step.at = document_byte_of(core.doc, from);
     const std::size_t to_byte = document_byte_of(core.doc, to);
-    step.removed = core.doc.bytes.substr(step.at, to_byte - step.at);
+    step.removed = document_byte_slice(core.doc, step.at, to_byte - step.at);
     step.inserted.assign(text);
     step.before = {core.anchor, core.caret};
     apply(core, step.at, to_byte, text);
@@ -137,7 +137,7 @@ void core_load(EditorCore& core, std::string_view text) {
 }
 
 void core_replace_all(EditorCore& core, std::string_view text) {
-    const std::string& old = core.doc.bytes;
+    const std::string& old = document_text(core.doc);
     std::size_t limit = std::min(old.size(), text.size());
     std::size_t prefix = 0;
     while (prefix < limit && old[prefix] == text[prefix]) ++prefix;

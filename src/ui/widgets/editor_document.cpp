@@ -60,15 +60,23 @@ void split_paragraphs(std::string_view bytes, std::vector<std::uint32_t>& out_by
 }  // namespace
 
 void document_assign(EditorDocument& doc, std::string_view text) {
-    doc.bytes.assign(text);
+    gap_assign(doc.bytes, text);
     doc.para_bytes.clear();
     doc.para_chars.clear();
-    split_paragraphs(doc.bytes, doc.para_bytes, doc.para_chars);
+    split_paragraphs(text, doc.para_bytes, doc.para_chars);
     rebuild_sums(doc);
 }
 
 std::size_t document_chars(const EditorDocument& doc) {
     return static_cast<std::size_t>(prefix_sums_total(doc.char_sums)) - 1;
+}
+
+std::size_t document_bytes(const EditorDocument& doc) { return gap_size(doc.bytes); }
+
+const std::string& document_text(const EditorDocument& doc) { return gap_joined(doc.bytes); }
+
+std::string document_byte_slice(const EditorDocument& doc, std::size_t from, std::size_t count) {
+    return gap_copy(doc.bytes, from, count);
 }
 
 std::size_t document_paragraphs(const EditorDocument& doc) { return doc.para_bytes.size(); }
@@ -82,7 +90,7 @@ std::size_t paragraph_byte_start(const EditorDocument& doc, std::size_t para) {
 }
 
 std::string_view paragraph_text(const EditorDocument& doc, std::size_t para) {
-    return std::string_view(doc.bytes).substr(paragraph_byte_start(doc, para), doc.para_bytes[para]);
+    return gap_view(doc.bytes, paragraph_byte_start(doc, para), doc.para_bytes[para]);
 }
 
 TextPos document_locate(const EditorDocument& doc, std::size_t char_index) {
@@ -103,7 +111,7 @@ std::size_t document_byte_of(const EditorDocument& doc, std::size_t char_index) 
 }
 
 std::size_t document_char_of_byte(const EditorDocument& doc, std::size_t byte) {
-    if (byte >= doc.bytes.size()) return document_chars(doc);
+    if (byte >= document_bytes(doc)) return document_chars(doc);
     std::size_t para = prefix_sums_find(doc.byte_sums, static_cast<std::int64_t>(byte));
     std::size_t start = paragraph_byte_start(doc, para);
     std::string_view text = paragraph_text(doc, para);
@@ -123,7 +131,7 @@ std::string document_slice(const EditorDocument& doc, std::size_t from, std::siz
     if (to < from) std::swap(from, to);
     std::size_t b0 = document_byte_of(doc, from);
     std::size_t b1 = document_byte_of(doc, to);
-    return doc.bytes.substr(b0, b1 - b0);
+    return gap_copy(doc.bytes, b0, b1 - b0);
 }
 
 DocumentChange document_replace(EditorDocument& doc, std::size_t from, std::size_t to, std::string_view text) {
@@ -133,19 +141,19 @@ DocumentChange document_replace(EditorDocument& doc, std::size_t from, std::size
 
 DocumentChange document_replace_bytes(EditorDocument& doc, std::size_t b0, std::size_t b1, std::string_view text) {
     if (b1 < b0) std::swap(b0, b1);
-    b0 = std::min(b0, doc.bytes.size());
-    b1 = std::min(b1, doc.bytes.size());
+    b0 = std::min(b0, document_bytes(doc));
+    b1 = std::min(b1, document_bytes(doc));
     const std::size_t first = prefix_sums_find(doc.byte_sums, static_cast<std::int64_t>(b0));
     const std::size_t last = prefix_sums_find(doc.byte_sums, static_cast<std::int64_t>(b1));
     std::size_t region_start = paragraph_byte_start(doc, first);
     std::size_t region_end = paragraph_byte_start(doc, last) + doc.para_bytes[last];
 
-    doc.bytes.replace(b0, b1 - b0, text);
+    gap_replace(doc.bytes, b0, b1, text);
     region_end = region_end - (b1 - b0) + text.size();
 
     std::vector<std::uint32_t> new_bytes;
     std::vector<std::uint32_t> new_chars;
-    split_paragraphs(std::string_view(doc.bytes).substr(region_start, region_end - region_start), new_bytes, new_chars);
+    split_paragraphs(gap_view(doc.bytes, region_start, region_end - region_start), new_bytes, new_chars);
 
     DocumentChange change{first, last - first + 1, new_bytes.size()};
     if (change.removed == change.inserted) {

@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/widgets/gap_text.h"
 #include "ui/widgets/prefix_sums.h"
 
 namespace bw {
 
 struct EditorDocument {
-    std::string bytes;
+    GapText bytes;
     std::vector<std::uint32_t> para_bytes;  // per paragraph, its line feed excluded
     std::vector<std::uint32_t> para_chars;
     PrefixSums byte_sums;  // para_bytes + 1 (the line feed)
@@ -43,6 +44,11 @@ std::size_t byte_offset_of_char(std::string_view bytes, std::size_t char_index);
 
 void document_assign(EditorDocument& doc, std::string_view text);
 std::size_t document_chars(const EditorDocument& doc);
+std::size_t document_bytes(const EditorDocument& doc);
+// The whole text in one string: a copy made once after each change.
+const std::string& document_text(const EditorDocument& doc);
+// Bytes [from, from + count) (clamped).
+std::string document_byte_slice(const EditorDocument& doc, std::size_t from, std::size_t count);
 std::size_t document_paragraphs(const EditorDocument& doc);
 std::size_t paragraph_char_start(const EditorDocument& doc, std::size_t para);
 std::size_t paragraph_byte_start(const EditorDocument& doc, std::size_t para);

@@ -112,7 +112,7 @@ void text_editor_set_selection(TextEditorState& st, std::size_t anchor, std::siz
 
 void text_editor_focus(TextEditorState& st) { st.focus_requested = true; }
 
-const std::string& text_editor_text(const TextEditorState& st) { return st.core.doc.bytes; }
+const std::string& text_editor_text(const TextEditorState& st) { return document_text(st.core.doc); }
 
 std::pair<std::size_t, std::size_t> text_editor_selection(const TextEditorState& st) { return core_selection(st.core); }
 
