@@ -166,6 +166,19 @@ TEST_F(FontBankTest, ShapedLanguageNamesAreBakedOnlyWhereTheyAreDrawn) {
     ASSERT_TRUE(frame_at(1.0, draw_small));
     ImFont* small = bank().text_style(TextStyle::Small).font;
     for (char32_t c : code_points(name)) EXPECT_NE(small->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+
+    // A size of a screen's own (the picker lists the names at one) has them
+    // from its first bake, so the list never shows them missing.
+    auto draw_own_size = [&] {
+        FontScope own(FontFamily::Proportional, 13.5f);
+        ImGui::TextUnformatted("list");
+    };
+    frame_at(2.0, draw_own_size);
+    ASSERT_TRUE(frame_at(3.0, draw_own_size));
+    const std::vector<float> tiers = bank().tier_sizes(FontFamily::Proportional);
+    ASSERT_NE(std::find(tiers.begin(), tiers.end(), 13.5f), tiers.end());
+    ImFont* own = bank().font_for(FontFamily::Proportional, 13.5f).font;
+    for (char32_t c : code_points(name)) EXPECT_NE(own->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
 }
 
 TEST_F(FontBankTest, ShapedGlyphsComeFromTheirScriptFontNotFromAnEarlierFont) {

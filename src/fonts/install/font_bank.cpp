@@ -86,8 +86,16 @@ void FontBank::set_content_scale(float scale) {
 bool FontBank::rebuild_wanted() const { return definitions_changed_ || glyphs_wanted_ || sizes_wanted_; }
 
 bool FontBank::interface_tier(int family, float size) const {
-    const StyleFont body = current_text_style_font(TextStyle::Body);
-    return static_cast<int>(body.family) == family && round_size(body.size) == size;
+    // The body style's tier, and sizes screens asked for (the language
+    // picker lists the names at a size of its own): not the other styles.
+    for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
+        const StyleFont style = current_text_style_font(static_cast<TextStyle>(s));
+        if (static_cast<int>(style.family) != family || round_size(style.size) != size) continue;
+        if (static_cast<TextStyle>(s) == TextStyle::Body || static_cast<TextStyle>(s) == TextStyle::Button)
+            return true;
+        return false;
+    }
+    return true;
 }
 
 bool FontBank::text_styles_baked() const {
@@ -180,7 +188,7 @@ void FontBank::seed_family(Family& fam, Script ui_script, bool interface_texts) 
     // The languages' own names, shown by the language picker. Their shaped
     // glyphs are private-use characters in planes 15 and 16, and any of them
     // makes ImGui's lookup tables of a font reach that far (8 MB a tier): so
-    // they go only into the interface text's tier, where the picker draws.
+    // they go only into the tiers where the picker draws them.
     fam.names_seed.clear();
     for (const Language& language : LANGUAGES) {
         add_text(fam.seed, language.native);
