@@ -24,8 +24,11 @@ run: build
 test: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" ctest --output-on-failure -j$(JOBS)
 
+# The start-up benchmark runs the whole program in a window: without a
+# display, the benchmarks run under Xvfb (Mesa's software renderer).
 bench: build
-	cmake --build $(BUILD) --target bench
+	@if [ -n "$$DISPLAY" ]; then cmake --build $(BUILD) --target bench; \
+	else xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" cmake --build $(BUILD) --target bench; fi
 
 # The program draws them itself over a fixture workspace, under Xvfb.
 docs-shots: build

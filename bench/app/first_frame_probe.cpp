@@ -1,6 +1,9 @@
-// The program's start-up path for the first-frame benchmark: the same window
-// and App as brindlewick, which after its first frame prints its resident
-// memory on standard output and closes.
+// The program's start-up path for the start-up benchmark: the same window and
+// App as brindlewick. After its first frame it prints its resident memory on
+// standard output; it then runs on like the program (so the benchmark can
+// watch it settle) until it is told to close, or closes at once with --close.
+//
+//   bw_first_frame_probe WORKSPACE [NOTE.md] [--close]
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,17 +25,25 @@ long resident_kib() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s WORKSPACE\n", argv[0]);
+    bw::StartupArgs args;
+    bool close_after_first = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--close") == 0)
+            close_after_first = true;
+        else if (!args.workspace_override)
+            args.workspace_override = argv[i];
+        else
+            args.start_file = argv[i];
+    }
+    if (!args.workspace_override) {
+        std::fprintf(stderr, "usage: %s WORKSPACE [NOTE.md] [--close]\n", argv[0]);
         return 2;
     }
-    bw::StartupArgs args;
-    args.workspace_override = argv[1];
     bw::AppWindowHooks hooks;
-    hooks.after_first_frame = [](bw::App& app) {
+    hooks.after_first_frame = [close_after_first](bw::App& app) {
         std::printf("first-frame rss_kib=%ld notes=%zu\n", resident_kib(), app.notes.size());
         std::fflush(stdout);
-        bw::request_close();
+        if (close_after_first) bw::request_close();
     };
     auto result = bw::run_app_window(std::move(args), std::move(hooks));
     if (!result) {

@@ -18,6 +18,7 @@
 #include "imgui_impl_glfw.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_internal.h"
+#include "platform/memory.h"
 
 namespace bw {
 namespace {
@@ -178,8 +179,16 @@ float window_scale(GLFWwindow* w) {
 }
 
 void upload_font_texture() {
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    // All device objects, not just the texture: the backend would otherwise
+    // make its own (and upload the atlas a second time) in the first frame.
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    // The GPU holds the pixels now. ImGui would keep its 8-bit and RGBA
+    // copies of the whole atlas for the program's life; the next rebuild
+    // makes new ones.
+    ImGui::GetIO().Fonts->ClearTexData();
+    // Building the atlas peaks far above what stays in use.
+    release_free_memory();
 }
 
 void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb) {

@@ -3,6 +3,7 @@
 // rebuild, and characters no font has never cause another one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "font_fixture.h"
@@ -104,6 +105,80 @@ TEST_F(FontBankTest, IconsAndEveryScriptHaveRealGlyphsAtEveryTier) {
     ImFont* mono = bank().text_style(TextStyle::Monospace).font;
     for (char32_t c : interface_icon_code_points())
         EXPECT_NE(mono->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+}
+
+TEST_F(FontBankTest, EveryTierDrawsFromOneSharedCopyOfEachFontFile) {
+    // Copies made per tier and family were most of the program's memory:
+    // with a CJK collection of 20 MB in both families, hundreds of MB.
+    ASSERT_TRUE(frame_at(0.0));
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    auto sources_of = [&](const ImFont* font) {
+        std::vector<const void*> data;
+        for (const ImFontConfig& cfg : atlas->ConfigData)
+            if (cfg.DstFont == font) data.push_back(cfg.FontData);
+        return data;
+    };
+    for (const ImFontConfig& cfg : atlas->ConfigData)
+        EXPECT_FALSE(cfg.FontDataOwnedByAtlas) << cfg.Name << ": the atlas would free bytes the bank shares";
+    const std::vector<const void*> body = sources_of(bank().text_style(TextStyle::Body).font);
+    ASSERT_GT(body.size(), 3u);
+    for (TextStyle style : {TextStyle::Heading, TextStyle::Small})
+        EXPECT_EQ(sources_of(bank().text_style(style).font), body) << "a tier draws from its own copies";
+    // The other family shares them too: its CJK font is the proportional one's.
+    const std::vector<const void*> mono = sources_of(bank().text_style(TextStyle::Monospace).font);
+    const std::size_t shared = std::count_if(mono.begin(), mono.end(), [&](const void* d) {
+        return std::find(body.begin(), body.end(), d) != body.end();
+    });
+    EXPECT_GE(shared, mono.size() - 1) << "only the monospace font itself is the monospace family's own";
+
+    // A rebuild for a missing character draws from the same bytes again.
+    const std::string text = "憂鬱";
+    frame_at(0.1, [&] {
+        bank().want_text(ImGui::GetFont(), text);
+        ImGui::TextUnformatted(text.c_str());
+    });
+    ASSERT_TRUE(frame_at(1.0));
+    EXPECT_EQ(sources_of(bank().text_style(TextStyle::Body).font), body);
+}
+
+TEST_F(FontBankTest, ShapedLanguageNamesAreBakedOnlyWhereTheyAreDrawn) {
+    // Shaped glyphs are private-use characters in planes 15 and 16; one of
+    // them makes a font's lookup tables reach that far, 8 MB a tier. The
+    // language picker draws the names in the interface's body text.
+    ASSERT_TRUE(frame_at(0.0));
+    const Language& arabic = LANGUAGES[*language_row_by_code("ar")];
+    const std::string name = shape_text(arabic.native, true);
+    ASSERT_GE(code_points(name).front(), PUA_PLANE15_START);
+    ImFont* body = bank().text_style(TextStyle::Body).font;
+    for (char32_t c : code_points(name)) EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+    for (TextStyle style : {TextStyle::Heading, TextStyle::Small, TextStyle::Monospace}) {
+        const ImFont* font = bank().text_style(style).font;
+        EXPECT_LT(static_cast<char32_t>(font->IndexLookup.Size), PUA_PLANE15_START)
+            << "style " << static_cast<int>(style) << " carries lookup tables up to the private-use planes";
+    }
+    // Drawn in another style, the name is baked there at the next rebuild.
+    auto draw_small = [&] {
+        FontScope small(TextStyle::Small);
+        bank().want_text(ImGui::GetFont(), name);
+        ImGui::TextUnformatted(name.c_str());
+    };
+    frame_at(0.1, draw_small);
+    ASSERT_TRUE(frame_at(1.0, draw_small));
+    ImFont* small = bank().text_style(TextStyle::Small).font;
+    for (char32_t c : code_points(name)) EXPECT_NE(small->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+
+    // A size of a screen's own (the picker lists the names at one) has them
+    // from its first bake, so the list never shows them missing.
+    auto draw_own_size = [&] {
+        FontScope own(FontFamily::Proportional, 13.5f);
+        ImGui::TextUnformatted("list");
+    };
+    frame_at(2.0, draw_own_size);
+    ASSERT_TRUE(frame_at(3.0, draw_own_size));
+    const std::vector<float> tiers = bank().tier_sizes(FontFamily::Proportional);
+    ASSERT_NE(std::find(tiers.begin(), tiers.end(), 13.5f), tiers.end());
+    ImFont* own = bank().font_for(FontFamily::Proportional, 13.5f).font;
+    for (char32_t c : code_points(name)) EXPECT_NE(own->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
 }
 
 TEST_F(FontBankTest, ShapedGlyphsComeFromTheirScriptFontNotFromAnEarlierFont) {

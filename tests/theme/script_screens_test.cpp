@@ -77,7 +77,12 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
         shaped = tr_fmt("{sample}", "{sample}", {{"sample", group.sample}});
         font_bank(ImGui::GetCurrentContext()).want_text(FontFamily::Proportional, shaped);
     };
+    bool pixels_kept = false;
     const auto draw = [&] {
+        // Once on the GPU, the atlas's pixels (an 8-bit and an RGBA copy of
+        // the whole texture) are dropped.
+        const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+        pixels_kept |= atlas->TexPixelsAlpha8 != nullptr || atlas->TexPixelsRGBA32 != nullptr;
         FontBank& bank = font_bank(ImGui::GetCurrentContext());
         const ImVec2 display = ImGui::GetIO().DisplaySize;
         const float band = display.y / 6.0f;
@@ -126,6 +131,7 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
     auto written = test::write_review_png(std::string("theme-") + group.file, *image);
     ASSERT_TRUE(written) << written.error();
     EXPECT_GT(test::distinct_colours(*image, 64), 20u);
+    EXPECT_FALSE(pixels_kept) << "the atlas kept its pixels in memory after the upload";
     if (needs_shaping(group.sample)) {
         // Shaped: drawn as the private-use glyphs of the script's font.
         const std::u32string chars = text::to_u32(shaped);

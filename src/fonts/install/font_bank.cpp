@@ -85,6 +85,19 @@ void FontBank::set_content_scale(float scale) {
 
 bool FontBank::rebuild_wanted() const { return definitions_changed_ || glyphs_wanted_ || sizes_wanted_; }
 
+bool FontBank::interface_tier(int family, float size) const {
+    // The body style's tier, and sizes screens asked for (the language
+    // picker lists the names at a size of its own): not the other styles.
+    for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
+        const StyleFont style = current_text_style_font(static_cast<TextStyle>(s));
+        if (static_cast<int>(style.family) != family || round_size(style.size) != size) continue;
+        if (static_cast<TextStyle>(s) == TextStyle::Body || static_cast<TextStyle>(s) == TextStyle::Button)
+            return true;
+        return false;
+    }
+    return true;
+}
+
 bool FontBank::text_styles_baked() const {
     for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
         const StyleFont style = current_text_style_font(static_cast<TextStyle>(s));
@@ -172,11 +185,15 @@ void FontBank::seed_family(Family& fam, Script ui_script, bool interface_texts) 
         const char32_t c = text::decode_next(source_chars, pos);
         if (drawable(c) && (cjk_ui || !in_cjk_block(c))) fam.seed.insert(c);
     }
-    // The languages' own names, shown by the language picker.
+    // The languages' own names, shown by the language picker. Their shaped
+    // glyphs are private-use characters in planes 15 and 16, and any of them
+    // makes ImGui's lookup tables of a font reach that far (8 MB a tier): so
+    // they go only into the tiers where the picker draws them.
+    fam.names_seed.clear();
     for (const Language& language : LANGUAGES) {
         add_text(fam.seed, language.native);
         if (needs_shaping(language.native))
-            add_text(fam.seed, shape_text(language.native, is_rtl_script(language.script)));
+            add_text(fam.names_seed, shape_text(language.native, is_rtl_script(language.script)));
     }
     // Every interface text of the current language, in the form tr() shows it.
     const std::uint8_t row = ui_language_row();
@@ -230,6 +247,7 @@ void FontBank::rebuild() {
         for (std::size_t t = 0; t < fam.tiers.size(); ++t) {
             Tier& tier = fam.tiers[t];
             std::set<char32_t> wanted = fam.seed;
+            if (interface_tier(f, tier.size)) wanted.insert(fam.names_seed.begin(), fam.names_seed.end());
             wanted.insert(fam.requested.begin(), fam.requested.end());
             wanted.insert(tier.extra.begin(), tier.extra.end());
             // Script fonts get every wanted character; the other fonts none
@@ -263,7 +281,12 @@ void FontBank::rebuild() {
                 ImFontConfig cfg;
                 cfg.FontData = const_cast<std::uint8_t*>(src.data.bytes->data());
                 cfg.FontDataSize = static_cast<int>(src.data.bytes->size());
-                cfg.FontDataOwnedByAtlas = false;
+                // ImGui copies a buffer it does not own, once per source and
+                // tier: with a large CJK collection in both families that is
+                // hundreds of megabytes. Claim ownership for the call (no
+                // copy), then give it back so the atlas never frees bytes the
+                // bank shares.
+                cfg.FontDataOwnedByAtlas = true;
                 cfg.FontNo = static_cast<int>(src.data.face_index);
                 // The builder sizes a face by ascender − descender: give each
                 // face the height that makes its em the tier's size.
@@ -273,6 +296,7 @@ void FontBank::rebuild() {
                     reinterpret_cast<const ImWchar*>(src.data.shaped_glyphs ? all_ranges : ordinary_ranges);
                 std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.1f #%zu", f == 0 ? "sans" : "mono", tier.size, s);
                 ImFont* added = atlas->AddFont(&cfg);
+                atlas->ConfigData.back().FontDataOwnedByAtlas = false;
                 if (s == 0) font = added;
             }
             tier.font = font;
@@ -300,9 +324,11 @@ void FontBank::rebuild() {
     for (Family& fam : families_) {
         for (Tier& tier : fam.tiers) {
             if (!tier.font) continue;
-            for (const std::set<char32_t>* set : {&fam.seed, &fam.requested, &tier.extra})
+            for (const std::set<char32_t>* set : {&fam.seed, &fam.names_seed, &fam.requested, &tier.extra}) {
+                if (set == &fam.names_seed && !interface_tier(static_cast<int>(&fam - families_), tier.size)) continue;
                 for (char32_t c : *set)
                     if (!tier.font->FindGlyphNoFallback(static_cast<ImWchar>(c))) fam.absent.insert(c);
+            }
         }
         for (Tier& tier : fam.tiers)
             std::erase_if(tier.extra, [&](char32_t c) { return fam.absent.count(c) > 0; });

@@ -92,6 +92,7 @@ private:
     struct Family {
         std::vector<Source> sources;
         std::set<char32_t> seed;       // the interface's characters
+        std::set<char32_t> names_seed;  // shaped language names: see interface_tier()
         std::set<char32_t> requested;  // want_text(family, …)
         std::unordered_set<char32_t> absent;
         std::vector<Tier> tiers;
@@ -100,6 +101,9 @@ private:
 
     void seed_family(Family& family, Script ui_script, bool interface_texts);
     bool text_styles_baked() const;
+    // A tier the language names are drawn in: the body text's, or a size
+    // some screen asked for.
+    bool interface_tier(int family, float size) const;
     void rebuild();
     std::vector<float> planned_tiers(FontFamily which) const;
     Family& family(FontFamily f) { return families_[static_cast<int>(f)]; }
