@@ -178,12 +178,24 @@ void tag_editor(App& app) {
     const bool submitted = ImGui::InputTextWithHint("###bw-add-tag", hint.c_str(), &s.add_tag,
                                                     ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopStyleColor(3);
+    const bool refused = tag_has_refused_char(s.add_tag);
+    if (refused) {
+        const std::string why(tr("タグにカンマは使えません", "A tag can't contain a comma"));
+        float w = 0;
+        {
+            FontScope font(FontFamily::Proportional, 11.0f);
+            w = ImGui::CalcTextSize(why.c_str()).x;
+        }
+        flow.next(w);
+        line_label(why, p.warn, 11.0f);
+    }
     ImGui::PopStyleVar();
 
     if (removed) app.actions.push_back(act::SetTags{tags_after_removing(tags, *removed)});
     if (submitted) {
         if (auto next = tags_after_adding(tags, s.add_tag)) app.actions.push_back(act::SetTags{std::move(*next)});
-        s.add_tag.clear();
+        // A refused tag stays in the field, next to the hint, to be mended.
+        if (!refused) s.add_tag.clear();
     }
 }
 
