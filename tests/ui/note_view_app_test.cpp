@@ -318,9 +318,11 @@ TEST_F(NoteViewApp, AfterRenameMoveOrDeleteNothingPointsAtTheOldFile) {
         ASSERT_TRUE(ui->click("Pin"));
         ui->frames(2);
         EXPECT_NE(read_file(now_at).find("pinned: true"), std::string::npos);
+        std::string copied;
+        app->seams.set_clipboard = [&](std::string_view t) { copied = t; };
         ASSERT_TRUE(ui->click("Copy text to clipboard"));
         ui->frames(2);
-        EXPECT_EQ(ImGui::GetClipboardText(), std::string("body\n"));
+        EXPECT_EQ(copied, "body\n");
         ASSERT_TRUE(ui->click("Delete (move to .trash)"));
         ui->frame();
         ASSERT_TRUE(std::holds_alternative<dlg::Delete>(app->dialog));
@@ -364,7 +366,10 @@ TEST_F(NoteViewApp, AFileOutsideTheWorkspaceReopensAtTheNextStart) {
     ui->frames(2);
     ASSERT_TRUE(app->current_note);
     EXPECT_EQ(app->current_note->path, outside);
-    EXPECT_TRUE(ui->saw_text(shown));
+    // The path label may be drawn in pieces: the pieces in order hold it.
+    std::string drawn;
+    for (const auto& t : ui->drawn_texts()) drawn += t.text;
+    EXPECT_NE(drawn.find(shown), std::string::npos) << drawn;
     EXPECT_EQ(load_config().last_open, std::optional<std::string>(shown));
 
     ui.reset();

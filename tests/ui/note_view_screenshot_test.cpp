@@ -9,6 +9,7 @@
 #include "imgui.h"
 #include "support/app_screenshot.h"
 #include "support/screenshot.h"
+#include "ui/note_view/note_view_state.h"
 
 namespace bw::test {
 namespace {
@@ -66,6 +67,28 @@ TEST(NoteViewScreenshot, SplitViewInEveryTheme) {
         auto written = write_review_png(name, *image);
         ASSERT_TRUE(written) << written.error();
         EXPECT_GT(distinct_colours(*image, 50), 20u) << name;
+    }
+}
+
+// A comma typed into the "Add tag" field: the hint beside it, in a light and
+// a dark theme.
+TEST(NoteViewScreenshot, RefusedTagHint) {
+    for (Theme t : {Theme::KeepLight, Theme::KeepDark}) {
+        AppFixture fx;
+        write_file(fx.workspace() / "weekly.md", "---\ntitle: Weekly\ntags: [work]\n---\n" + std::string(BODY));
+        fx.write_settings([&](Config& c) {
+            c.theme = t;
+            c.last_open = "weekly.md";
+        });
+        AppShotOptions options;
+        options.frames = 12;
+        options.before_update = [](App& app, int frame) {
+            if (frame == 4) note_view_state(app).add_tag = "work, home";
+        };
+        auto taken = capture_app(options);
+        ASSERT_TRUE(taken) << taken.error();
+        auto written = write_review_png("note-tag-refused-" + std::string(stored_name(t)), taken->image);
+        ASSERT_TRUE(written) << written.error();
     }
 }
 
