@@ -181,12 +181,17 @@ void tag_editor(App& app) {
     const bool refused = tag_has_refused_char(s.add_tag);
     if (refused) {
         const std::string why(tr("タグにカンマは使えません", "A tag can't contain a comma"));
-        float w = 0;
+        ImVec2 size;
         {
             FontScope font(FontFamily::Proportional, 11.0f);
-            w = ImGui::CalcTextSize(why.c_str()).x;
+            size = ImGui::CalcTextSize(why.c_str());
         }
-        flow.next(w);
+        const ImVec2 field_min = ImGui::GetItemRectMin(), field_max = ImGui::GetItemRectMax();
+        flow.next(size.x);
+        // Beside the field: centred on its text line.
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        if (at.y < field_max.y)
+            ImGui::SetCursorScreenPos(ImVec2(at.x, (field_min.y + field_max.y - size.y) * 0.5f));
         line_label(why, p.warn, 11.0f);
     }
     ImGui::PopStyleVar();
