@@ -93,17 +93,19 @@ void apply(App& app, act::OpenNote& a) {
 
 void apply(App& app, act::OpenPath& a) {
     if (!save_before_leaving(app)) return;
+    bool opened = false;
     if (auto i = find_note_index(app, a.path)) {
-        open_note(app, app.notes[*i], pane_for_open_mode(a.mode));
-        return;
-    }
-    auto note = read_note(app.scanned_workspace, a.path);
-    if (!note) {
+        opened = open_note(app, app.notes[*i], pane_for_open_mode(a.mode));
+    } else if (auto note = read_note(app.scanned_workspace, a.path)) {
+        opened = open_note(app, std::move(*note), pane_for_open_mode(a.mode));
+    } else {
         set_status(app, tr_fmt("{path} を開けませんでした: {e}", "Couldn't open {path}: {e}",
                                {{"path", a.path.string()}, {"e", note.error()}}));
         return;
     }
-    open_note(app, std::move(*note), pane_for_open_mode(a.mode));
+    // Opened from the search results (or the sidebar while they are shown):
+    // the note is what the user asked to see.
+    if (opened && !app.query.empty()) app.note_over_results = true;
 }
 
 void apply(App& app, act::Save& a) {
@@ -256,10 +258,14 @@ void apply(App& app, act::CopyText& a) {
     set_status_str(app, tr("クリップボードにコピーしました", "Copied to clipboard"));
 }
 
-void apply(App& app, act::FocusSearch&) { app.focus_search = true; }
+void apply(App& app, act::FocusSearch&) {
+    app.focus_search = true;
+    app.note_over_results = false;  // the search box in use shows its results
+}
 
 void apply(App& app, act::SetQuery& a) {
     app.query = std::move(a.text);
+    app.note_over_results = false;
     rerun_search(app);
 }
 

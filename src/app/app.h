@@ -189,6 +189,10 @@ struct App {
     bool focus_editor = false;                 // the editor takes the keyboard next frame
     std::string editor_id = "###bw-note-editor";  // the editor's fixed widget id
     std::optional<std::filesystem::path> last_opened_path;  // kept after the note closes
+    // A note opened while a query is typed (from a hit, the sidebar) is shown
+    // over the search results, which come back with the back arrow, a new
+    // query or the search box's focus. The query stays as typed.
+    bool note_over_results = false;
     // The open note's file as we last read or wrote it (none: not known).
     std::optional<DiskStamp> open_note_disk;
     // What the note view's widgets keep between frames (the editor's own

@@ -37,6 +37,11 @@ void queue_start_note(App& app, const StartupArgs& args) {
             return;
         }
     }
+    // A file from outside the workspace is remembered by its absolute path.
+    const std::filesystem::path outside(*app.config.last_open);
+    std::error_code ec;
+    if (outside.is_absolute() && std::filesystem::is_regular_file(outside, ec))
+        app.actions.push_back(act::OpenPath{outside, OpenMode::Editor});
 }
 
 void write_getting_started(App& app) {

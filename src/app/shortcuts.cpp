@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/note_lifecycle.h"
+#include "app/note_over_results.h"
 
 namespace bw {
 
@@ -46,6 +47,7 @@ Pattern cmd(Key k, bool shift = false, bool alt = false) { return {k, true, shif
 
 void escape_chain(App& app) {
     if (dialog_open(app.dialog)) app.dialog = dlg::None{};
+    else if (note_covers_results(app)) app.actions.push_back(act::ShowNoteView{false});  // back to the results
     else if (!app.query.empty()) app.actions.push_back(act::SetQuery{""});
     else if (app.note_view_shown) app.actions.push_back(act::ShowNoteView{false});
 }

@@ -76,6 +76,40 @@ EditResult toggle_line_prefix(std::string_view text, std::size_t start, std::siz
     return edit::result(out, sel.start, sel.end);
 }
 
+namespace {
+
+// How many times `m` repeats just before `at` (leftwards, not before `from`)
+// and from `at` on (rightwards, not beyond `to`).
+std::size_t run_before(CharsView v, std::size_t at, std::size_t from, char32_t m) {
+    std::size_t r = 0;
+    while (at - r > from && v[at - r - 1] == m) ++r;
+    return r;
+}
+std::size_t run_from(CharsView v, std::size_t at, std::size_t to, char32_t m) {
+    std::size_t r = 0;
+    while (at + r < to && v[at + r] == m) ++r;
+    return r;
+}
+
+// Whether a run of `run` marker characters on both sides holds the marker.
+// "*" and "**" (and "_", "__") share their character: a run of three is bold
+// and italic at once, a run of two is bold only, so italic is there when the
+// run is odd and bold when it is at least two. Taking the run's outer
+// characters for italic would strip the bold around it.
+bool run_holds(std::size_t run, CharsView marker) {
+    const bool emphasis = marker.size() <= 2 && (marker[0] == U'*' || marker[0] == U'_');
+    if (emphasis && marker.size() == 1) return run % 2 == 1;
+    return run >= marker.size();
+}
+
+// A marker made of one character repeated: its runs decide.
+bool is_single_char_marker(CharsView open, CharsView close) {
+    if (open.empty() || open != close) return false;
+    return std::all_of(open.begin(), open.end(), [&](char32_t c) { return c == open[0]; });
+}
+
+}  // namespace
+
 EditResult toggle_wrap(std::string_view text, std::size_t start, std::size_t end, std::string_view open_utf8,
                        std::string_view close_utf8, std::string_view placeholder) {
     const Chars s = edit::decode(text);
@@ -83,18 +117,30 @@ EditResult toggle_wrap(std::string_view text, std::size_t start, std::size_t end
     const std::size_t n = s.size();
     const std::size_t o = open.size(), c = close.size();
     const CharsView v(s);
-    // Written as end <= n - c so that a selection near the top of the size
-    // range cannot wrap around and pass the test.
-    if (start >= o && end <= n && c <= n - end && start <= end && v.substr(start - o, o) == open &&
-        v.substr(end, c) == close) {
+    const std::size_t a = std::min(start, n), b = std::min(end, n);
+    const bool runs = is_single_char_marker(open, close);
+    // Markers just outside the selection. Written as end <= n - c so that a
+    // selection near the top of the size range cannot wrap around.
+    bool outside = start >= o && end <= n && c <= n - end && start <= end && v.substr(start - o, o) == open &&
+                   v.substr(end, c) == close;
+    if (outside && runs)
+        outside = run_holds(std::min(run_before(v, start, 0, open[0]), run_from(v, end, n, open[0])), open);
+    if (outside) {
         Chars out(v.substr(0, start - o));
         out.append(v.substr(start, end - start));
         out.append(v.substr(end + c));
         return edit::result(out, start - o, end - o);
     }
-    const std::size_t a = std::min(start, n), b = std::min(end, n);
     CharsView selected = v.substr(a, b - a);
-    if (selected.size() >= o + c && begins_with(selected, open) && selected.substr(selected.size() - c) == close) {
+    bool inside = selected.size() >= o + c && begins_with(selected, open) && selected.substr(selected.size() - c) == close;
+    if (inside && runs) {
+        std::size_t lead = run_from(selected, 0, selected.size(), open[0]);
+        std::size_t trail = run_before(selected, selected.size(), 0, open[0]);
+        // A selection of marker characters only: its halves are the two runs.
+        if (lead == selected.size()) lead = trail = selected.size() / 2;
+        inside = run_holds(std::min(lead, trail), open);
+    }
+    if (inside) {
         CharsView inner = selected.substr(o, selected.size() - o - c);
         Chars out(v.substr(0, a));
         out.append(inner);

@@ -32,7 +32,9 @@ EditResult toggle_line_prefix(std::string_view text, std::size_t start, std::siz
 
 // Removes `open`/`close` just outside or just inside the selection, else wraps
 // the selection (or `placeholder` for a caret) in them; the text between the
-// markers ends up selected.
+// markers ends up selected. A marker of one repeated character is looked for
+// in the whole run of that character, so "*" on bold text adds italic
+// ("***x***") instead of taking one "*" from each side of the "**".
 EditResult toggle_wrap(std::string_view text, std::size_t start, std::size_t end, std::string_view open,
                        std::string_view close, std::string_view placeholder);
 

@@ -460,6 +460,17 @@ std::string relative_key(const std::filesystem::path& root, const std::filesyste
     for (std::size_t i = 0; below && i < root_parts.size(); ++i) below = root_parts[i] == parts[i];
     if (below) skip = root_parts.size();
     std::string key;
+    // A file outside the workspace keeps its absolute path: shown and
+    // remembered without its leading "/" it would name a workspace note that
+    // isn't there (or another one that is).
+    if (!below && path.is_absolute()) {
+        for (const std::string& s : path_parts(path.lexically_normal())) {
+            if (s == "/") continue;
+            key += '/';
+            key += text::decode_utf8_lossy(s);
+        }
+        return key;
+    }
     for (std::size_t i = skip; i < parts.size(); ++i) {
         const std::string& s = parts[i];
         if (s == "/" || s == "..") continue;

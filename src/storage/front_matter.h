@@ -39,7 +39,8 @@ std::string fallback_title(const std::filesystem::path& path);
 std::string display_title(const FrontMatter& front_matter, std::string_view body, const std::filesystem::path& path);
 
 // The workspace-relative key of `path`: its normal components below `root`
-// (or all of them when it is not below root) joined by "/"; "" for the root.
+// joined by "/"; "" for the root. An absolute path that is not below root
+// gives its absolute form ("/tmp/x.md"), which names it unmistakably.
 std::string relative_key(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // The current local time as "%Y-%m-%d %H:%M:%S".

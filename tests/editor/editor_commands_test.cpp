@@ -90,7 +90,7 @@ TEST(EditorCommands, InlineMarkers) {
                          {InlineCode, "‸", "`⟨code⟩`"},
                          {Bold, "日本⟨語⟩", "日本**⟨語⟩**"},
                          {Bold, "**⟨語⟩**", "⟨語⟩"},
-                         {Italic, "**⟨word⟩**", "*⟨word⟩*"},
+                         {Italic, "**⟨word⟩**", "***⟨word⟩***"},  // the bold stays
                          {InlineCode, "😀`⟨x⟩`", "😀⟨x⟩"},
                      });
     run(JAPANESE_ROW, {

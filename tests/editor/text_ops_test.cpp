@@ -61,7 +61,7 @@ TEST(TextOps, ToggleWrap) {
                   {"**⟨**a**⟩**", "⟨**a**⟩"},
               });
     run([](const test::Marked& m) { return toggle_wrap(m.text, m.start, m.end, "*", "*", "italic"); },
-        {{"**⟨word⟩**", "*⟨word⟩*"}});
+        {{"**⟨word⟩**", "***⟨word⟩***"}, {"***⟨word⟩***", "**⟨word⟩**"}, {"*⟨word⟩*", "⟨word⟩"}});
     // Positions beyond the text count as its end.
     EXPECT_EQ(show(toggle_wrap("ab", 9, 9, "**", "**", "bold")), "ab**⟨bold⟩**");
     // Even at the top of the size range, where end + marker length wraps.
@@ -69,6 +69,52 @@ TEST(TextOps, ToggleWrap) {
     for (std::size_t end : {top, top - 1}) {
         EXPECT_EQ(show(toggle_wrap("**ab**", 2, end, "**", "**", "bold")), "****⟨ab**⟩**") << end;
         EXPECT_EQ(show(toggle_wrap("x", end, end, "*", "*", "italic")), "x*⟨italic⟩*") << end;
+    }
+}
+
+// Markers that share a character, or nest: each toggle applied and then
+// applied again gives back the original bytes and selection, and never takes
+// another marker's characters.
+TEST(TextOps, ToggleWrapOverNestedMarkersRevertsToTheOriginal) {
+    struct Marker {
+        const char* name;
+        const char* mark;
+    };
+    const Marker bold{"bold", "**"}, italic{"italic", "*"}, strike{"strike", "~~"}, mark{"mark", "=="},
+        under_bold{"bold_", "__"}, under_italic{"italic_", "_"};
+    struct Pair {
+        const char* input;
+        Marker marker;
+        const char* once;  // after the first toggle
+    };
+    const Pair cases[] = {
+        {"**⟨x⟩**", italic, "***⟨x⟩***"},
+        {"⟨**x**⟩", italic, "*⟨**x**⟩*"},
+        {"**‸**", italic, "***⟨italic⟩***"},
+        {"*⟨x⟩*", bold, "***⟨x⟩***"},
+        {"⟨*x*⟩", bold, "**⟨*x*⟩**"},
+        {"***⟨x⟩***", italic, "**⟨x⟩**"},
+        {"***⟨x⟩***", bold, "*⟨x⟩*"},
+        {"a **b ⟨c⟩ d** e", italic, "a **b *⟨c⟩* d** e"},
+        {"__⟨x⟩__", under_italic, "___⟨x⟩___"},
+        {"_⟨x⟩_", under_bold, "___⟨x⟩___"},
+        {"==⟨x⟩==", strike, "==~~⟨x⟩~~=="},
+        {"~~⟨x⟩~~", mark, "~~==⟨x⟩==~~"},
+        {"⟨==x==⟩", strike, "~~⟨==x==⟩~~"},
+        {"~~**⟨x⟩**~~", italic, "~~***⟨x⟩***~~"},
+        {"**~~⟨x⟩~~**", strike, "**⟨x⟩**"},
+    };
+    for (const Pair& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " + " + c.marker.name);
+        auto toggle = [&](const EditResult& r) {
+            return toggle_wrap(r.text, r.selection.start, r.selection.end, c.marker.mark, c.marker.mark, c.marker.name);
+        };
+        const test::Marked m = parse_marked(c.input);
+        const EditResult original{m.text, {m.start, m.end}};
+        const EditResult once = toggle(original);
+        EXPECT_EQ(show(once), c.once);
+        // A caret comes back as its placeholder, selected, in the original markers.
+        EXPECT_EQ(show(toggle(once)), m.start == m.end ? "**⟨italic⟩**" : show(original));
     }
 }
 

@@ -397,8 +397,12 @@ TEST(RelativeKey, ComponentsBelowRoot) {
     EXPECT_EQ(relative_key("/ws", "/ws/a/b.md"), "a/b.md");
     EXPECT_EQ(relative_key("/ws/", "/ws/a/b.md"), "a/b.md");
     EXPECT_EQ(relative_key("/ws", "/ws"), "");
-    EXPECT_EQ(relative_key("/ws", "/other/x.md"), "other/x.md");
-    EXPECT_EQ(relative_key("/ws", "/wsx/x.md"), "wsx/x.md");
+    // Outside the root: the absolute form, which reopens the file and can't
+    // be mistaken for a workspace note "other/x.md".
+    EXPECT_EQ(relative_key("/ws", "/other/x.md"), "/other/x.md");
+    EXPECT_EQ(relative_key("/ws", "/wsx/x.md"), "/wsx/x.md");
+    EXPECT_EQ(relative_key("/ws", "/tmp/../other/./x.md"), "/other/x.md");
+    EXPECT_EQ(relative_key("/ws", "/tmp/\xFF.md"), "/tmp/\xEF\xBF\xBD.md");
     EXPECT_EQ(relative_key("/ws", "/ws/./a/../b.md"), "a/b.md");
     EXPECT_EQ(relative_key("/ws", "/ws/\xFF.md"), "\xEF\xBF\xBD.md");
 }

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
 #include "app/app_fixture.h"
 #include "app/note_lifecycle.h"
 #include "editor/editor_commands.h"
+#include "storage/note_file.h"
 #include "support/ui_harness.h"
+#include "ui/dialogs/delete_dialog.h"
 #include "ui/note_view/note_view_state.h"
 #include "ui/note_view/toolbar.h"
 
@@ -230,6 +233,209 @@ TEST_F(NoteViewApp, TagsAreAddedTrimmedAndRemovedByPosition) {
     ui->frames(2);
     EXPECT_EQ(app->current_note->front_matter.tags, (std::vector<std::string>{"Idea"}));
     EXPECT_NE(read_file(note("a.md")).find("Idea"), std::string::npos);
+}
+
+// Every tag the field takes comes back from the file as exactly that one tag;
+// a tag the tag line cannot hold is refused with a hint and stays typed.
+TEST_F(NoteViewApp, TagsWithTheTagLinesSpecialCharactersReadBackAsOneTag) {
+    struct Case {
+        const char* typed;
+        const char* want;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"a,b", nullptr},      {",", nullptr},        {"x, y", nullptr},      {"[a]", "[a]"},
+        {"[", "["},            {"]", "]"},            {"a]", "a]"},           {"{a}", "{a}"},
+        {"\"a\"", "\"a\""}, {"\"", "\""},          {"'a'", "'a'"},         {"it's", "it's"},
+        {"a\"", "a\""},        {"\\\"", "\\\""},      {"a#b", "a#b"},         {"#  c# ", "c#"},
+        {"a: b", "a: b"},      {"a:", "a:"},          {":a", ":a"},           {"k:v", "k:v"},
+        {"  pad  ", "pad"},    {"- item", "- item"}, {"|pipe", "|pipe"},     {"&*!%@`", "&*!%@`"},
+    };
+    start("body\n");
+    const std::string hint = "A tag can't contain a comma";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        app->actions.push_back(act::SetTags{{}});
+        ui->frames(2);
+        ASSERT_TRUE(ui->type_into("###bw-add-tag", c.typed));
+        ui->frame();
+        EXPECT_EQ(ui->saw_text(hint), c.want == nullptr);
+        ui->press(ImGuiKey_Enter);
+        ui->frames(2);
+        if (!c.want) {
+            EXPECT_TRUE(app->current_note->front_matter.tags.empty());
+            EXPECT_EQ(note_view_state(*app).add_tag, c.typed);
+            EXPECT_TRUE(ui->saw_text(hint));
+            note_view_state(*app).add_tag.clear();
+            continue;
+        }
+        const std::vector<std::string> want{c.want};
+        EXPECT_EQ(app->current_note->front_matter.tags, want);
+        auto back = read_note(fx.workspace(), note("a.md"));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->front_matter.tags, want) << read_file(note("a.md"));
+    }
+}
+
+// After a rename, move or delete nothing keeps pointing at the old file: the
+// note menu acts on the note where it now is, and the top bar's "Open in
+// viewer" opens it there, or is gone with a deleted note.
+TEST_F(NoteViewApp, AfterRenameMoveOrDeleteNothingPointsAtTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> op;
+        const char* now_at;  // nullptr: deleted
+    };
+    const Case cases[] = {
+        {"rename", [this] { app->actions.push_back(act::Rename{"Renamed"}); }, "Renamed.md"},
+        {"move", [this] { app->actions.push_back(act::MoveNote{note("sub")}); }, "sub/a.md"},
+        {"delete", [this] { move_note_to_trash(*app, note("a.md")); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.reset();
+        app.reset();
+        start("body\n");
+        c.op();
+        ui->frames(2);
+        EXPECT_FALSE(std::filesystem::exists(note("a.md")));
+        auto status_is_no_error = [&] {
+            EXPECT_TRUE(!app->status || app->status->text.find("Couldn't") == std::string::npos)
+                << app->status->text;
+        };
+        if (!c.now_at) {
+            EXPECT_FALSE(app->current_note);
+            EXPECT_FALSE(app->last_opened_path);
+            EXPECT_FALSE(ui->find_item("###bw-reopen"));
+            EXPECT_NE(load_config().last_open, std::optional<std::string>("a.md"));
+            continue;
+        }
+        const std::filesystem::path now_at = note(c.now_at);
+        ASSERT_TRUE(app->current_note);
+        EXPECT_EQ(app->current_note->path, now_at);
+        EXPECT_EQ(load_config().last_open, std::optional<std::string>(c.now_at));
+
+        // Every entry of the note menu.
+        ASSERT_TRUE(ui->click("Pin"));
+        ui->frames(2);
+        EXPECT_NE(read_file(now_at).find("pinned: true"), std::string::npos);
+        std::string copied;
+        app->seams.set_clipboard = [&](std::string_view t) { copied = t; };
+        ASSERT_TRUE(ui->click("Copy text to clipboard"));
+        ui->frames(2);
+        EXPECT_EQ(copied, "body\n");
+        ASSERT_TRUE(ui->click("Delete (move to .trash)"));
+        ui->frame();
+        ASSERT_TRUE(std::holds_alternative<dlg::Delete>(app->dialog));
+        EXPECT_EQ(std::get<dlg::Delete>(app->dialog).path, now_at);
+        app->dialog = dlg::None{};
+        ASSERT_TRUE(ui->click("Move to another folder"));
+        EXPECT_EQ(app->dialog, Dialog(dlg::Move{""}));
+        app->dialog = dlg::None{};
+        ASSERT_TRUE(ui->click("Print  (Ctrl+Alt+P)"));
+        EXPECT_EQ(app->dialog, Dialog(dlg::Print{}));
+        app->dialog = dlg::None{};
+        ASSERT_TRUE(ui->click("Save as HTML / PDF  (Ctrl+Shift+S)"));
+        ui->frames(2);
+        EXPECT_FALSE(std::holds_alternative<dlg::None>(app->dialog));
+        app->dialog = dlg::None{};
+        ui->frames(2);
+        status_is_no_error();
+        EXPECT_FALSE(std::filesystem::exists(note("a.md")));
+
+        // The note closed, "Open in viewer" opens it where it is now.
+        app->actions.push_back(act::SelectFolder{""});
+        ui->frames(2);
+        ASSERT_FALSE(app->current_note);
+        ASSERT_TRUE(ui->click("###bw-reopen"));
+        ui->frames(2);
+        ASSERT_TRUE(app->current_note);
+        EXPECT_EQ(app->current_note->path, now_at);
+        EXPECT_EQ(app->pane, Pane::Preview);
+        status_is_no_error();
+    }
+}
+
+// A file opened from outside the workspace is shown by its absolute path,
+// remembered by it, and opened again at the next start.
+TEST_F(NoteViewApp, AFileOutsideTheWorkspaceReopensAtTheNextStart) {
+    test::write_file(fx.path("outside/x.md"), "outside text\n");
+    const std::filesystem::path outside = std::filesystem::canonical(fx.path("outside/x.md"));
+    const std::string shown = outside.generic_string();
+    start("body\n");
+    app->actions.push_back(act::OpenPath{outside, OpenMode::Editor});
+    ui->frames(2);
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->current_note->path, outside);
+    // The path label may be drawn in pieces: the pieces in order hold it.
+    std::string drawn;
+    for (const auto& t : ui->drawn_texts()) drawn += t.text;
+    EXPECT_NE(drawn.find(shown), std::string::npos) << drawn;
+    EXPECT_EQ(load_config().last_open, std::optional<std::string>(shown));
+
+    ui.reset();
+    app = fx.make();
+    ui = std::make_unique<UiHarness>();
+    ui->set_ui([this] { app->update(); });
+    ui->frames(3);
+    ASSERT_TRUE(app->current_note);
+    EXPECT_EQ(app->current_note->path, outside);
+    EXPECT_EQ(app->editor_text, "outside text\n");
+    EXPECT_TRUE(!app->status || app->status->text.find("Couldn't") == std::string::npos);
+}
+
+// A hit's Edit and Viewer buttons and a click on the hit show the note while
+// the query stays typed; the back arrow, Escape and the search box bring the
+// results back.
+TEST_F(NoteViewApp, OpeningAHitShowsTheNoteAndTheResultsComeBack) {
+    start("alpha text\n");
+    app->actions.push_back(act::ShowNoteView{false});
+    const std::string results = "Results for “lighthouse”";
+    auto search = [&] {
+        app->actions.push_back(act::SetQuery{"lighthouse"});
+        ui->frames(2);
+        ASSERT_TRUE(ui->saw_text(results));
+    };
+    auto shows_beta = [&](Pane pane) {
+        ui->frames(2);
+        ASSERT_TRUE(app->current_note);
+        EXPECT_EQ(app->current_note->path, note("b.md"));
+        EXPECT_EQ(app->query, "lighthouse");
+        EXPECT_FALSE(ui->saw_text(results));
+        EXPECT_TRUE(ui->find_item("###bw-note-title"));
+        EXPECT_EQ(app->pane, pane);
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> back;
+    };
+    const Way ways_back[] = {
+        {"back arrow", [&] { ASSERT_TRUE(ui->click("Back to list  (Esc)")); }},
+        {"escape", [&] { ui->press(ImGuiKey_Escape); }},
+        {"search box", [&] { ASSERT_TRUE(ui->click("###bw-search")); }},
+    };
+    struct Opener {
+        const char* label;
+        Pane pane;
+    };
+    const Opener openers[] = {
+        {"###bw-hit-edit", Pane::Split}, {"###bw-hit-viewer", Pane::Preview}, {"hit:b.md", Pane::Split}};
+    for (const Opener& o : openers) {
+        for (const Way& w : ways_back) {
+            SCOPED_TRACE(std::string(o.label) + " / " + w.name);
+            search();
+            ASSERT_TRUE(ui->click(o.label));
+            shows_beta(o.pane);
+            w.back();
+            ui->frames(2);
+            EXPECT_TRUE(ui->saw_text(results));
+            EXPECT_EQ(app->query, "lighthouse");
+            app->pane = Pane::Split;
+        }
+    }
+    // Escape over the results still clears the query, as before.
+    ui->press(ImGuiKey_Escape);
+    ui->frames(2);
+    EXPECT_EQ(app->query, "");
 }
 
 TEST_F(NoteViewApp, SearchBoxFiltersAsYouTypeAndEscapeClearsIt) {

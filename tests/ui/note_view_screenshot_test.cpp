@@ -10,6 +10,7 @@
 #include "support/app_screenshot.h"
 #include "support/env_var.h"
 #include "support/screenshot.h"
+#include "ui/note_view/note_view_state.h"
 
 namespace bw::test {
 namespace {
@@ -106,6 +107,28 @@ TEST(NoteViewScreenshot, DamagedSettingsToast) {
     EXPECT_NE(taken->app->status->text.find("config.json.bad"), std::string::npos);
     auto written = write_review_png("toast-damaged-settings", taken->image);
     ASSERT_TRUE(written) << written.error();
+}
+
+// A comma typed into the "Add tag" field: the hint beside it, in a light and
+// a dark theme.
+TEST(NoteViewScreenshot, RefusedTagHint) {
+    for (Theme t : {Theme::KeepLight, Theme::KeepDark}) {
+        AppFixture fx;
+        write_file(fx.workspace() / "weekly.md", "---\ntitle: Weekly\ntags: [work]\n---\n" + std::string(BODY));
+        fx.write_settings([&](Config& c) {
+            c.theme = t;
+            c.last_open = "weekly.md";
+        });
+        AppShotOptions options;
+        options.frames = 12;
+        options.before_update = [](App& app, int frame) {
+            if (frame == 4) note_view_state(app).add_tag = "work, home";
+        };
+        auto taken = capture_app(options);
+        ASSERT_TRUE(taken) << taken.error();
+        auto written = write_review_png("note-tag-refused-" + std::string(stored_name(t)), taken->image);
+        ASSERT_TRUE(written) << written.error();
+    }
 }
 
 TEST(NoteViewScreenshot, TopBarThemeMenu) {

@@ -1,5 +1,6 @@
 #include "ui/central/central_panel.h"
 
+#include "app/note_over_results.h"
 #include "i18n/unicode.h"
 #include "ui/grid/card_grid.h"
 #include "ui/note_view/note_view.h"
@@ -8,7 +9,7 @@
 namespace bw {
 
 CentralView central_view(const App& app) {
-    if (!text::trim(app.query).empty()) return CentralView::SearchResults;
+    if (!text::trim(app.query).empty() && !note_covers_results(app)) return CentralView::SearchResults;
     if (!app.note_view_shown || !app.current_note) return CentralView::Grid;
     return CentralView::NoteView;
 }

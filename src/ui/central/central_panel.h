@@ -13,7 +13,8 @@ namespace bw {
 enum class CentralView : std::uint8_t { SearchResults, Grid, NoteView };
 
 // A query of white space only counts as none; hiding the note view keeps the
-// note open and shows the grid.
+// note open and shows the grid. A note opened from the results is shown over
+// them until the note view is hidden or the search box is used again.
 CentralView central_view(const App& app);
 
 void central_panel(App& app);

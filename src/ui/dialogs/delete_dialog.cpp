@@ -4,10 +4,12 @@
 #include <system_error>
 
 #include "app/note_lifecycle.h"
+#include "config/config.h"
 #include "i18n/unicode.h"
 #include "imgui.h"
 #include "platform/file_io.h"
 #include "shape/display_text.h"
+#include "storage/front_matter.h"
 #include "storage/note_file.h"
 #include "storage/trash.h"
 #include "ui/dialogs/dialog_parts.h"
@@ -89,6 +91,15 @@ void move_note_to_trash(App& app, const std::filesystem::path& path, std::time_t
     if (auto moved = move_entry(path, target); !moved) return report_delete_error(app, moved.error());
 
     if (deleting_open_note) close_open_note(app);
+    // Nothing may point at the file that is gone: the top bar's "Open in
+    // viewer" and the next start would only fail to open it.
+    if (app.last_opened_path == path) {
+        app.last_opened_path.reset();
+        if (app.config.last_open == relative_key(workspace, path)) {
+            app.config.last_open.reset();
+            (void)save_config(app.config);
+        }
+    }
     reload_workspace(app);
     set_status_str(app, tr("ゴミ箱（.trash）へ移動しました", "Moved to trash (.trash)"));
 }

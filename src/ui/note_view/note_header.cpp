@@ -178,12 +178,29 @@ void tag_editor(App& app) {
     const bool submitted = ImGui::InputTextWithHint("###bw-add-tag", hint.c_str(), &s.add_tag,
                                                     ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopStyleColor(3);
+    const bool refused = tag_has_refused_char(s.add_tag);
+    if (refused) {
+        const std::string why(tr("タグにカンマは使えません", "A tag can't contain a comma"));
+        ImVec2 size;
+        {
+            FontScope font(FontFamily::Proportional, 11.0f);
+            size = ImGui::CalcTextSize(why.c_str());
+        }
+        const ImVec2 field_min = ImGui::GetItemRectMin(), field_max = ImGui::GetItemRectMax();
+        flow.next(size.x);
+        // Beside the field: centred on its text line.
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        if (at.y < field_max.y)
+            ImGui::SetCursorScreenPos(ImVec2(at.x, (field_min.y + field_max.y - size.y) * 0.5f));
+        line_label(why, p.warn, 11.0f);
+    }
     ImGui::PopStyleVar();
 
     if (removed) app.actions.push_back(act::SetTags{tags_after_removing(tags, *removed)});
     if (submitted) {
         if (auto next = tags_after_adding(tags, s.add_tag)) app.actions.push_back(act::SetTags{std::move(*next)});
-        s.add_tag.clear();
+        // A refused tag stays in the field, next to the hint, to be mended.
+        if (!refused) s.add_tag.clear();
     }
 }
 

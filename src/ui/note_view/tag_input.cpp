@@ -14,8 +14,11 @@ std::string normalized_tag(std::string_view typed) {
     return std::string(text::trim(t));
 }
 
+bool tag_has_refused_char(std::string_view typed) { return typed.find(',') != std::string_view::npos; }
+
 std::optional<std::vector<std::string>> tags_after_adding(const std::vector<std::string>& tags,
                                                           std::string_view typed) {
+    if (tag_has_refused_char(typed)) return std::nullopt;
     std::string tag = normalized_tag(typed);
     if (tag.empty() || std::find(tags.begin(), tags.end(), tag) != tags.end()) return std::nullopt;
     std::vector<std::string> out = tags;

@@ -85,6 +85,7 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     ImGui::InputTextWithHint("###bw-search", hint.c_str(), &app.query);
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(5);
+    if (ImGui::IsItemActivated() || app.query != before) app.note_over_results = false;  // the results come back
     if (app.query != before) rerun_search(app);  // hits follow every keystroke
     st.shown_query = app.query;
 
