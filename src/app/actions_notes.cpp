@@ -27,10 +27,6 @@ namespace bw::dispatch {
 
 namespace {
 
-void status_with_error(App& app, std::string_view ja, std::string_view en, const std::string& e) {
-    set_status(app, tr_fmt(ja, en, {{"e", e}}));
-}
-
 // The open note now lives at `path` (its file was renamed or moved): point
 // the note, its list entry and the last-opened path there at once, so no
 // later save recreates the old file.
@@ -147,7 +143,7 @@ void apply(App& app, act::Rename& a) {
     if (!save_before_leaving(app) || !app.current_note) return;
     Note note = *app.current_note;
     const auto rename_failed = [&](const std::string& e) {
-        status_with_error(app, "名前を変更できませんでした: {e}", "Couldn't rename: {e}", e);
+        set_status(app, tr_fmt("名前を変更できませんでした: {e}", "Couldn't rename: {e}", {{"e", e}}));
     };
     if (auto writable = check_note_writable(note); !writable) return rename_failed(writable.error());
 
@@ -176,7 +172,7 @@ void apply(App& app, act::MoveNote& a) {
     // Its own folder: moving would only give it a numbered name.
     if (same_folder(a.folder, source.parent_path())) return;
     const auto move_failed = [&](const std::string& e) {
-        status_with_error(app, "移動できませんでした: {e}", "Couldn't move: {e}", e);
+        set_status(app, tr_fmt("移動できませんでした: {e}", "Couldn't move: {e}", {{"e", e}}));
     };
     std::error_code ec;
     std::filesystem::create_directories(a.folder, ec);
@@ -275,7 +271,7 @@ void apply(App& app, act::OpenFolder&) {
     // "100%" would otherwise open the wrong place.
     auto opened = open_path(folder, program_folders(app));
     if (!opened)
-        status_with_error(app, "フォルダを開けませんでした: {e}", "Couldn't open the folder: {e}", opened.error());
+        set_status(app, tr_fmt("フォルダを開けませんでした: {e}", "Couldn't open the folder: {e}", {{"e", opened.error()}}));
 }
 
 }  // namespace bw::dispatch

@@ -107,6 +107,47 @@ TEST(TextPairScanner, IgnoresCommentsAndStringContents) {
     EXPECT_EQ(pairs[0].en, "Real");
 }
 
+// A text handed to tr through anything but literals in place never reaches
+// the catalogs and shows in English in every language; the scanner must say
+// so rather than pass over it.
+TEST(TextPairScanner, ReportsCallsItCannotRead) {
+    struct Case {
+        const char* source;
+        std::vector<std::string> unread;  // names of the unread calls, in order
+    } cases[] = {
+        {R"cpp(tr("保存", "Save"); tr_fmt("{n} 件", "{n} notes", {{"n", n}});)cpp", {}},
+        {R"cpp(void say(std::string_view ja, std::string_view en) { set(tr_fmt(ja, en, {{"e", e}})); })cpp",
+         {"tr_fmt"}},
+        {R"cpp(auto a = tr(label, "Save");)cpp", {"tr"}},
+        {R"cpp(auto a = tr("保存", english);)cpp", {"tr"}},
+        {R"cpp(lookup_translation(row, ja, en);)cpp", {"lookup_translation"}},
+        {R"cpp(TextPair p{ja, en}; TextPair empty{};)cpp", {"TextPair"}},
+        {R"cpp(tr(row.label.ja, row.label.en); tr(m->name.ja, m->name.en); tr(p.ja, p.en);)cpp", {}},
+        {R"cpp(tr(a.ja, b.en);)cpp", {"tr"}},
+        {R"cpp(// tr(ja, en) in a comment
+               const char* s = "tr(ja, en)"; parser.tr(x); ok->tr(y);)cpp", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names;
+        for (const auto& call : bw::test::find_unread_calls(c.source)) names.push_back(call.name);
+        EXPECT_EQ(names, c.unread) << c.source;
+    }
+    auto calls = bw::test::find_unread_calls("tr(\"保存\", \"Save\");\n\n  tr(x, y);\n");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].line, 3u);
+}
+
+// Outside the translation mechanism itself, every shown text is written where
+// the scanner reads it.
+TEST(CatalogKeys, EveryShownTextIsReadableByTheScanner) {
+    const std::set<std::filesystem::path> mechanism = {"shape/display_text.h", "shape/display_text.cpp",
+                                                       "i18n/lookup.h", "i18n/lookup.cpp"};
+    for (const auto& call :
+         bw::test::find_unread_calls_under(std::filesystem::path(BW_SOURCE_DIR) / "src", mechanism))
+        ADD_FAILURE() << call.file << ":" << call.line << ": " << call.name
+                      << " with texts the catalog check cannot read; write the pair as literals in the call";
+}
+
 // The check behind CatalogKeys below, over a small fixture: it must notice a
 // key the code lacks, a key the catalog lacks, placeholders that do not match
 // and a catalog that does not parse, since data/ may carry no catalog yet.

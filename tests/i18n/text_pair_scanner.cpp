@@ -210,7 +210,39 @@ std::multiset<std::string> placeholder_names(std::string_view text) {
     return names;
 }
 
-std::vector<ScannedPair> scan_text_pairs(std::string_view s) {
+namespace {
+
+// `prefix.ja, prefix.en`: a TextPair handed on whole, whose own literals are
+// read where it is written. True with i past the second argument.
+bool read_forwarded_pair(std::string_view s, std::size_t& i) {
+    auto read_path = [&](std::size_t& k) {
+        skip_space(s, k);
+        std::size_t start = k;
+        while (k < s.size() && (is_ident(s[k]) || s[k] == '.' || s.substr(k, 2) == "->" || s[k] == '>')) ++k;
+        return s.substr(start, k - start);
+    };
+    std::size_t k = i;
+    std::string_view ja = read_path(k);
+    skip_space(s, k);
+    if (k >= s.size() || s[k] != ',') return false;
+    ++k;
+    std::string_view en = read_path(k);
+    if (!ja.ends_with(".ja") || !en.ends_with(".en")) return false;
+    if (ja.substr(0, ja.size() - 3) != en.substr(0, en.size() - 3)) return false;
+    i = k;
+    return true;
+}
+
+std::size_t line_of(std::string_view s, std::size_t at) {
+    return 1 + static_cast<std::size_t>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+struct Scan {
+    std::vector<ScannedPair> pairs;
+    std::vector<UnreadCall> unread;
+};
+
+Scan scan(std::string_view s) {
     struct Opener {
         std::string_view name;
         char open;
@@ -218,17 +250,20 @@ std::vector<ScannedPair> scan_text_pairs(std::string_view s) {
     };
     static constexpr Opener openers[] = {
         {"tr", '(', false}, {"tr_fmt", '(', false}, {"lookup_translation", '(', true}, {"TextPair", '{', false}};
-    std::vector<ScannedPair> pairs;
+    Scan out;
     for (std::size_t i = 0; i < s.size();) {
         if (skip_non_code(s, i)) continue;
         if (!is_ident(s[i])) {
             ++i;
             continue;
         }
+        std::size_t start = i;
         std::size_t end = i;
         while (end < s.size() && is_ident(s[end])) ++end;
         std::string_view word = s.substr(i, end - i);
         i = end;
+        // A member or another namespace's function of the same name is not ours.
+        if (start > 0 && (s[start - 1] == '.' || s[start - 1] == '>')) continue;
         for (const auto& opener : openers) {
             if (word != opener.name) continue;
             std::size_t j = end;
@@ -239,31 +274,76 @@ std::vector<ScannedPair> scan_text_pairs(std::string_view s) {
             }
             if (j >= s.size() || s[j] != opener.open) break;
             ++j;
-            if (opener.skips_row && !skip_argument(s, j)) break;
+            auto unread = [&] { out.unread.push_back({line_of(s, start), std::string(word)}); };
+            std::size_t args = j;
+            skip_space(s, args);
+            if (opener.open == '{' && args < s.size() && s[args] == '}') break;  // an empty pair
+            if (opener.skips_row && !skip_argument(s, j)) {
+                unread();
+                break;
+            }
+            std::size_t before = j;
+            if (read_forwarded_pair(s, j)) {
+                i = j;
+                break;
+            }
+            j = before;
             auto ja = read_literal(s, j);
-            if (!ja) break;
+            if (!ja) {
+                unread();
+                break;
+            }
             skip_space(s, j);
-            if (j >= s.size() || s[j] != ',') break;
+            if (j >= s.size() || s[j] != ',') {
+                unread();
+                break;
+            }
             ++j;
             auto en = read_literal(s, j);
-            if (!en) break;
-            pairs.push_back({*ja, *en});
+            if (!en) {
+                unread();
+                break;
+            }
+            out.pairs.push_back({*ja, *en});
             i = j;
             break;
         }
     }
-    return pairs;
+    return out;
 }
 
-std::vector<ScannedPair> scan_text_pairs_under(const std::filesystem::path& root) {
+std::vector<std::filesystem::path> source_files_under(const std::filesystem::path& root) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         auto ext = entry.path().extension();
         if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+std::vector<ScannedPair> scan_text_pairs(std::string_view s) { return scan(s).pairs; }
+
+std::vector<UnreadCall> find_unread_calls(std::string_view s) { return scan(s).unread; }
+
+std::vector<UnreadCall> find_unread_calls_under(const std::filesystem::path& root,
+                                                const std::set<std::filesystem::path>& mechanism) {
+    std::vector<UnreadCall> all;
+    for (const auto& file : source_files_under(root)) {
+        if (mechanism.count(std::filesystem::relative(file, root))) continue;
+        for (auto& call : find_unread_calls(read_file(file))) {
+            call.file = std::filesystem::relative(file, root).generic_string();
+            all.push_back(std::move(call));
+        }
+    }
+    return all;
+}
+
+std::vector<ScannedPair> scan_text_pairs_under(const std::filesystem::path& root) {
     std::vector<ScannedPair> pairs;
-    for (const auto& file : files)
+    for (const auto& file : source_files_under(root))
         for (auto& pair : scan_text_pairs(read_file(file))) pairs.push_back(std::move(pair));
     return pairs;
 }

@@ -20,6 +20,24 @@ struct ScannedPair {
 // Pairs in one source text, in order.
 std::vector<ScannedPair> scan_text_pairs(std::string_view source);
 
+// A call the scanner cannot read: tr, tr_fmt or lookup_translation (or a
+// TextPair) whose texts are not written as two literals in place, so the
+// catalogs would never get its key (a helper that takes the pair and hands
+// it on, a pair built from variables). Forwarding a TextPair's own fields
+// (`row.label.ja, row.label.en`) is readable: its literals are read where
+// the pair is written.
+struct UnreadCall {
+    std::size_t line = 0;
+    std::string name;  // tr, tr_fmt, lookup_translation or TextPair
+    std::string file;  // relative to the scanned root; empty for one source text
+};
+std::vector<UnreadCall> find_unread_calls(std::string_view source);
+
+// Unread calls of every source under `root`, except in the files (relative
+// to `root`) that define the translation mechanism itself.
+std::vector<UnreadCall> find_unread_calls_under(const std::filesystem::path& root,
+                                                const std::set<std::filesystem::path>& mechanism);
+
 // Pairs of every *.h and *.cpp under `root` (recursively), files in path
 // order, each file's pairs in order.
 std::vector<ScannedPair> scan_text_pairs_under(const std::filesystem::path& root);

@@ -462,5 +462,93 @@ TEST_F(Browse, TreeRowsFillTheViewAtEveryScrollPosition) {
     EXPECT_TRUE(row(order.size() - 1));  // the list's end was reached, in its place
 }
 
+// Rows are all one height: a name longer than the sidebar stays on its row,
+// cut with "…", and the row's hover text gives it whole (a wrapped name was
+// drawn over the rows below it).
+TEST_F(Browse, LongNamesStayOnTheirRowsWithTheWholeNameOnHover) {
+    const std::string folder = "A folder with a really long name that will not fit in the sidebar at all";
+    const std::string title = "A note whose title is far too long for the sidebar to show on one line";
+    note(folder + "/long.md", "title: " + title);
+    note(folder + "/short.md", "title: Short");
+    note("after.md", "title: After");
+    start();
+    ASSERT_TRUE(ui->click("arrow:" + folder));
+    ui->frames(2);
+    std::vector<test::ItemRecord> rows;
+    for (const auto& item : ui->items())
+        if (item.label.starts_with("folder:") || item.label.starts_with("note:")) rows.push_back(item);
+    ASSERT_GE(rows.size(), 5u) << ui->describe_items();
+    for (const test::DrawnText& t : ui->drawn_texts()) {
+        if (t.in_tooltip || t.window.find("bw-tree-scroll") == std::string::npos) continue;
+        const float line = ImGui::GetFontSize();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const test::ItemRecord& r) {
+            return t.pos.y + line * 0.5f >= r.rect.min.y && t.pos.y + line * 0.5f < r.rect.max.y;
+        });
+        ASSERT_NE(row, rows.end()) << "\"" << t.text << "\" drawn between rows";
+        EXPECT_GE(t.pos.y, row->rect.min.y - 1.0f) << "\"" << t.text << "\" leaves " << row->label;
+        EXPECT_LE(t.pos.y + line, row->rect.max.y + 1.0f) << "\"" << t.text << "\" leaves " << row->label;
+        if (t.width > 0) EXPECT_LE(t.pos.x + t.width, row->rect.max.x + 1.0f) << t.text;
+    }
+    EXPECT_TRUE(ui->saw_text("…"));
+    struct Hover {
+        std::string row, whole;
+    } hovers[] = {{"folder:" + folder, folder}, {"note:" + folder + "/long.md", title}};
+    for (const Hover& h : hovers) {
+        ASSERT_TRUE(ui->hover(h.row));
+        ui->advance(1.0f);
+        ui->frame();
+        const auto tips = ui->tooltip_texts();
+        EXPECT_NE(std::find(tips.begin(), tips.end(), h.whole), tips.end()) << h.row;
+    }
+}
+
+// Menus and hover texts keep their own padding inside the sidebar and the
+// grid, whose scroll areas set padding and spacing to zero, and a menu ends
+// below its last entry (the card menu's frame ran to the window's bottom).
+TEST_F(Browse, MenusAndHoverTextsHaveTheirPadding) {
+    note("work/card.md", "title: Card one");
+    start();
+    ASSERT_TRUE(ui->click("arrow:work"));
+    ui->frames(2);
+    ASSERT_TRUE(ui->hover("note:work/card.md"));
+    ui->advance(1.0f);
+    ui->frame();
+    const ImGuiWindow* tip = nullptr;
+    for (const test::DrawnText& t : ui->drawn_texts())
+        if (t.in_tooltip && t.text == "Card one") tip = ImGui::FindWindowByName(t.window.c_str());
+    ASSERT_TRUE(tip) << "no hover text over the row";
+    EXPECT_GE(tip->WindowPadding.x, 6.0f);
+    EXPECT_GE(tip->WindowPadding.y, 4.0f);
+    struct Menu {
+        const char* row;
+        const char* first;
+        const char* last;
+    } menus[] = {
+        {"card:work/card.md", "###bw-card-edit", "###bw-card-delete"},
+        {"folder:work", "###bw-new-note-here", "###bw-new-note-here"},
+        {"note:work/card.md", nullptr, nullptr},
+    };
+    for (const Menu& m : menus) {
+        SCOPED_TRACE(m.row);
+        ASSERT_TRUE(ui->click(m.row, ImGuiMouseButton_Right));
+        ui->frames(3);  // the menu takes its size
+        ASSERT_FALSE(ui->context()->OpenPopupStack.empty());
+        const ImGuiWindow* menu = ui->context()->OpenPopupStack.back().Window;
+        ASSERT_TRUE(menu);
+        EXPECT_GE(menu->WindowPadding.x, 8.0f);
+        EXPECT_GE(menu->WindowPadding.y, 6.0f);
+        if (m.first) {
+            const auto first = ui->item_rect(m.first), last = ui->item_rect(m.last);
+            ASSERT_TRUE(first && last) << ui->describe_items();
+            EXPECT_GE(first->min.x, menu->Pos.x + 8.0f);
+            EXPECT_GE(first->min.y, menu->Pos.y + 6.0f);
+            EXPECT_LE(menu->Pos.y + menu->Size.y, last->max.y + menu->WindowPadding.y + 2.0f);
+            EXPECT_GE(menu->Pos.y + menu->Size.y, last->max.y + 6.0f);
+        }
+        ui->press(ImGuiKey_Escape);
+        ui->frames(2);
+    }
+}
+
 }  // namespace
 }  // namespace bw

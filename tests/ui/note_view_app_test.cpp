@@ -438,6 +438,26 @@ TEST_F(NoteViewApp, OpeningAHitShowsTheNoteAndTheResultsComeBack) {
     EXPECT_EQ(app->query, "");
 }
 
+// A five-digit count sits whole between the field and the clear button
+// (it was cut on the left, "996 results" for 13996).
+TEST_F(NoteViewApp, SearchCountIsShownWholeBesideTheField) {
+    start("alpha text\n");
+    ASSERT_TRUE(ui->type_into("###bw-search", "lighthouse"));
+    ASSERT_EQ(app->results.size(), 1u);
+    app->notes.resize(20000, app->notes.front());
+    app->results.resize(13996, app->results.front());
+    ui->frames(2);
+    std::optional<DrawnText> count;
+    for (const DrawnText& t : ui->drawn_texts())
+        if (t.text == "13996 results") count = t;
+    ASSERT_TRUE(count.has_value());
+    const auto field = ui->item_rect("###bw-search");
+    const auto clear = ui->item_rect("Clear search  (Esc)");
+    ASSERT_TRUE(field && clear);
+    EXPECT_GE(count->pos.x, field->max.x) << "the count starts under the search field";
+    EXPECT_LE(count->pos.x + count->width, clear->min.x + 0.5f);
+}
+
 TEST_F(NoteViewApp, SearchBoxFiltersAsYouTypeAndEscapeClearsIt) {
     start("alpha text\n");
     ASSERT_TRUE(ui->type_into("###bw-search", "lighthouse"));

@@ -9,10 +9,12 @@
 #include "imgui_internal.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
+#include "i18n/unicode.h"
 #include "ui/central/central_frame.h"
 #include "ui/grid/grid_layout.h"
 #include "ui/grid/height_cache.h"
 #include "ui/grid/note_card.h"
+#include "ui/widgets/fit_line.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/screen_layout.h"
@@ -27,20 +29,21 @@ void folder_header(App& app, std::size_t note_count) {
     const float top = ImGui::GetCursorScreenPos().y;
     const float right = left + ImGui::GetContentRegionAvail().x;
     constexpr float BUTTON = 32.0f;
-    const std::string title = app.selected_folder && !app.selected_folder->empty()
-                                  ? shape_text(*app.selected_folder, false)
-                                  : std::string(tr("すべてのノート", "All notes"));
+    const bool folder = app.selected_folder && !app.selected_folder->empty();
+    const std::string full_title =
+        folder ? shape_text(*app.selected_folder, false) : std::string(tr("すべてのノート", "All notes"));
     const std::string count = tr_fmt("{count} 件", "{count} notes", {{"count", std::to_string(note_count)}});
-    const ImVec2 title_size = label_size(title, 18.0f, true);
     const ImVec2 count_size = label_size(count, 12.0f);
+    // The title gives way to the count and the button on a narrow window:
+    // cut with "…", not mid-letter.
+    const std::string title = fit_line(
+        full_title, right - BUTTON - count_size.x - 12.0f - left,
+        folder ? starts_right_to_left(*app.selected_folder) : ui_is_right_to_left(),
+        [](std::string_view s) { return label_size(s, 18.0f, true).x; });
+    const ImVec2 title_size = label_size(title, 18.0f, true);
     const float row_h = std::max({BUTTON, title_size.y, count_size.y});
     const float mid = top + row_h * 0.5f;
-    // The title gives way to the count and the button on a narrow window.
-    {
-        ImGui::PushClipRect(ImVec2(left, top), ImVec2(right - BUTTON - count_size.x - 12.0f, top + row_h), true);
-        draw_label(title, ImVec2(left, mid - title_size.y * 0.5f), 18.0f, im_color(p.text), true);
-        ImGui::PopClipRect();
-    }
+    draw_label(title, ImVec2(left, mid - title_size.y * 0.5f), 18.0f, im_color(p.text), true);
     const float count_x = std::min(left + title_size.x + 6.0f, right - BUTTON - count_size.x - 6.0f);
     draw_label(count, ImVec2(count_x, mid - count_size.y * 0.5f + 1.0f), 12.0f, im_color(p.muted));
     ImGui::SetCursorScreenPos(ImVec2(right - BUTTON, mid - BUTTON * 0.5f));

@@ -63,7 +63,9 @@ void card_context_menu(App& app, const std::filesystem::path& path, NoteColor co
     if (ImGui::MenuItem(with_id(tr("👁 ビューアーで開く", "👁 Open in viewer"), "###bw-card-view").c_str()))
         app.actions.push_back(act::OpenPath{path, OpenMode::Viewer});
     ImGui::Separator();
-    wrapping_label(tr("色", "Color"), im_color(p.muted), 11.0f);
+    // One line: a wrapping label in a popup that sizes itself to its
+    // contents has no width to wrap at, and stretched the menu downwards.
+    line_label(tr("色", "Color"), p.muted, 11.0f);
     const std::uint8_t picked = color_swatch_row(p, static_cast<std::uint8_t>(color));
     if (picked != NO_COLOR_PICKED) {
         app.last_opened_path = path;
@@ -166,9 +168,9 @@ float note_card(App& app, std::size_t index, float width, CachedCard& cached) {
     }
     if (item.added) {
         item_hover_text(note.rel_path);
-        if (ImGui::BeginPopupContextItem("bw-card-menu")) {
+        if (begin_context_menu("bw-card-menu")) {
             card_context_menu(app, path, color, pinned);
-            ImGui::EndPopup();
+            end_context_menu();
         }
     }
     ImGui::PopID();

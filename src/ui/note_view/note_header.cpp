@@ -58,11 +58,14 @@ void note_color_popup(App& app) {
 }
 
 // The seven buttons, the first at the right edge.
-void note_menu(App& app, float right, float center_y) {
+void note_menu(App& app, float left, float right, float center_y) {
     const Note& note = *app.current_note;
     const Palette& p = app.palette;
     NoteViewState& s = note_view_state(app);
-    const float spacing = ImGui::GetStyle().ItemSpacing.x * 0.5f;
+    // Closer together in a narrow pane (the smallest window with the
+    // assistant panel open), so the first button stays inside it.
+    const float spacing =
+        std::clamp((right - left - 7 * MENU_BUTTON) / 6.0f, 0.0f, ImGui::GetStyle().ItemSpacing.x * 0.5f);
     float x = right - 7 * MENU_BUTTON - 6 * spacing;
     const float y = center_y - MENU_BUTTON * 0.5f;
     auto place = [&] {
@@ -137,7 +140,7 @@ void note_header(App& app) {
     note_title_block(app);
     ImGui::PopClipRect();
 
-    note_menu(app, right, row.y + ROW_H * 0.5f);
+    note_menu(app, row.x, right, row.y + ROW_H * 0.5f);
     ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + ROW_H));
     ImGui::Dummy(ImVec2(0, 0));
 }

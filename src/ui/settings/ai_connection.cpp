@@ -136,8 +136,14 @@ void api_key_row(const Palette& pal, std::string& key, const char* env_name, std
 
 void model_picker(const char* id, std::string& setting, std::span<const ModelChoice> table, bool free_id) {
     row_caption(tr("モデル", "Model"));
-    ImGui::SetNextItemWidth(260.0f);
     const std::string closed = model_closed_text(setting, table);
+    // As wide as the chosen model's name (up to the form's width), so it
+    // is never cut; the ID field follows on the same line only with room.
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const float needed = ImGui::CalcTextSize(closed.c_str()).x + ImGui::GetFrameHeight() +
+                         ImGui::GetStyle().FramePadding.x * 2.0f + 4.0f;
+    const float combo_w = std::min(avail, std::max(260.0f, needed));
+    ImGui::SetNextItemWidth(combo_w);
     const ModelChoice* current = find_model_choice(setting, table);
     if (begin_settings_combo((std::string("##") + id).c_str(), closed.c_str())) {
         for (const ModelChoice& m : table) {
@@ -147,7 +153,7 @@ void model_picker(const char* id, std::string& setting, std::span<const ModelCho
         ImGui::EndCombo();
     }
     if (free_id) {
-        ImGui::SameLine();
+        if (combo_w + ImGui::GetStyle().ItemSpacing.x + 150.0f <= avail) ImGui::SameLine();
         settings_field(std::string("###") + id + "-id", tr("モデル名を直接入力", "or type a model ID"), setting,
                        slim_field(150.0f));
     }

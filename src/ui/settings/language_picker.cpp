@@ -166,10 +166,12 @@ void language_row(App& app, const Palette& pal, LanguageChoice entry, LanguageCh
         const FlowLayout layout = layout_flow(runs, metrics, opt);
         draw_flow(layout, runs, {rect.Min.x + 8.0f, rect.Min.y + (ROW_HEIGHT - layout.height) * 0.5f});
 
-        if (fixed) {
+        // A pinned row shows its pin; an unpinned one only offers it under
+        // the mouse, so the two states never look alike.
+        if (fixed && (pinned || hovered || pin_hovered)) {
             if (pin_hovered) dl->AddRectFilled(pin_rect.Min, pin_rect.Max, im_color(pal.subtle), 6.0f);
-            const ImVec2 size = label_size("📌", 12.0f);
-            draw_label("📌", {pin_rect.GetCenter().x - size.x * 0.5f, pin_rect.GetCenter().y - size.y * 0.5f}, 12.0f,
+            const ImVec2 size = label_size("📌", 14.0f);
+            draw_label("📌", {pin_rect.GetCenter().x - size.x * 0.5f, pin_rect.GetCenter().y - size.y * 0.5f}, 14.0f,
                        pinned ? im_color(pal.text) : faded(pal.muted));
         }
     }

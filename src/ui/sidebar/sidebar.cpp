@@ -14,6 +14,7 @@
 #include "ui/grid/height_cache.h"
 #include "ui/sidebar/folder_notes.h"
 #include "ui/sidebar/row_label.h"
+#include "ui/widgets/fit_line.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/screen_layout.h"
@@ -39,15 +40,21 @@ ImU32 hover_wash(const Palette& p, std::uint8_t dark_alpha, std::uint8_t light_a
     return p.dark ? IM_COL32(255, 255, 255, dark_alpha) : IM_COL32(0, 0, 0, light_alpha);
 }
 
-// Text laid out at `size`, wrapped at `wrap`, drawn with its left edge at x
-// and centred as a block on `mid`. `text` is the display form; `right_to_left`
-// says the text it was shaped from reads right to left.
-void row_text(std::string_view text, bool right_to_left, float x, float mid, float wrap, float size, Rgba color) {
+// One line of text at `size`, drawn with its left edge at x and centred on
+// `mid`. Rows are all one height, so a label wider than `max_width` is cut
+// with "…" (at its left end when it reads right to left) rather than
+// wrapped over the rows below; true when it was cut, and the row then shows
+// the whole name as its hover text. `text` is the display form;
+// `right_to_left` says the text it was shaped from reads right to left.
+bool row_text(std::string_view text, bool right_to_left, float x, float mid, float max_width, float size, Rgba color) {
+    const std::string fitted =
+        fit_line(text, max_width, right_to_left, [size](std::string_view s) { return label_size(s, size).x; });
     ImGuiFlowMetrics metrics;
     const RowLabel label =
-        row_label(text, right_to_left, flow_style(FontFamily::Proportional, size, im_color(color)), wrap);
+        row_label(fitted, right_to_left, flow_style(FontFamily::Proportional, size, im_color(color)), 0.0f);
     const FlowLayout layout = layout_flow(label.runs, metrics, label.options);
     draw_flow(layout, label.runs, ImVec2(x, mid - layout.height * 0.5f));
+    return fitted != text;
 }
 
 // A row's caption: a stored name, shaped only when its row is in view, or an
@@ -99,17 +106,18 @@ TreeRowResponse tree_row(const Palette& p, int depth, std::string_view icon, Row
     const ImVec2 icon_size = label_size(icon, 13.0f);
     draw_label(icon, ImVec2(x, mid - icon_size.y * 0.5f), 13.0f, im_color(p.muted));
     const float reserve = count > 0 ? 34.0f : 8.0f;
-    row_text(shown, right_to_left, x + 20.0f, mid, std::max(max.x - (x + 20.0f) - reserve, 20.0f), 13.5f, p.text);
+    if (row_text(shown, right_to_left, x + 20.0f, mid, std::max(max.x - (x + 20.0f) - reserve, 20.0f), 13.5f, p.text))
+        item_hover_text(shown);
     if (count > 0) {
         const std::string n = std::to_string(count);
         const ImVec2 s = label_size(n, 11.0f);
         draw_label(n, ImVec2(max.x - 10.0f - s.x, mid - s.y * 0.5f), 11.0f, im_color(p.muted));
     }
-    if (ImGui::BeginPopupContextItem("bw-folder-menu")) {
+    if (begin_context_menu("bw-folder-menu")) {
         const std::string entry =
             std::string(tr("+ このフォルダに新規ノート", "+ New note in this folder")) + "###bw-new-note-here";
         if (ImGui::MenuItem(entry.c_str())) r.new_note_here = true;
-        ImGui::EndPopup();
+        end_context_menu();
     }
     r.clicked = clicked && !r.toggled;
     ImGui::SetCursorScreenPos(ImVec2(min.x, max.y));
@@ -185,9 +193,9 @@ void folder_note_rows(const App& app, std::string_view key, int depth, std::vect
         draw_label("📄", ImVec2(x, mid - icon.y * 0.5f), 12.0f, im_color(p.muted));
         float reserve = 8.0f;
         if (note.front_matter.pinned) {
-            const ImVec2 pin = label_size("📌", 11.0f);
-            draw_label("📌", ImVec2(max.x - 10.0f - pin.x, mid - pin.y * 0.5f), 11.0f, im_color(p.muted));
-            reserve = 24.0f;
+            const ImVec2 pin = label_size("📌", 13.0f);
+            draw_label("📌", ImVec2(max.x - 10.0f - pin.x, mid - pin.y * 0.5f), 13.0f, im_color(p.text));
+            reserve = pin.x + 14.0f;
         }
         const std::string title = shape_text(note.title, false);
         row_text(title, starts_right_to_left(note.title), x + 19.0f, mid,
@@ -198,9 +206,9 @@ void folder_note_rows(const App& app, std::string_view key, int depth, std::vect
             const bool double_click = ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] >= 2;
             collected.push_back(act::OpenPath{note.path, double_click ? OpenMode::Viewer : OpenMode::Editor});
         }
-        if (ImGui::BeginPopupContextItem("bw-note-menu")) {
+        if (begin_context_menu("bw-note-menu")) {
             note_row_context_menu(collected, note.path);
-            ImGui::EndPopup();
+            end_context_menu();
         }
         ImGui::PopID();
     }

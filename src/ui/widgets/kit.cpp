@@ -83,7 +83,8 @@ WidgetResponse round_icon_button(Rgba hover_fill, Rgba icon_color, std::string_v
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (r.hovered || keyboard_focus) dl->AddCircleFilled(center, size * 0.5f, im_color(hover_fill), 32);
     ImGuiFlowMetrics metrics;
-    const FlowStyle style = flow_style(FontFamily::Proportional, size * 0.52f, im_color(icon_color));
+    // Large enough that small pictures read (📥, 📅) at the default scale.
+    const FlowStyle style = flow_style(FontFamily::Proportional, size * 0.62f, im_color(icon_color));
     auto [font, px] = metrics.font(style);
     font_bank(ImGui::GetCurrentContext()).want_text(font, icon);
     const ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, 0, icon.data(), icon.data() + icon.size());
@@ -189,6 +190,20 @@ std::uint8_t color_swatch_row(const Palette& palette, std::uint8_t current) {
     const std::uint8_t picked = color_swatches(palette, current);
     ImGui::EndGroup();
     return picked;
+}
+
+bool begin_context_menu(const char* id) {
+    // A popup takes its padding when it begins and its spacing item by item.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, MENU_PADDING);
+    const bool open = ImGui::BeginPopupContextItem(id);
+    ImGui::PopStyleVar();
+    if (open) ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, MENU_SPACING);
+    return open;
+}
+
+void end_context_menu() {
+    ImGui::PopStyleVar();
+    ImGui::EndPopup();
 }
 
 void right_aligned_lines(std::string_view text, Rgba color, bool strong, float size) {

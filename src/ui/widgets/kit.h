@@ -11,6 +11,7 @@
 //   view_mode_toggle({pal.border, pal.text, pal.accent, pal.accent_soft}, "👁", tr("表示", "Preview"), true);
 //   std::uint8_t pick = color_swatch_row(pal, current);  // 255: nothing picked this frame
 //   busy_spinner(pal.accent);                      // beside "Running…"
+//   if (begin_context_menu("bw-card-menu")) { ImGui::MenuItem("Open"); end_context_menu(); }
 //   small_label(pal, tr("タグ", "Tags"));
 //   paragraph_label(note_line, im_color(pal.text), false, 14);
 //   empty_state(pal, "📝", tr("ノートがありません", "No notes"), tr("…", "…"));
@@ -55,6 +56,14 @@ WidgetResponse view_mode_toggle(const ToggleColors& colors, std::string_view ico
 // The twelve note colours as swatches in a wrapping row; the index clicked
 // this frame (0–11), else NO_COLOR_PICKED. Changes nothing itself.
 std::uint8_t color_swatch_row(const Palette& palette, std::uint8_t current);
+
+// The right-click menu of the last item, with the kit's padding and spacing
+// whatever the surrounding area pushed (scroll areas set both to zero, which
+// a popup would otherwise inherit). end_context_menu() only when it is open.
+inline constexpr ImVec2 MENU_PADDING{12.0f, 10.0f};
+inline constexpr ImVec2 MENU_SPACING{8.0f, 6.0f};
+bool begin_context_menu(const char* id);
+void end_context_menu();
 // The swatches alone (what the row draws).
 std::uint8_t color_swatches(const Palette& palette, std::uint8_t current);
 // The translated name of a note colour (its swatch's hover text).

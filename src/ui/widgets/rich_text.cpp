@@ -191,7 +191,10 @@ void item_hover_text(std::string_view text, bool even_disabled) {
     const ImGuiHoveredFlags flags =
         ImGuiHoveredFlags_ForTooltip | (even_disabled ? ImGuiHoveredFlags_AllowWhenDisabled : 0);
     if (text.empty() || !ImGui::IsItemHovered(flags)) return;
+    // The tooltip's own padding, not the zero a scroll area may have pushed.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, TOOLTIP_PADDING);
     ImGui::BeginTooltip();
+    ImGui::PopStyleVar();
     ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     ImGui::TextUnformatted(text.data(), text.data() + text.size());

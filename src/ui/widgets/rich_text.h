@@ -88,6 +88,7 @@ namespace bw {
 // The hover text of the last item, when it is hovered and `text` is not
 // empty (drawn so the test probe can read it). `even_disabled`: also over a
 // disabled item (the reason it is disabled).
+inline constexpr ImVec2 TOOLTIP_PADDING{10.0f, 7.0f};
 void item_hover_text(std::string_view text, bool even_disabled = false);
 
 // A one-line display text (a field's hint) cut with "…" to `width` in the

@@ -1,0 +1,97 @@
+// Review screenshots at the smallest window the program allows, in a real
+// window (Xvfb): the sidebar with long names, the card menu, the note's icon
+// buttons, and the assistant panel with a result in three long-worded
+// languages. Written to build/test-output/polish-<name>.png.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app.h"
+#include "app/app_fixture.h"
+#include "app/note_lifecycle.h"
+#include "i18n/languages.h"
+#include "imgui.h"
+#include "support/app_screenshot.h"
+#include "support/screenshot.h"
+
+namespace bw {
+namespace {
+
+const std::string LONG_FOLDER = "A folder with a really long name that will not fit in the sidebar at all";
+
+enum class Screen { Sidebar, CardMenu, NoteIcons, Assistant };
+
+struct Shot {
+    const char* name;
+    Screen screen;
+    const char* language;
+};
+
+const Shot SHOTS[] = {
+    {"sidebar-long-names", Screen::Sidebar, "en"}, {"card-menu", Screen::CardMenu, "en"},
+    {"note-icons", Screen::NoteIcons, "en"},       {"assistant-cs", Screen::Assistant, "cs"},
+    {"assistant-hu", Screen::Assistant, "hu"},     {"assistant-uz", Screen::Assistant, "uz"},
+};
+
+class PolishScreens : public ::testing::TestWithParam<Shot> {};
+
+TEST_P(PolishScreens, AtTheSmallestWindow) {
+    const Shot& shot = GetParam();
+    test::AppFixture f;
+    test::write_note_file(f.workspace() / (LONG_FOLDER + "/long.md"),
+                          "A note whose title is far too long for the sidebar to show on one line", "Body.\n");
+    test::write_note_file(f.workspace() / "plan.md", "Launch plan", "# Launch\n\nThe venue and the budget.\n");
+    test::write_note_file(f.workspace() / "ideas.md", "Quick ideas", "- tidy the garage\n");
+    const bool assistant = shot.screen == Screen::Assistant;
+    f.write_settings([&](Config& c) {
+        c.language = LanguageChoice::fixed(*language_row_by_code(shot.language));
+        c.provider = Provider::AnthropicApi;
+        c.api_key = "sk-ant-test";
+        c.llm_panel_open = assistant;
+    });
+    test::AppShotOptions options;
+    options.window.width = 880;
+    options.window.height = 560;
+    options.frames = 12;
+    options.seams = [&](AppSeams& seams) { seams = f.seams(); };
+    options.prepare = [&](App& app) {
+        app.expanded_folders.insert(LONG_FOLDER);
+        if (shot.screen == Screen::NoteIcons || assistant) {
+            auto i = find_note_index(app, f.workspace() / "plan.md");
+            ASSERT_TRUE(i);
+            ASSERT_TRUE(open_note(app, app.notes[*i], Pane::Split));
+        }
+        if (assistant) {
+            app.assistant.action_id = "summary";
+            app.assistant.apply_mode = ApplyMode::Append;
+            app.assistant.status = AssistantStatus::Done;
+            app.assistant.result = "## Summary\n\n- The launch moves to May 12\n- The budget stays\n";
+            app.assistant.usage = {1234, 256};
+            app.assistant.elapsed = 7.42f;
+        }
+    };
+    // The card menu: a right click on the first card once the grid is drawn.
+    options.before_update = [&](App&, int frame) {
+        if (shot.screen != Screen::CardMenu) return;
+        ImGuiIO& io = ImGui::GetIO();
+        if (frame == 4) io.AddMousePosEvent(330.0f, 160.0f);
+        if (frame == 5) io.AddMouseButtonEvent(ImGuiMouseButton_Right, true);
+        if (frame == 6) io.AddMouseButtonEvent(ImGuiMouseButton_Right, false);
+    };
+    auto taken = test::capture_app(options);
+    ASSERT_TRUE(taken) << taken.error();
+    auto written = test::write_review_png(std::string("polish-") + shot.name, taken->image);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_GT(test::distinct_colours(taken->image, 64), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, PolishScreens, ::testing::ValuesIn(SHOTS),
+                         [](const ::testing::TestParamInfo<Shot>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace bw
