@@ -101,6 +101,9 @@ TEST(NoteViewScreenshot, DamagedSettingsToast) {
     write_file(fx.settings_file(), "{\"theme\": \"nord\", \"api_key\": \"sk-");
     AppShotOptions options;
     options.frames = 6;
+    // A clock standing still: the toast must not fade out however slowly
+    // the frames come.
+    options.seams = [](AppSeams& s) { s.clock = [] { return Instant(std::chrono::hours(1000)); }; };
     auto taken = capture_app(options);
     ASSERT_TRUE(taken) << taken.error();
     ASSERT_TRUE(taken->app->status);
