@@ -44,6 +44,7 @@ struct Seen {
     bool note_open = false;
     bool note_view_shown = false;
     bool editor_has_keyboard = false;
+    std::string keyboard_window;  // the window of the item holding the keyboard
     bool dirty = false;
     Pane pane = Pane::Split;
     std::filesystem::path note_path;
@@ -169,8 +170,9 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         seen.pane = app.pane;
         seen.query = app.query;
         seen.editor_text = app.editor_text;
-        seen.editor_has_keyboard = app.note_view_shown && GImGui->ActiveId != 0 && GImGui->ActiveIdWindow &&
-                                   std::string_view(GImGui->ActiveIdWindow->Name).find("bw-editor-pane") != std::string_view::npos;
+        seen.keyboard_window = GImGui->ActiveId != 0 && GImGui->ActiveIdWindow ? GImGui->ActiveIdWindow->Name : "";
+        seen.editor_has_keyboard =
+            app.note_view_shown && seen.keyboard_window.find("bw-editor-pane") != std::string::npos;
         if (app.current_note) seen.note_path = app.current_note->path;
         seen.results = app.query.empty() ? 0 : app.results.size();
         seen.missing_glyphs = count_missing_glyphs();
@@ -215,13 +217,17 @@ std::string new_note_with_editor() {
         xdotool({"key", "--clearmodifiers", "ctrl+n"});
         if (wait_for([](const Seen& s) { return s.note_view_shown && s.editor_has_keyboard; }, 10s)) return {};
     }
-    return "no new note with the editor focused";
+    std::lock_guard lock(mutex);
+    return "no new note with the editor focused (note view shown: " + std::to_string(seen.note_view_shown) +
+           ", keyboard in \"" + seen.keyboard_window + "\")";
 }
 
-// The window has drawn a few frames since it took the keyboard.
+// The window has drawn since it took the keyboard, and has gone quiet or
+// drawn a few frames more.
 std::string window_ready() {
     const int from = frames_now();
-    if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s); })) return "the window never settled";
+    if (!wait_for([&](const Seen& s) { return s.frames > from && (quiet(s) || s.frames > from + 3); }, 60s))
+        return "the window drew nothing after taking the keyboard";
     return {};
 }
 
@@ -289,7 +295,7 @@ TEST(EndToEnd, EveryKeyTypedBeforeACloseIsSaved) {
     });
     ASSERT_EQ(failure, "");
     const std::string text = read_file(path);
-    EXPECT_NE(text.find(typed), std::string::npos) << text;
+    EXPECT_NE(text.find(typed), std::string::npos) << path << ":\n" << text;
 }
 
 // Keys typed right after a shortcut that moves the keyboard go to where it
