@@ -210,6 +210,15 @@ struct App {
     std::string language_search;  // the settings window's language filter; never saved
     bool note_view_shown = false;
     bool focus_search = false;
+    // A click changed the screen under the pointer: the rest of its click
+    // sequence (the second click of a double-click, a drag) must not act on
+    // what is there now.
+    struct ClickGuard {
+        double armed_at = 0.0;  // ImGui time of the frame that changed the screen
+        bool button_held = false;  // the button was still down then
+        std::optional<Action> on_double_click;  // what finishing the double-click means
+    };
+    std::optional<ClickGuard> click_guard;
     Pane pane = Pane::Split;
     // Widths of the side panels as dragged (points); the sidebar's starts
     // from the settings, the assistant panel's at its default.

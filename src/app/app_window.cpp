@@ -3,8 +3,11 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +38,36 @@ GuiTexture upload_texture(const std::vector<std::uint8_t>& rgba, std::uint32_t s
     return reinterpret_cast<GuiTexture>(static_cast<std::uintptr_t>(id));
 }
 
+// Texts known before they are drawn, asked for as they change so the first
+// frame that shows them is drawn whole rather than with boxes until the next
+// rebuild: a note just opened (title and text), the workspace's titles after
+// a scan, the search results' snippets.
+struct WantedTexts {
+    std::optional<std::filesystem::path> note;
+    std::optional<std::uint64_t> notes_revision;
+    std::optional<std::uint64_t> results_revision;
+};
+
+void want_known_texts(const App& app, FontBank& bank, WantedTexts& last) {
+    std::optional<std::filesystem::path> note;
+    if (app.current_note) note = app.current_note->path;
+    if (note != last.note && app.current_note) {
+        for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace}) {
+            bank.want_text(family, app.current_note->title);
+            bank.want_text(family, app.editor_text);
+        }
+    }
+    last.note = note;
+    if (last.notes_revision != app.notes_revision) {
+        for (const Note& n : app.notes) bank.want_text(FontFamily::Proportional, n.title);
+        last.notes_revision = app.notes_revision;
+    }
+    if (last.results_revision != app.results_revision) {
+        for (const SearchHit& hit : app.results) bank.want_text(FontFamily::Proportional, hit.snippet);
+        last.results_revision = app.results_revision;
+    }
+}
+
 double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -58,6 +91,7 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     options.icon = RgbaImage{int(WINDOW_ICON_SIZE), int(WINDOW_ICON_SIZE), std::move(icon)};
 
     std::unique_ptr<App> app;
+    WantedTexts wanted;
     float applied_scale = 0.0f;
     bool first_frame_reported = false;
 
@@ -76,11 +110,28 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
             apply_theme(ctx, app->config.theme, app->config.font_size, scale);
             applied_scale = scale;
         }
-        const double now = seconds_now();
-        if (bank.update(now)) font_atlas_changed();
-        if (auto due = bank.rebuild_due_in(now))
-            request_repaint_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(*due)));
+        want_known_texts(*app, bank, wanted);
+        if (bank.update(seconds_now())) font_atlas_changed();
+        if (hooks.before_each_frame) hooks.before_each_frame(*app);
+    };
+    // Characters a frame found missing are baked for a frame of their own,
+    // so a screen settles without waiting for input. Characters no font has
+    // are remembered by the bank and want nothing more, so this ends.
+    cb.pending = [&]() -> std::optional<std::chrono::steady_clock::duration> {
+        auto due = font_bank(ImGui::GetCurrentContext()).rebuild_due_in(seconds_now());
+        if (!due) return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*due));
+    };
+    // Keys typed right after a shortcut that moves the keyboard (the search
+    // field, a new note's editor) wait until the move is done.
+    cb.hold_input = [&] {
+        if (!app) return false;
+        // The editor's requests are served only where the editor is drawn.
+        const bool editor_drawn = app->note_view_shown && app->pane != Pane::Preview && !dialog_open(app->dialog);
+        return app->focus_search || (editor_drawn && (app->focus_editor || app->pending_selection.has_value()));
+    };
+    cb.on_idle = [&] {
+        if (app && hooks.on_idle) hooks.on_idle(*app);
     };
     cb.frame = [&] { app->update(); };
     cb.after_render = [&] {

@@ -22,8 +22,14 @@ AppSeams gui_app_seams(ImGuiContext* ctx);
 struct AppWindowHooks {
     // After the first frame was drawn into the back buffer (benchmarks).
     std::function<void(App&)> after_first_frame;
+    // Before every frame, after the fonts were brought up to date (tests
+    // looking at the atlas the frame draws with).
+    std::function<void(App&)> before_each_frame;
     // After every frame was drawn (tests counting frames).
     std::function<void(App&)> after_each_frame;
+    // Each time the window goes to sleep with nothing scheduled: no repaint
+    // asked for, no font rebuild wanted, no autosave or job waiting (tests).
+    std::function<void(App&)> on_idle;
 };
 
 // Opens the window ("BrindleWick", 1380 × 900 points, at least 880 × 560,

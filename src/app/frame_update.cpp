@@ -3,6 +3,7 @@
 // the dialog, the status toast, and last the action queue.
 #include <algorithm>
 
+#include "app/click_guard.h"
 #include "app/dispatch.h"
 #include "app/frame_steps.h"
 #include "app/panel_layout.h"
@@ -130,11 +131,14 @@ void App::update() {
     drain_job_replies(*this);
     autosave_step(*this);
     check_outside_changes(*this);
+    guard_click_sequence(*this);
+    const ScreenKey screen_before = screen_key(*this);
     handle_shortcuts_imgui(*this);
     draw_panels(*this);
     show_dialogs(*this);
     show_status_toast(*this);
     run_action_queue(*this);
+    guard_if_screen_changed(*this, screen_before);
     if (auto next = next_frame_in(*this); next && seams.request_repaint_after) seams.request_repaint_after(*next);
 }
 

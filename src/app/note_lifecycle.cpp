@@ -7,6 +7,7 @@
 
 #include "app/outside_version.h"
 #include "config/config.h"
+#include "i18n/unicode.h"
 #include "search/search.h"
 #include "shape/display_text.h"
 #include "storage/note_file.h"
@@ -124,7 +125,13 @@ bool create_note(App& app, const std::filesystem::path& folder, std::string_view
     bool opened = true;
     if (auto i = find_note_index(app, *created)) {
         opened = open_note(app, app.notes[*i], Pane::Split);
-        if (opened) app.focus_editor = true;
+        if (opened) {
+            app.focus_editor = true;
+            // Writing starts below the heading the new file was given.
+            const std::size_t end = text::char_count(app.editor_text);
+            app.selection = {end, end};
+            app.pending_selection = app.selection;
+        }
     }
     set_status_str(app, tr("ノートを作成しました", "Note created"));
     return opened;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -191,19 +192,89 @@ void upload_font_texture() {
     release_free_memory();
 }
 
-void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb) {
+// A focus change takes two frames at most (ImGui resolves a keyboard-focus
+// request in the next frame); beyond that input flows again, so a request
+// that never resolves cannot keep keys from the window.
+constexpr int MAX_HELD_FRAMES = 4;
+// Frames drawn at close to empty the input queue. ImGui takes at least one
+// key change per frame, so this is thousands of keys; the bound only keeps a
+// broken frame from delaying the exit forever.
+constexpr int MAX_DRAIN_FRAMES = 20000;
+// How often a running hover delay is looked at again.
+constexpr auto HOVER_TICK = std::chrono::milliseconds(50);
+// Frames drawn in a row for ImGui's own settling (a window sizing itself, a
+// scroll request) without input. Enough for any of them to finish; the bound
+// keeps code that asks again every frame from keeping the loop awake.
+constexpr int MAX_SETTLING_FRAMES = 8;
+
+struct LoopState {
+    bool hold_input = false;  // the next frame leaves the input queue alone
+    int held_in_a_row = 0;
+    int settling_in_a_row = 0;
+};
+
+bool input_queued() { return ImGui::GetCurrentContext()->InputEventsQueue.Size > 0; }
+
+// Keys, characters or clicks still queued: what a user did, unlike pointer
+// moves and focus changes, which need no frame once the window closes.
+bool actions_queued() {
+    for (const ImGuiInputEvent& e : ImGui::GetCurrentContext()->InputEventsQueue)
+        if (e.Type == ImGuiInputEventType_Key || e.Type == ImGuiInputEventType_Text ||
+            e.Type == ImGuiInputEventType_MouseButton)
+            return true;
+    return false;
+}
+
+// A keyboard-focus request or an activation made in the frame just drawn,
+// which ImGui carries out in the next one.
+bool imgui_focus_under_way() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    return (g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_FocusApi)) || g.NavNextActivateId != 0;
+}
+
+// ImGui state that changes on the next frame without any input.
+bool imgui_settling() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (const ImGuiWindow* w : g.Windows) {
+        if (!w->Active) continue;
+        // A window sizing itself (a popup or tooltip's first frame is hidden).
+        if (w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0) return true;
+        if (w->ScrollTarget.x != FLT_MAX || w->ScrollTarget.y != FLT_MAX) return true;
+    }
+    return false;
+}
+
+// A hover delay still short of the longest one a tooltip waits for: with the
+// mouse at rest no event would come to finish it.
+bool hover_delay_running() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.HoverItemDelayId == 0) return false;
+    const ImGuiStyle& st = g.Style;
+    const float longest = std::max(st.HoverDelayNormal, st.HoverDelayShort) + st.HoverStationaryDelay;
+    return g.HoverItemDelayTimer <= longest || g.MouseStationaryTimer <= st.HoverStationaryDelay;
+}
+
+void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
     RunnerShared& s = shared();
     s.schedule.start_frame(RepaintSchedule::Clock::now());
     s.scale = window_scale(window);
+    ImGuiContext& g = *ImGui::GetCurrentContext();
     // Input queued by the GLFW callbacks since the last frame.
-    bool had_input = ImGui::GetCurrentContext()->InputEventsQueue.Size > 0;
+    bool had_input = input_queued() && !loop.hold_input;
 
     if (cb.before_frame) cb.before_frame();
     if (!ImGui::GetIO().Fonts->IsBuilt() || s.atlas_changed.exchange(false)) upload_font_texture();
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // A focus change is under way: the queue waits for the frame after it.
+    ImVector<ImGuiInputEvent> held;
+    if (loop.hold_input) held.swap(g.InputEventsQueue);
     ImGui::NewFrame();
+    if (loop.hold_input) {
+        for (const ImGuiInputEvent& e : g.InputEventsQueue) held.push_back(e);
+        g.InputEventsQueue.swap(held);
+    }
     if (cb.frame) cb.frame();
     ImGui::Render();
 
@@ -216,19 +287,42 @@ void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb) {
     if (cb.after_render) cb.after_render();
     glfwSwapBuffers(window);
 
-    if (had_input) s.schedule.request_at(RepaintSchedule::Clock::now());
+    const bool focus_pending = imgui_focus_under_way() || (cb.hold_input && cb.hold_input());
+    loop.held_in_a_row = focus_pending ? loop.held_in_a_row + 1 : 0;
+    loop.hold_input = focus_pending && loop.held_in_a_row <= MAX_HELD_FRAMES;
+
+    loop.settling_in_a_row = had_input ? 0 : loop.settling_in_a_row + 1;
+    const bool settling = imgui_settling() && loop.settling_in_a_row <= MAX_SETTLING_FRAMES;
+
+    const auto now = RepaintSchedule::Clock::now();
+    if (had_input || input_queued() || settling || loop.hold_input) s.schedule.request_at(now);
+    if (hover_delay_running()) s.schedule.request_at(now + HOVER_TICK);
+    if (cb.pending)
+        if (auto in = cb.pending()) s.schedule.request_at(now + std::max(*in, RepaintSchedule::Clock::duration::zero()));
 }
 
-void wait_for_next_frame() {
+void wait_for_next_frame(RunnerCallbacks& cb) {
     RunnerShared& s = shared();
     auto wait = s.schedule.wait_time(RepaintSchedule::Clock::now());
     if (!wait) {
+        if (cb.on_idle) cb.on_idle();
         glfwWaitEvents();
     } else if (*wait <= RepaintSchedule::Clock::duration::zero()) {
         glfwPollEvents();
     } else {
         glfwWaitEventsTimeout(std::chrono::duration<double>(*wait).count());
     }
+}
+
+// Keys and clicks the window received before it was told to close: frames
+// hand them to the screens, so the exit hook saves what was typed.
+void drain_input(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
+    // A round trip to the display server (the focus query) brings in every
+    // event it sent before answering, such as keys a tool typed just before
+    // asking the window to close.
+    glfwGetWindowAttrib(window, GLFW_FOCUSED);
+    glfwPollEvents();
+    for (int i = 0; i < MAX_DRAIN_FRAMES && actions_queued(); ++i) draw_one_frame(window, cb, loop);
 }
 
 }  // namespace
@@ -285,15 +379,17 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
 
     // ImGui windows take a couple of frames to size themselves.
     constexpr int STARTUP_FRAMES = 3;
+    LoopState loop;
     for (int frame_index = 0;; ++frame_index) {
         if (s.close_requested.exchange(false)) glfwSetWindowShouldClose(window, GLFW_TRUE);
         if (glfwWindowShouldClose(window)) break;
-        draw_one_frame(window, cb);
+        draw_one_frame(window, cb, loop);
         if (frame_index + 1 < STARTUP_FRAMES) request_repaint();
         if (s.close_requested || glfwWindowShouldClose(window)) continue;
-        wait_for_next_frame();
+        wait_for_next_frame(cb);
     }
 
+    drain_input(window, cb, loop);
     if (cb.on_exit) cb.on_exit();
     signals.remove();
     {

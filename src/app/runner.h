@@ -10,8 +10,18 @@
 //
 // Each loop iteration: before_frame, NewFrame, frame, Render, draw,
 // after_render, swap; then it waits for input or for the earliest repaint
-// request. After a frame that consumed input one more frame is drawn, because
+// request. It draws again at once while anything is still under way: input
+// left in ImGui's queue (ImGui hands fast key presses to frames one at a
+// time), a focus change not yet taken effect, a hover delay running towards
+// a tooltip, a window sizing itself, a scroll request, or what `pending`
+// reports. After a frame that consumed input one more frame is drawn, because
 // ImGui settles hover and active states one frame late.
+//
+// While a focus change is under way (ImGui's keyboard-focus requests, or
+// `hold_input`) the next frame leaves the queued input alone, so keys typed
+// right after a shortcut reach the field it focuses. Closing draws frames
+// until the queue is empty before on_exit, so no key the window received is
+// lost.
 //
 // Only one window runs at a time. All functions below except run_window may
 // be called from any thread, before, during or after a run.
@@ -45,6 +55,15 @@ struct RunnerCallbacks {
     std::function<void()> frame;         // the frame's drawing
     std::function<void()> after_render;  // after drawing into the back buffer, before the swap
     std::function<void()> on_exit;       // once, when the loop ends (window closed, signal, request_close)
+    // After a frame: true while a focus change that frame asked for has not
+    // taken effect yet; the next frame then takes no input.
+    std::function<bool()> hold_input;
+    // After a frame: the time until the program needs another frame on its
+    // own (zero: at once), nothing when it needs none.
+    std::function<std::optional<std::chrono::steady_clock::duration>()> pending;
+    // Each time the loop goes to sleep with nothing scheduled and nothing
+    // under way: it wakes only for input or a new request (tests).
+    std::function<void()> on_idle;
 };
 
 // Opens the window and runs the loop until the window closes; SIGTERM, SIGHUP

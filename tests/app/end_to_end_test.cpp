@@ -1,15 +1,19 @@
 // The whole program in a real window under Xvfb, driven from outside with
-// xdotool (real X key and pointer events): create a note, write a title
-// line and a paragraph, wait for the autosave, search for a word of it,
-// open the hit, and check the file on disk.
+// xdotool (real X key and pointer events) at full speed: what is typed and
+// clicked lands where the user meant it, and the screen settles on its own
+// while the mouse rests.
 //
 // The window runs on the test's main thread; a driver thread sends the
-// input and waits for what the frames report (no sleeping).
+// input and waits for what the frames report (no sleeping). The frames come
+// only from the program itself: nothing here keeps them coming, so a screen
+// that needs input to finish shows up as a failure.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -19,46 +23,48 @@
 #include "bw_item_hooks.h"
 #include "imgui_internal.h"
 #include "platform/programs.h"
+#include "support/run_tool.h"
+#include "support/screenshot.h"
 
 namespace bw::test {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A glyph the fonts' fallback is pointed at before every frame, with texture
+// coordinates no real glyph has: a character drawn without a glyph leaves
+// these in the frame's vertices.
+constexpr float MISSING_UV = -7.0f;
 
 // What the frames show, copied after each frame for the driver.
 struct Seen {
     int frames = 0;
+    int quiet_after = -1;  // frames drawn when the window last went to sleep with nothing to do
     bool note_open = false;
     bool note_view_shown = false;
+    bool editor_has_keyboard = false;
+    std::string keyboard_window;  // the window of the item holding the keyboard
     bool dirty = false;
+    Pane pane = Pane::Split;
     std::filesystem::path note_path;
+    std::string editor_text;
     std::size_t results = 0;
-    bool focus_search = true;
     std::string query;
-    std::optional<ImVec2> viewer_button;  // centre of a search hit's "👁 Viewer" button
+    int missing_glyphs = 0;  // in the last frame
+    bool tooltip_shown = false;
+    std::optional<Clock::time_point> first_tooltip;
+    std::map<std::string, ImVec2> items;  // centres of items by label, as last drawn
 };
 
 std::mutex mutex;
 std::condition_variable changed;
 Seen seen;
-std::optional<ImVec2> hit_button_this_frame;
 std::unordered_map<ImGuiID, ImRect> item_rects;
-
-// Runs a program found in the system's folders and returns its standard
-// output (trimmed).
-std::string run(std::vector<std::string> args) {
-    const auto exe = find_program(args.at(0), system_program_folders());
-    if (!exe) return {};
-    SpawnOptions options;
-    options.argv = std::move(args);
-    options.argv[0] = exe->string();
-    options.out = StdStream::Pipe;
-    auto ran = run_captured(std::move(options), 1 << 16, std::nullopt);
-    if (!ran) return {};
-    std::string text = std::move(ran->out);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
-}
+std::map<std::string, ImVec2> items_this_frame;
+ImFontGlyph marker;
+bool capture_next = false;
+std::optional<RgbaImage> captured;
 
 template <class Pred>
 bool wait_for(Pred pred, std::chrono::seconds limit = 30s) {
@@ -66,101 +72,94 @@ bool wait_for(Pred pred, std::chrono::seconds limit = 30s) {
     return changed.wait_for(lock, limit, [&] { return pred(seen); });
 }
 
-TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
-    AppFixture fx;
-    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
-    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+int frames_now() {
+    std::lock_guard lock(mutex);
+    return seen.frames;
+}
 
-    // Labels and rects of the items drawn, to find a search hit's button.
+// The window asleep with nothing scheduled after its last frame.
+bool quiet(const Seen& s) { return s.frames > 0 && s.quiet_after == s.frames; }
+
+std::string xdotool_path() {
+    auto exe = find_program("xdotool", system_program_folders());
+    return exe ? exe->string() : std::string();
+}
+
+std::string xdotool(std::vector<std::string> args) {
+    args.insert(args.begin(), xdotool_path());
+    std::string out = run_tool(std::move(args));
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+std::string at(ImVec2 p) { return std::to_string(int(p.x)) + " " + std::to_string(int(p.y)); }
+
+int count_missing_glyphs() {
+    int n = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return 0;
+    for (const ImDrawList* list : data->CmdLists)
+        for (int i = 0; i < list->VtxBuffer.Size; ++i)
+            if (list->VtxBuffer[i].uv.x == MISSING_UV) {
+                ++n;
+                i += 3;  // the rest of this glyph's quad
+            }
+    return n;
+}
+
+bool tooltip_visible() {
+    for (const ImGuiWindow* w : GImGui->Windows)
+        if ((w->Flags & ImGuiWindowFlags_Tooltip) && w->Active && w->HiddenFramesCannotSkipItems == 0 &&
+            w->HiddenFramesCanSkipItems == 0)
+            return true;
+    return false;
+}
+
+// Runs the program in its window on this thread while `drive` sends input
+// from another; `drive` returns what went wrong, empty when nothing did. The
+// window closes after `drive` unless it closed it itself.
+std::string run_driven(AppFixture& fx, std::function<std::string(const std::string& wid)> drive) {
+    {
+        std::lock_guard lock(mutex);
+        seen = Seen{};
+        captured.reset();
+        capture_next = false;
+    }
+    if (xdotool_path().empty()) return "xdotool is not installed";
+    marker = ImFontGlyph{};
+    marker.Visible = 1;
+    marker.X0 = 1, marker.Y0 = 1, marker.X1 = 6, marker.Y1 = 12;
+    marker.U0 = marker.V0 = marker.U1 = marker.V1 = MISSING_UV;
+
+    // Labels and rects of the items drawn, to find buttons and cards.
     bw_item_hooks().item_add = [](ImGuiContext*, ImGuiID id, const ImRect& bb, const ImGuiLastItemData*) {
         item_rects[id] = bb;
     };
     bw_item_hooks().item_info = [](ImGuiContext*, ImGuiID id, const char* label, int) {
-        if (std::string_view(label).starts_with("👁 Viewer") && item_rects.contains(id))
-            hit_button_this_frame = item_rects[id].GetCenter();
+        if (item_rects.contains(id)) items_this_frame.emplace(label, item_rects[id].GetCenter());
     };
 
     std::string failure;
     std::thread driver([&] {
-        auto fail = [&](std::string why) {
-            failure = std::move(why);
-            request_close();
-        };
         // By process: other tests may have windows of the same title open.
-        const std::string wid =
-            run({"xdotool", "search", "--sync", "--pid", std::to_string(getpid()), "--name", "^BrindleWick$"});
-        if (wid.empty()) return fail("window not found");
-        // Keys go to the focused window (this test runs alone on the display).
-        run({"xdotool", "windowfocus", "--sync", wid});
-        int focused_at = 0;
-        {
-            std::lock_guard lock(mutex);
-            focused_at = seen.frames;
+        const std::string wid = xdotool({"search", "--sync", "--pid", std::to_string(getpid()), "--name", "^BrindleWick$"});
+        if (wid.empty()) {
+            failure = "window not found";
+        } else {
+            // Keys go to the focused window (this test runs alone on the display).
+            xdotool({"windowfocus", "--sync", wid});
+            failure = drive(wid);
         }
-        if (!wait_for([&](const Seen& s) { return s.frames > focused_at + 3; })) return fail("no frames");
-        auto input = [&](std::vector<std::string> args) {
-            args.insert(args.begin(), "xdotool");
-            run(std::move(args));
-        };
-
-        // On a loaded machine the first key can reach the server before the
-        // window holds the keyboard; press again (a late first press only
-        // makes a second note, and the test follows whichever is open).
-        bool created = false;
-        for (int attempt = 0; attempt < 3 && !created; ++attempt) {
-            input({"key", "--clearmodifiers", "ctrl+n"});
-            created = wait_for([](const Seen& s) { return s.note_open && s.note_view_shown; }, 10s);
-        }
-        if (!created) return fail("no new note");
-        input({"type", "--delay", "15", "Harbor log"});
-        input({"key", "Return"});
-        input({"type", "--delay", "15", "The lighthouse keeper counts gulls."});
-
-        // The autosave writes the file 1.2 s after the last keystroke.
-        std::filesystem::path path;
-        const bool saved = wait_for([&](const Seen& s) {
-            path = s.note_path;
-            const std::string text = read_file(s.note_path);
-            return !s.dirty && text.find("The lighthouse keeper counts gulls.") != std::string::npos;
-        });
-        if (!saved) return fail("autosave did not write the paragraph: " + read_file(path));
-
-        input({"key", "Escape"});  // back to the cards; the note stays open
-        // Under load the typed word can reach the window before the field
-        // holds the keyboard; then focus it again and type over what's there.
-        bool found = false;
-        for (int attempt = 0; attempt < 3 && !found; ++attempt) {
-            input({"key", "--clearmodifiers", "ctrl+f"});
-            // The field takes the keyboard a frame after the request is seen.
-            int asked_at = 0;
-            {
-                std::lock_guard lock(mutex);
-                asked_at = seen.frames;
-            }
-            if (!wait_for([&](const Seen& s) { return !s.focus_search && s.frames > asked_at + 3; }))
-                return fail("search field not focused");
-            input({"key", "--clearmodifiers", "ctrl+a"});
-            input({"type", "--delay", "15", "lighthouse"});
-            found = wait_for([](const Seen& s) { return s.results == 1 && s.query == "lighthouse"; }, 10s);
-        }
-        if (!found) return fail("search found no single hit: " + std::to_string(seen.results) + " for \"" + seen.query + "\"");
-
-        // Open the hit with a click on its "👁 Viewer" button.
-        if (!wait_for([](const Seen& s) { return s.viewer_button.has_value(); }))
-            return fail("the search results show no viewer button");
-        ImVec2 at;
-        {
-            std::lock_guard lock(mutex);
-            at = *seen.viewer_button;
-        }
-        run({"xdotool", "mousemove", "--window", wid, std::to_string(int(at.x)), std::to_string(int(at.y)),
-             "click", "1"});
-        if (!wait_for([&](const Seen& s) { return s.note_view_shown && s.note_path == path; }))
-            return fail("the hit did not open");
         request_close();
     });
 
     AppWindowHooks hooks;
+    hooks.before_each_frame = [](App&) {
+        for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+            marker.AdvanceX = font->FallbackAdvanceX;
+            font->FallbackGlyph = &marker;
+        }
+    };
     hooks.after_each_frame = [](App& app) {
         GImGui->TestEngineHookItems = true;
         std::lock_guard lock(mutex);
@@ -168,27 +167,285 @@ TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
         seen.note_open = app.current_note.has_value();
         seen.note_view_shown = app.note_view_shown;
         seen.dirty = app.dirty;
-        seen.focus_search = app.focus_search;
+        seen.pane = app.pane;
         seen.query = app.query;
+        seen.editor_text = app.editor_text;
+        seen.keyboard_window = GImGui->ActiveId != 0 && GImGui->ActiveIdWindow ? GImGui->ActiveIdWindow->Name : "";
+        seen.editor_has_keyboard =
+            app.note_view_shown && seen.keyboard_window.find("bw-editor-pane") != std::string::npos;
         if (app.current_note) seen.note_path = app.current_note->path;
         seen.results = app.query.empty() ? 0 : app.results.size();
-        seen.viewer_button = hit_button_this_frame;
-        hit_button_this_frame.reset();
+        seen.missing_glyphs = count_missing_glyphs();
+        seen.tooltip_shown = tooltip_visible();
+        if (seen.tooltip_shown && !seen.first_tooltip) seen.first_tooltip = Clock::now();
+        seen.items = std::move(items_this_frame);
+        items_this_frame.clear();
+        if (capture_next) {
+            captured = read_back_buffer();
+            capture_next = false;
+        }
         changed.notify_all();
-        request_repaint_after(50ms);  // keep frames coming while the driver waits
+    };
+    hooks.on_idle = [](App&) {
+        std::lock_guard lock(mutex);
+        seen.quiet_after = seen.frames;
+        changed.notify_all();
     };
     StartupArgs args;
     args.workspace_override = fx.workspace().string();
     auto r = run_app_window(args, hooks);
     driver.join();
     bw_item_hooks() = {};
-    ASSERT_TRUE(r) << r.error();
+    if (!r) return r.error();
+    return failure;
+}
+
+// The first item drawn whose label starts with `prefix`.
+std::optional<ImVec2> item_centre(const Seen& s, std::string_view prefix) {
+    for (const auto& [label, centre] : s.items)
+        if (std::string_view(label).starts_with(prefix) || std::string_view(label).find(prefix) != std::string_view::npos)
+            return centre;
+    return std::nullopt;
+}
+
+// Ctrl+N until a new note is open with its editor holding the keyboard. On a
+// loaded machine the first key can reach the server before the window holds
+// the keyboard; a late press only makes a second note, and the test follows
+// whichever is open.
+std::string new_note_with_editor() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdotool({"key", "--clearmodifiers", "ctrl+n"});
+        if (wait_for([](const Seen& s) { return s.note_view_shown && s.editor_has_keyboard; }, 10s)) return {};
+    }
+    std::lock_guard lock(mutex);
+    return "no new note with the editor focused (note view shown: " + std::to_string(seen.note_view_shown) +
+           ", keyboard in \"" + seen.keyboard_window + "\")";
+}
+
+// The window has drawn since it took the keyboard, and has gone quiet or
+// drawn a few frames more.
+std::string window_ready() {
+    const int from = frames_now();
+    if (!wait_for([&](const Seen& s) { return s.frames > from && (quiet(s) || s.frames > from + 3); }, 60s))
+        return "the window drew nothing after taking the keyboard";
+    return {};
+}
+
+TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+
+    std::filesystem::path path;
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (auto f = new_note_with_editor(); !f.empty()) return f;
+        xdotool({"type", "--delay", "15", "Harbor log"});
+        xdotool({"key", "Return"});
+        xdotool({"type", "--delay", "15", "The lighthouse keeper counts gulls."});
+
+        // The autosave writes the file 1.2 s after the last keystroke.
+        const bool saved = wait_for([&](const Seen& s) {
+            path = s.note_path;
+            return !s.dirty && read_file(s.note_path).find("The lighthouse keeper counts gulls.") != std::string::npos;
+        });
+        if (!saved) return "autosave did not write the paragraph: " + read_file(path);
+
+        xdotool({"key", "Escape"});  // back to the cards; the note stays open
+        xdotool({"key", "--clearmodifiers", "ctrl+f", "type", "--delay", "15", "lighthouse"});
+        if (!wait_for([](const Seen& s) { return s.results == 1 && s.query == "lighthouse"; }, 10s))
+            return "search found no single hit: " + std::to_string(seen.results) + " for \"" + seen.query + "\"";
+
+        // Open the hit with a click on its "👁 Viewer" button.
+        std::optional<ImVec2> button;
+        if (!wait_for([&](const Seen& s) { return (button = item_centre(s, "👁 Viewer")).has_value(); }))
+            return "the search results show no viewer button";
+        xdotool({"mousemove", "--window", wid, std::to_string(int(button->x)), std::to_string(int(button->y)), "click", "1"});
+        if (!wait_for([&](const Seen& s) { return s.note_view_shown && s.note_path == path; })) return "the hit did not open";
+        return {};
+    });
     ASSERT_EQ(failure, "");
 
-    const std::string text = read_file(seen.note_path);
+    const std::string text = read_file(path);
     EXPECT_NE(text.find("Harbor log\n"), std::string::npos) << text;
     EXPECT_NE(text.find("The lighthouse keeper counts gulls."), std::string::npos) << text;
-    EXPECT_EQ(seen.note_path.parent_path(), fx.workspace());
+    EXPECT_EQ(path.parent_path(), fx.workspace());
+}
+
+// 500 characters typed at full speed, then SIGTERM at once: the exit hook
+// runs only after the frames have handed every queued key to the editor.
+TEST(EndToEnd, EveryKeyTypedBeforeACloseIsSaved) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    std::string typed;
+    for (int i = 0; typed.size() < 500; ++i) typed += std::string("harbor lights ") + char('a' + i % 26) + " ";
+    typed.resize(500);
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+
+    std::filesystem::path path;
+    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (auto f = new_note_with_editor(); !f.empty()) return f;
+        {
+            std::lock_guard lock(mutex);
+            path = seen.note_path;
+        }
+        xdotool({"type", "--delay", "0", typed});
+        std::raise(SIGTERM);
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    const std::string text = read_file(path);
+    EXPECT_NE(text.find(typed), std::string::npos) << path << ":\n" << text;
+}
+
+// Keys typed right after a shortcut that moves the keyboard go to where it
+// moved: Ctrl+F then a word gives the whole query (the editor gets none of
+// it), and Ctrl+N then a line writes it below the new note's heading.
+TEST(EndToEnd, KeysTypedRightAfterAShortcutGoWhereItMovedTheKeyboard) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "lighthouse.md", "Lighthouse", "the lighthouse keeper\n");
+
+    std::filesystem::path path;
+    std::string editor_before, editor_after;
+    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        // Ctrl+N and the line in one go.
+        xdotool({"key", "--clearmodifiers", "ctrl+n", "type", "--delay", "0", "Hello world"});
+        const bool saved = wait_for([&](const Seen& s) {
+            path = s.note_path;
+            return s.note_open && !s.dirty && read_file(s.note_path).find("world") != std::string::npos;
+        });
+        if (!saved) return "the new note was not saved with the line: " + read_file(path);
+
+        {
+            std::lock_guard lock(mutex);
+            if (!seen.editor_has_keyboard) return "the new note's editor does not hold the keyboard";
+            editor_before = seen.editor_text;
+        }
+        xdotool({"key", "--clearmodifiers", "ctrl+f", "type", "--delay", "0", "lighthouse"});
+        // Every key is taken once the window is quiet again.
+        const int from = frames_now();
+        if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s) && !s.query.empty(); }, 10s))
+            return "no query after Ctrl+F: \"" + seen.query + "\"";
+        std::lock_guard lock(mutex);
+        editor_after = seen.editor_text;
+        if (seen.query != "lighthouse") return "the query is \"" + seen.query + "\"";
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    const std::string text = read_file(path);
+    const auto heading = text.find("# Untitled note"), line = text.find("Hello world");
+    ASSERT_NE(heading, std::string::npos) << text;
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_LT(heading, line) << text;
+    EXPECT_EQ(editor_after, editor_before);
+}
+
+// The first click of a double-click on a card opens the note; the second
+// lands on the note view, where it must not press what is there (the task
+// button once inserted "- [ ] " into the file).
+TEST(EndToEnd, DoubleClickOnACardLeavesTheFileAlone) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "harbor.md", "Harbor", "boats and gulls\n");
+    const std::string bytes_before = read_file(fx.workspace() / "harbor.md");
+
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        std::optional<ImVec2> card;
+        if (!wait_for([&](const Seen& s) { return (card = item_centre(s, "card:harbor.md")).has_value(); }))
+            return "no card drawn";
+        xdotool({"mousemove", "--window", wid, std::to_string(int(card->x)), std::to_string(int(card->y)), "click",
+                 "--repeat", "2", "--delay", "80", "1"});
+        const int from = frames_now();
+        if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s) && s.note_view_shown; }))
+            return "the note did not open";
+        std::lock_guard lock(mutex);
+        if (seen.dirty) return "the double-click changed the note: " + seen.editor_text;
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(read_file(fx.workspace() / "harbor.md"), bytes_before);
+}
+
+// With the mouse resting on a toolbar button and no other input, its
+// tooltip is drawn within a second.
+TEST(EndToEnd, ATooltipAppearsWhileTheMouseRests) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (auto f = new_note_with_editor(); !f.empty()) return f;
+        std::optional<ImVec2> button;
+        if (!wait_for([&](const Seen& s) { return (button = item_centre(s, "##bw-tb")).has_value(); }))
+            return "no toolbar button drawn";
+        const auto rested_at = Clock::now();
+        xdotool({"mousemove", "--window", wid, std::to_string(int(button->x)), std::to_string(int(button->y))});
+        if (!wait_for([](const Seen& s) { return s.first_tooltip.has_value(); }, 10s)) return "no tooltip while the mouse rests";
+        std::lock_guard lock(mutex);
+        const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(*seen.first_tooltip - rested_at);
+        if (after > 1s) return "the tooltip came after " + std::to_string(after.count()) + " ms";
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+}
+
+// Text in each of the program's script groups.
+constexpr const char* MIXED_SCRIPT_BODY =
+    "Latin: harbor lights, café, Straße\n"
+    "Cyrillic: маяк на берегу\n"
+    "Greek: ο φάρος του λιμανιού\n"
+    "Arabic: منارة الميناء\n"
+    "Hebrew: מגדלור הנמל\n"
+    "Devanagari: बंदरगाह का प्रकाशस्तंभ\n"
+    "Bengali: বন্দরের বাতিঘর\n"
+    "Tamil: துறைமுக கலங்கரை விளக்கம்\n"
+    "Telugu: ఓడరేవు దీపస్తంభం\n"
+    "Thai: ประภาคารท่าเรือ\n"
+    "Myanmar: ဆိပ်ကမ်း မီးပြတိုက်\n"
+    "Ethiopic: የወደብ መብራት\n"
+    "Japanese: みなとのとうだい カモメ\n"
+    "Han: 港口的灯塔 港口的燈塔\n"
+    "Hangul: 항구의 등대\n";
+
+// A note with text in every script group opened with a click, then the
+// mouse rests: the screen finishes drawing on its own, with no character
+// left without its glyph.
+TEST(EndToEnd, ANoteInEveryScriptSettlesWithTheMouseAtRest) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "scripts.md", "Scripts", MIXED_SCRIPT_BODY);
+
+    int missing = -1;
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        std::optional<ImVec2> card;
+        if (!wait_for([&](const Seen& s) { return (card = item_centre(s, "card:scripts.md")).has_value(); }))
+            return "no card drawn";
+        xdotool({"mousemove", "--window", wid, std::to_string(int(card->x)), std::to_string(int(card->y)), "click", "1"});
+        if (!wait_for([](const Seen& s) { return s.note_view_shown; })) return "the note did not open";
+        // What the user sees half a second later, with nothing else happening.
+        std::this_thread::sleep_for(500ms);
+        {
+            std::lock_guard lock(mutex);
+            capture_next = true;
+        }
+        request_repaint();
+        if (!wait_for([](const Seen&) { return captured.has_value(); })) return "no frame to capture";
+        const int from = frames_now();
+        if (!wait_for([&](const Seen& s) { return s.frames >= from && quiet(s); })) return "the window never settled";
+        std::lock_guard lock(mutex);
+        missing = seen.missing_glyphs;
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    ASSERT_TRUE(captured.has_value());
+    ASSERT_TRUE(write_review_png("settle-split", *captured));
+    EXPECT_EQ(missing, 0);
 }
 
 }  // namespace

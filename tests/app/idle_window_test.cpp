@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "app/app_window.h"
@@ -13,7 +15,6 @@ namespace bw {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 TEST(IdleWindow, NoFramesWhileNothingHappens) {
     test::AppFixture f;
@@ -21,27 +22,35 @@ TEST(IdleWindow, NoFramesWhileNothingHappens) {
     f.write_settings();
 
     std::atomic<int> frames{0};
-    std::atomic<Clock::rep> last_frame{0};
+    std::mutex mutex;
+    std::condition_variable quiet;
+    std::optional<int> at_quiet;  // frames drawn when the window first had nothing scheduled
     AppWindowHooks hooks;
-    hooks.after_each_frame = [&](App&) {
-        last_frame = Clock::now().time_since_epoch().count();
-        ++frames;
+    hooks.after_each_frame = [&](App&) { ++frames; };
+    // The window's first frames (fonts, input settling) take as long as the
+    // machine's load makes them; the count starts once the window itself has
+    // nothing left to do: no repaint asked for, no font rebuild wanted, no
+    // autosave or job waiting.
+    hooks.on_idle = [&](App&) {
+        std::lock_guard lock(mutex);
+        if (!at_quiet) {
+            at_quiet = frames.load();
+            quiet.notify_all();
+        }
     };
-    // The window's first frames (fonts, input settling) come first; how long
-    // they take depends on the machine's load. Once a second has passed
-    // without a frame, the next two seconds are counted.
-    int at_quiet = -1, after_period = -1;
+    int after_period = -1;
+    std::optional<int> quiet_count;
     std::jthread watcher([&] {
-        const auto give_up = Clock::now() + 20s;
-        while (Clock::now() < give_up) {
-            std::this_thread::sleep_for(100ms);
-            const Clock::time_point last{Clock::duration(last_frame.load())};
-            if (frames > 0 && Clock::now() - last >= 1s) {
-                at_quiet = frames;
-                std::this_thread::sleep_for(2s);
-                after_period = frames;
-                break;
-            }
+        {
+            std::unique_lock lock(mutex);
+            quiet.wait_for(lock, 60s, [&] { return at_quiet.has_value(); });
+            quiet_count = at_quiet;
+        }
+        if (quiet_count) {
+            // The measured period: a window that repaints on its own draws
+            // frames in it.
+            std::this_thread::sleep_for(2s);
+            after_period = frames;
         }
         request_close();
     });
@@ -50,8 +59,8 @@ TEST(IdleWindow, NoFramesWhileNothingHappens) {
     auto ran = run_app_window(args, hooks);
     watcher.join();
     ASSERT_TRUE(ran.has_value()) << ran.error();
-    ASSERT_GE(at_quiet, 1) << "the window never went quiet: " << frames << " frames";
-    EXPECT_EQ(after_period, at_quiet);
+    ASSERT_TRUE(quiet_count.has_value()) << "the window never went quiet: " << frames << " frames";
+    EXPECT_EQ(after_period, *quiet_count);
 }
 
 }  // namespace

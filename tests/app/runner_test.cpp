@@ -16,6 +16,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "misc/cpp/imgui_stdlib.h"
 #include "support/ui_harness.h"
 
 #ifdef BW_HAVE_X11
@@ -136,6 +137,65 @@ TEST(WindowRunner, DelayedRepaintWakesTheIdleLoop) {
     auto result = run_window(WindowOptions{}, std::move(cb));
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(delayed_frames, 1);
+}
+
+// ImGui hands a key's presses to frames one at a time. Presses still queued
+// when the window is told to close reach frames before the exit callback,
+// whichever way the close comes.
+TEST(WindowRunner, KeysQueuedAtCloseReachFramesBeforeTheExitCallback) {
+    constexpr int PRESSES = 40;
+    for (bool by_signal : {false, true}) {
+        int frames = 0, presses = 0, presses_at_exit = -1, queued_at_exit = -1;
+        RunnerCallbacks cb;
+        cb.frame = [&] {
+            if (ImGui::IsKeyPressed(ImGuiKey_A, false)) ++presses;
+            if (++frames != 3) return;
+            for (int i = 0; i < PRESSES; ++i) {
+                ImGui::GetIO().AddKeyEvent(ImGuiKey_A, true);
+                ImGui::GetIO().AddKeyEvent(ImGuiKey_A, false);
+            }
+            if (by_signal)
+                kill(getpid(), SIGTERM);
+            else
+                request_close();
+        };
+        cb.on_exit = [&] {
+            presses_at_exit = presses;
+            queued_at_exit = ImGui::GetCurrentContext()->InputEventsQueue.Size;
+        };
+        auto result = run_window(WindowOptions{}, std::move(cb));
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(presses_at_exit, PRESSES) << (by_signal ? "SIGTERM" : "request_close");
+        EXPECT_EQ(queued_at_exit, 0);
+    }
+}
+
+// Characters typed in the same instant as a keyboard-focus request go to the
+// field it focuses: the frame that carries out the request takes no input.
+TEST(WindowRunner, KeysTypedWithAFocusRequestReachTheFocusedField) {
+    std::string field;
+    int frames = 0, asked_at = -1;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        ++frames;
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::Begin("field window");
+        if (frames == 3) {
+            ImGui::SetKeyboardFocusHere();
+            for (char c : std::string("harbor")) ImGui::GetIO().AddInputCharacter(c);
+            asked_at = frames;
+        }
+        ImGui::InputText("##field", &field);
+        ImGui::End();
+        // Frames enough for any settling; lost characters never come back.
+        if (field == "harbor" || (asked_at > 0 && frames > asked_at + 20))
+            request_close();
+        else if (asked_at > 0)
+            request_repaint();
+    };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(field, "harbor");
 }
 
 TEST(WindowRunner, CloseSignalsEndTheLoopThroughTheExitCallback) {

@@ -165,6 +165,9 @@ float note_card(App& app, std::size_t index, float width, CachedCard& cached) {
     if (item.clicked) {
         const bool double_click = ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] >= 2;
         app.actions.push_back(act::OpenPath{path, double_click ? OpenMode::Viewer : OpenMode::Editor});
+        // The note view replaces the cards under the pointer: a second click
+        // finishing a double-click means the viewer, not what is now there.
+        if (!double_click) app.click_guard = App::ClickGuard{ImGui::GetTime(), false, act::OpenPath{path, OpenMode::Viewer}};
     }
     if (item.added) {
         item_hover_text(note.rel_path);

@@ -180,6 +180,8 @@ void tag_editor(App& app) {
     // Enter both submits and ends the editing: exactly "focus lost with Enter".
     const bool submitted = ImGui::InputTextWithHint("###bw-add-tag", hint.c_str(), &s.add_tag,
                                                     ImGuiInputTextFlags_EnterReturnsTrue);
+    // ImGui's field draws with the atlas as it is: its characters are asked for here.
+    font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), s.add_tag);
     ImGui::PopStyleColor(3);
     const bool refused = tag_has_refused_char(s.add_tag);
     if (refused) {

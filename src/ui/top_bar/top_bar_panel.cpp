@@ -89,6 +89,8 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     const std::string hint = fit_to_width(full_hint, field_w - ImGui::GetStyle().FramePadding.x * 2.0f);
     const std::string before = app.query;
     ImGui::InputTextWithHint("###bw-search", hint.c_str(), &app.query);
+    // ImGui's field draws with the atlas as it is: its characters are asked for here.
+    font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), app.query);
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(5);
     if (ImGui::IsItemActivated() || app.query != before) app.note_over_results = false;  // the results come back
