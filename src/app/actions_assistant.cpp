@@ -153,7 +153,10 @@ void apply_assistant_result(App& app, ApplyMode mode, bool confirmed) {
     }
     // Half an answer reaches a note only when the user says so; the panel
     // asks next to the apply choices.
-    if (app.assistant.status == AssistantStatus::Incomplete && !confirmed) {
+    // An answer still coming in is just as unfinished once appended.
+    const bool unfinished = app.assistant.status == AssistantStatus::Incomplete ||
+                            (app.assistant.status == AssistantStatus::Running && mode == ApplyMode::Append);
+    if (unfinished && !confirmed) {
         app.assistant.confirm_apply = mode;
         return;
     }

@@ -417,6 +417,27 @@ TEST_F(Assistant, AnAnswerThatEndedEarlyIsAppliedOnlyWhenConfirmed) {
     EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "HALF\n");
 }
 
+// An answer still streaming is no more finished than one that ended early:
+// appending it asks first. A question asked about one answer never carries
+// over to the next run, where one click would apply an answer nobody agreed to.
+TEST_F(Assistant, AppendingAnUnfinishedAnswerAsksAndTheQuestionDiesWithItsRun) {
+    open("plan.md");
+    act(act::RunAssistant{"organize"});
+    ASSERT_EQ(app->assistant.status, AssistantStatus::Running);
+    app->assistant.result = "half of the ans";  // streamed so far
+    act(act::ApplyResult{ApplyMode::Append});
+    EXPECT_EQ(app->assistant.confirm_apply, ApplyMode::Append);
+    EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "alpha\n");
+
+    script = {AiEvent::text_delta("HALF"), AiEvent::incomplete("the connection closed before the answer was complete")};
+    finish_run();
+    act(act::ApplyResult{ApplyMode::ReplaceNote});
+    ASSERT_EQ(app->assistant.confirm_apply, ApplyMode::ReplaceNote);
+    act(act::RunAssistant{"organize"});
+    EXPECT_EQ(app->assistant.confirm_apply, std::nullopt) << "the question belonged to the previous answer";
+    EXPECT_EQ(read_note(f.workspace(), f.workspace() / "plan.md")->body, "alpha\n");
+}
+
 TEST_F(Assistant, ApplyWithAFailedSaveKeepsTheTextDirtyAndSaysSaveFailed) {
     run_on_plan(*this, "summary", "S");
     open("sub/b.md");

@@ -373,6 +373,10 @@ TEST(CliRun, AToolPastALineOrAnswerCapIsStoppedAsIncomplete) {
          "echo '{\"type\":\"stream_event\",\"event\":{\"type\":\"content_block_start\",\"content_block\":{\"type\":"
          "\"text\"}}}'\nwhile :; do echo '" + delta + "'; done\n",
          AiEvent::incomplete("the answer passed the 2 MiB limit")},
+        {"claude's result line alone carries too long an answer", Provider::ClaudeSubscription,
+         "printf '{\"type\":\"result\",\"result\":\"'\nhead -c 3000000 /dev/zero | tr '\\0' x\n"
+         "printf '\"}\\n'\n",
+         AiEvent::error("No readable answer arrived (the answer passed the 2 MiB limit)")},
     };
     for (const Case& c : cases) {
         const char* name = c.provider == Provider::ClaudeSubscription ? "claude" : "codex";
@@ -383,7 +387,10 @@ TEST(CliRun, AToolPastALineOrAnswerCapIsStoppedAsIncomplete) {
         ASSERT_FALSE(events.empty()) << c.name;
         EXPECT_EQ(events.back(), c.last) << c.name;
         std::size_t text = 0;
-        for (const AiEvent& e : events) text += e.kind == AiEvent::Kind::TextDelta ? e.text.size() : 0;
+        for (const AiEvent& e : events) {
+            text += e.kind == AiEvent::Kind::TextDelta ? e.text.size() : 0;
+            EXPECT_NE(e.kind, AiEvent::Kind::Done) << c.name << ": a cut answer never finishes";
+        }
         EXPECT_LE(text, MAX_ANSWER_BYTES) << c.name;
         EXPECT_TRUE(test::process_gone_soon(std::stoi(test::read_file(tool.seen / "pid")))) << c.name;
     }

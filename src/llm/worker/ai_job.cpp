@@ -21,6 +21,9 @@ bool send_ai_event(EventSink& sink, AiEvent event) {
     case AiEvent::Kind::ThinkingDelta: thinking += event.text.size(); break;
     default: piece = false; break;
     }
+    // Past the cap the answer is cut whatever the provider says next: a
+    // final line that carried the refused text must not finish it as Done.
+    if (event.kind == AiEvent::Kind::Done && sink.over_cap) return false;
     if (piece) {
         if (sink.over_cap || text + thinking > MAX_ANSWER_BYTES) {
             sink.over_cap = true;
@@ -68,6 +71,7 @@ void start_ai_job(AssistantState& state, std::function<void()> repaint, AiReques
     state.thinking.clear();
     state.stop_reason.clear();
     state.ended_early.clear();
+    state.confirm_apply.reset();  // a question asked about the previous answer
     state.error.reset();
     state.usage = {};
     state.started = std::chrono::steady_clock::now();
