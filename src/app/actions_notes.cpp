@@ -269,9 +269,11 @@ void apply(App& app, act::OpenFolder&) {
     const std::filesystem::path folder = current_folder(app);
     // The plain path, not a file:// text: a folder named "C# notes" or
     // "100%" would otherwise open the wrong place.
-    auto opened = open_path(folder, program_folders(app));
-    if (!opened)
-        set_status(app, tr_fmt("フォルダを開けませんでした: {e}", "Couldn't open the folder: {e}", {{"e", opened.error()}}));
+    open_for_user_later(
+        app, [folder, folders = program_folders(app)] { return open_path(folder, folders); },
+        [](const std::string& e) {
+            return tr_fmt("フォルダを開けませんでした: {e}", "Couldn't open the folder: {e}", {{"e", e}});
+        });
 }
 
 }  // namespace bw::dispatch

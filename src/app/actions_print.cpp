@@ -15,7 +15,15 @@ namespace bw::dispatch {
 void apply(App& app, act::Print&) {
     std::optional<NoteForPage> note;
     if (app.current_note) note = NoteForPage{app.current_note->title, app.current_note->rel_path, app.editor_text};
-    set_status(app, print_note(note, app.config.print, program_folders(app)));
+    if (!note) {
+        set_status(app, print_note(note, app.config.print, program_folders(app)));
+        return;
+    }
+    // "Opened" only once the opener was watched without failing: off the
+    // window's thread, the result arriving as the status.
+    status_later(app, [note, options = app.config.print, folders = program_folders(app)]() -> std::optional<std::string> {
+        return print_note(note, options, folders);
+    });
 }
 
 // Success is silent; a failure arrives later on printer_action_rx and is

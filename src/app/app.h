@@ -236,6 +236,9 @@ struct App {
     PrinterListState printers;
     Sender<std::string> printer_action_tx;  // cloned into each printer-settings job
     Receiver<std::string> printer_action_rx;
+    // Openers are watched for a failing exit on their own thread, so a slow
+    // one never holds the window; the failure's status text comes back here.
+    std::pair<Sender<std::string>, Receiver<std::string>> opener_reports = make_channel<std::string>();
     AssistantState assistant;
     ExportDialogState export_dialog;
 

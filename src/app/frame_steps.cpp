@@ -45,6 +45,8 @@ void take_one_shot_replies(App& app) {
     take_export_reply(app.export_dialog, app.config);
     take_printer_list_reply(app.printers);
     if (auto status = take_printer_action_reply(app.printer_action_rx)) set_status(app, std::move(*status));
+    if (auto opener = app.opener_reports.second.try_recv(); opener.status == RecvStatus::Value)
+        set_status(app, std::move(*opener.value));
 }
 
 void drain_job_replies(App& app) {

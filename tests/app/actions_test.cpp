@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "app/dispatch.h"
+#include "app/frame_steps.h"
 #include "app/note_lifecycle.h"
+#include "app/system_access.h"
 #include "app_fixture.h"
 #include "storage/note_file.h"
 #include "support/fake_programs.h"
@@ -38,6 +40,13 @@ struct Actions : ::testing::Test {
         ASSERT_TRUE(app->current_note) << rel;
     }
     std::string status() const { return app->status ? app->status->text : std::string(); }
+    // Takes the frames' one-shot replies until a status arrives (bounded).
+    bool reported() {
+        return test::eventually([&] {
+            take_one_shot_replies(*app);
+            return app->status.has_value();
+        });
+    }
     std::string open_rel() const { return app->current_note ? app->current_note->rel_path : std::string(); }
 };
 
@@ -383,6 +392,7 @@ TEST_F(Actions, OpenFolderHandsTheFolderToTheOpenerAndReportsAFailure) {
 
     app->seams.program_folders = fake.folders();
     run(act::OpenFolder{});
+    EXPECT_TRUE(reported()) << "watched off the window's thread, reported in a later frame";
     EXPECT_EQ(status(), "Couldn't open the folder: xdg-open not found");
 
     const auto fifo = fake.file("args");
@@ -394,6 +404,37 @@ TEST_F(Actions, OpenFolderHandsTheFolderToTheOpenerAndReportsAFailure) {
     std::ifstream in(fifo);                 // blocks until the opener writes
     std::string got((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(got, "1|" + ws("C# notes/100% ?done").string());
+}
+
+// A link clicked in the note reaches the opener without holding the window
+// while the opener is watched; when the opener is missing or fails, the
+// status names it rather than staying silent.
+TEST_F(Actions, OpeningALinkReportsAnOpenerThatFailsInALaterFrame) {
+    struct Case {
+        const char* opener;  // the fake xdg-open's body; null: none installed
+        const char* status;
+    };
+    const Case cases[] = {
+        {nullptr, "Couldn't open https://example.org/a: xdg-open not found"},
+        {"exit 4", "Couldn't open https://example.org/a: xdg-open: exit status: 4"},
+    };
+    for (const Case& c : cases) {
+        test::FakePrograms fake;
+        if (c.opener) fake.add("xdg-open", c.opener);
+        app->seams.program_folders = fake.folders();
+        app->status.reset();
+        open_link_for_user(*app, "https://example.org/a");
+        EXPECT_TRUE(reported());
+        EXPECT_EQ(status(), c.status) << (c.opener ? c.opener : "no opener");
+    }
+    // One that keeps running hands over: the window's thread is back at once.
+    test::FakePrograms fake;
+    fake.add("xdg-open", "exec sleep 5");
+    app->seams.program_folders = fake.folders();
+    app->status.reset();
+    const auto before = std::chrono::steady_clock::now();
+    open_link_for_user(*app, "https://example.org/a");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
 }
 
 // ---- view, appearance and settings

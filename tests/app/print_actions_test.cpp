@@ -41,6 +41,15 @@ struct PrintActions : ::testing::Test {
         app->status.reset();
     }
     std::string status() const { return app->status ? app->status->text : std::string(); }
+    // The print page is opened off the window's thread: its outcome arrives
+    // in a later frame.
+    std::string reported_status() {
+        EXPECT_TRUE(test::eventually([&] {
+            take_one_shot_replies(*app);
+            return app->status.has_value();
+        }));
+        return status();
+    }
 };
 
 // A fake desktop opener that fetches the page the way a browser would.
@@ -56,7 +65,7 @@ TEST_F(PrintActions, PrintServesTheEditorTextToTheBrowserAndLeavesTheNoteUnsaved
     app->editor_text = "# Plan\n\nunsaved *edit*\n";
     app->dirty = true;
     run(act::Print{});
-    EXPECT_EQ(status(), "Opened the print page in your browser");
+    EXPECT_EQ(reported_status(), "Opened the print page in your browser");
     ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(fake.file("done")); }));
     EXPECT_EQ(test::read_file(fake.file("status")), "200");
     const std::string page = test::read_file(fake.file("page"));
@@ -71,7 +80,20 @@ TEST_F(PrintActions, PrintServesTheEditorTextToTheBrowserAndLeavesTheNoteUnsaved
 TEST_F(PrintActions, PrintWithoutAnOpenerSaysWhy) {
     open_plan();
     run(act::Print{});
-    EXPECT_EQ(status(), "Couldn't open the print page: xdg-open not found");
+    EXPECT_EQ(reported_status(), "Couldn't open the print page: xdg-open not found");
+}
+
+// An opener that keeps running (a browser started in the foreground) is
+// watched off the window's thread: the action returns at once, and only the
+// watch's end says "Opened".
+TEST_F(PrintActions, PrintNeverHoldsTheWindowWhileTheOpenerIsWatched) {
+    fake.add("xdg-open", "exec sleep 5");
+    open_plan();
+    const auto before = std::chrono::steady_clock::now();
+    run(act::Print{});
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(reported_status(), "Opened the print page in your browser");
 }
 
 TEST_F(PrintActions, PrintAndExportNeedAnOpenNote) {

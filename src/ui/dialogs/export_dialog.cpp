@@ -114,9 +114,9 @@ void overwrite_question(ExportDialogState& state, const Palette& palette, Dialog
 
 void export_result_buttons(App& app, const std::filesystem::path& saved) {
     const std::string open = with_id(tr("ファイルを開く", "Open file"), "bw-export-open");
-    if (ImGui::Button(open.c_str())) {
-        if (auto status = open_exported_file(saved, program_folders(app))) set_status(app, std::move(*status));
-    }
+    // The opener is watched for a failing exit off the window's thread.
+    if (ImGui::Button(open.c_str()))
+        status_later(app, [saved, folders = program_folders(app)] { return open_exported_file(saved, folders); });
     ImGui::SameLine();
     const std::string show = with_id(tr("フォルダで表示", "Show in folder"), "bw-export-show");
     // Asking the file manager can take seconds: it runs on its own thread

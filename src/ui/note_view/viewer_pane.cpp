@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "app/system_access.h"
 #include "imgui.h"
 #include "platform/programs.h"
 #include "shape/display_text.h"
@@ -57,7 +58,7 @@ void viewer_pane(App& app, float width) {
         cb.on_task = [&](std::string_view text, bool done, std::uint32_t line) {
             toggles.push_back({std::string(text), done, line});
         };
-        cb.open_link = [](std::string_view url) { (void)open_url(url); };
+        cb.open_link = [&app](std::string_view url) { open_link_for_user(app, url); };
         // The child's padding keeps the content width - 36 on both sides.
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6));
         render_markdown_view(s.view_cache, s.view_revision, blocks, app.palette, cb, app.config.font_size + 0.5f,
