@@ -217,6 +217,11 @@ struct App {
         double armed_at = 0.0;  // ImGui time of the frame that changed the screen
         bool button_held = false;  // the button was still down then
         std::optional<Action> on_double_click;  // what finishing the double-click means
+        float click_x = 0.0f, click_y = 0.0f;  // where the sequence's first click was
+        // ImGui time of the first frame that showed the new screen: a slow
+        // frame there (fonts baked for the note) must not use up the
+        // double-click time.
+        std::optional<double> shown_at;
     };
     std::optional<ClickGuard> click_guard;
     Pane pane = Pane::Split;

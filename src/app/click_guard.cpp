@@ -33,7 +33,8 @@ void guard_if_screen_changed(App& app, const ScreenKey& before) {
     const ImGuiIO& io = ImGui::GetIO();
     const int left = ImGuiMouseButton_Left;
     if (io.MouseClicked[left] || io.MouseReleased[left] || io.MouseDown[left])
-        app.click_guard = App::ClickGuard{ImGui::GetTime(), io.MouseDown[left], std::nullopt};
+        app.click_guard = App::ClickGuard{ImGui::GetTime(), io.MouseDown[left], std::nullopt,
+                                          io.MouseClickedPos[left].x, io.MouseClickedPos[left].y};
 }
 
 void guard_click_sequence(App& app) {
@@ -49,9 +50,16 @@ void guard_click_sequence(App& app) {
         }
         guard.button_held = false;
     }
-    const bool in_time = ImGui::GetTime() - guard.armed_at <= io.MouseDoubleClickTime;
+    // The double-click time runs from the first frame of the new screen: the
+    // frame that builds it can take longer than that time on its own, and
+    // ImGui then counts the second click as a first one.
+    if (!guard.shown_at && ImGui::GetTime() > guard.armed_at) guard.shown_at = ImGui::GetTime();
+    const double since = ImGui::GetTime() - guard.shown_at.value_or(guard.armed_at);
+    const bool in_time = since <= io.MouseDoubleClickTime;
     if (io.MouseClicked[left]) {
-        if (in_time && io.MouseClickedCount[left] >= 2) {
+        const ImVec2 d(io.MouseClickedPos[left].x - guard.click_x, io.MouseClickedPos[left].y - guard.click_y);
+        const bool same_spot = d.x * d.x + d.y * d.y <= io.MouseDoubleClickMaxDist * io.MouseDoubleClickMaxDist;
+        if (io.MouseClickedCount[left] >= 2 || (in_time && same_spot)) {
             claim_left_button();
             if (guard.on_double_click) app.actions.push_back(std::move(*guard.on_double_click));
         }

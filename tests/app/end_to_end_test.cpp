@@ -280,7 +280,6 @@ TEST(EndToEnd, EveryKeyTypedBeforeACloseIsSaved) {
     std::string typed;
     for (int i = 0; typed.size() < 500; ++i) typed += std::string("harbor lights ") + char('a' + i % 26) + " ";
     typed.resize(500);
-    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
 
     std::filesystem::path path;
     const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
@@ -345,8 +344,8 @@ TEST(EndToEnd, KeysTypedRightAfterAShortcutGoWhereItMovedTheKeyboard) {
 
 // The first click of a double-click on a card opens the note; the second
 // lands on the note view, where it must not press what is there (the task
-// button once inserted "- [ ] " into the file).
-TEST(EndToEnd, DoubleClickOnACardLeavesTheFileAlone) {
+// button once inserted "- [ ] " into the file) but open the viewer.
+TEST(EndToEnd, DoubleClickOnACardOpensTheViewerAndLeavesTheFileAlone) {
     AppFixture fx;
     fx.write_settings([](Config& c) { c.pane = Pane::Split; });
     write_note_file(fx.workspace() / "harbor.md", "Harbor", "boats and gulls\n");
@@ -360,8 +359,11 @@ TEST(EndToEnd, DoubleClickOnACardLeavesTheFileAlone) {
         xdotool({"mousemove", "--window", wid, std::to_string(int(card->x)), std::to_string(int(card->y)), "click",
                  "--repeat", "2", "--delay", "80", "1"});
         const int from = frames_now();
-        if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s) && s.note_view_shown; }))
-            return "the note did not open";
+        // Quiet between the two clicks would be too early: wait for the viewer.
+        if (!wait_for([&](const Seen& s) {
+                return s.frames > from && quiet(s) && s.note_view_shown && s.pane == Pane::Preview;
+            }))
+            return "the double-click did not open the viewer";
         std::lock_guard lock(mutex);
         if (seen.dirty) return "the double-click changed the note: " + seen.editor_text;
         return {};

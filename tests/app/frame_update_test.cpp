@@ -77,5 +77,48 @@ TEST_F(FrameUpdate, PrinterSettingsFailureShowsAsAToast) {
     EXPECT_TRUE(ui.find_item("###bw-toast")) << ui.describe_items();
 }
 
+// The first click of a double-click on a card opens the note, and the note
+// view is then under the pointer. The second click, at the same spot, must
+// open the viewer and press nothing of the note view, also when the frame
+// that first shows the note is slow (its fonts baked) and ImGui no longer
+// sees a double-click. A click after the double-click time is an ordinary one.
+TEST_F(FrameUpdate, SecondClickOnACardOpensTheViewer) {
+    struct Case {
+        const char* name;
+        float first_frame_of_note;  // how long the frame showing the note took
+        float before_second_click;  // then, the time until the second press
+        Pane pane;
+    };
+    const Case cases[] = {
+        {"quick frames", 1.0f / 60.0f, 0.05f, Pane::Preview},
+        {"a slow frame showing the note", 1.5f, 0.05f, Pane::Preview},
+        {"a later click", 1.0f / 60.0f, 1.0f, Pane::Split},
+    };
+    const std::filesystem::path file = f.workspace() / "a.md";
+    const std::string bytes = test::read_file(file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        apply_action(*app, act::ShowNoteView{false});
+        app->pane = Pane::Split;
+        ui.advance(1.0f);
+        ui.frame();
+        const auto card = ui.item_rect("card:a.md");
+        ASSERT_TRUE(card) << ui.describe_items();
+        ui.mouse_move(card->center());
+        ui.mouse_down();
+        ui.mouse_up();
+        ASSERT_TRUE(app->note_view_shown);
+        ASSERT_EQ(app->pane, Pane::Split);
+        ui.advance(c.first_frame_of_note);
+        ui.advance(c.before_second_click);
+        ui.mouse_down();
+        ui.mouse_up();
+        ui.frames(2);
+        EXPECT_EQ(app->pane, c.pane);
+        EXPECT_FALSE(app->dirty) << app->editor_text;
+        EXPECT_EQ(test::read_file(file), bytes);
+    }
+}
+
 }  // namespace
 }  // namespace bw
