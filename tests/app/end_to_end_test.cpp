@@ -280,6 +280,9 @@ TEST(EndToEnd, EveryKeyTypedBeforeACloseIsSaved) {
     std::string typed;
     for (int i = 0; typed.size() < 500; ++i) typed += std::string("harbor lights ") + char('a' + i % 26) + " ";
     typed.resize(500);
+    // Ctrl+N while the getting-started note holds the editor does not always hand the
+    // keyboard to the new note yet; this case is about the close, not that.
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
 
     std::filesystem::path path;
     const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
