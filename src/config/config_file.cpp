@@ -73,8 +73,15 @@ fs::path write_target(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_symlink(path, ec)) return path;
     fs::path real = fs::canonical(path, ec);
-    if (ec || !fs::is_regular_file(real, ec)) return path;
-    return real;
+    if (!ec) return fs::is_regular_file(real, ec) ? real : path;
+    // A link to a file not made yet (a fresh dotfile checkout): the settings
+    // go where it leads, so the link stays a link.
+    fs::path dest = fs::read_symlink(path, ec);
+    if (ec) return path;
+    if (dest.is_relative()) dest = path.parent_path() / dest;
+    if (fs::symlink_status(dest, ec).type() != fs::file_type::not_found) return path;
+    if (!fs::is_directory(dest.parent_path(), ec)) return path;
+    return dest;
 }
 
 // Copies the file's bytes to `to` through a private temporary file, however
@@ -266,6 +273,8 @@ std::expected<void, std::string> save_config(const Config& config) {
     }
     auto bytes = serialize_config(config);
     if (!bytes) return std::unexpected(bytes.error());
+    // A file the next start would refuse to read must not replace one it can.
+    if (bytes->size() > SETTINGS_MAX_BYTES) return std::unexpected(os_error(EFBIG));
 
     fs::path target = write_target(path);
     auto existing = read_small_file(target);

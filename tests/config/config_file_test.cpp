@@ -366,6 +366,48 @@ TEST_F(ConfigFile, LinkedSettingsFileIsWrittenThroughTheLink) {
     EXPECT_EQ(file_mode(real), 0600u);
 }
 
+// The settings this program writes must load at the next start: the largest
+// record a user can plausibly make loads back whole, and one past what the
+// loader reads is refused instead of replacing the file that loads.
+TEST_F(ConfigFile, SavedSettingsAlwaysLoadBackAtTheNextStart) {
+    Config large = defaults_at("/ws");
+    large.pinned_languages.clear();
+    for (const auto& row : LANGUAGES) large.pinned_languages.emplace_back(row.code);
+    large.api_key = std::string(16 << 10, 'k');
+    large.openai_api_key = std::string(16 << 10, 'o');
+    for (int i = 0; i < 2000; ++i) large.ignore_dirs.push_back("archive-folder-" + std::to_string(i));
+    ASSERT_TRUE(save_config(large));
+    SettingsLoad loaded = load_config_checked();
+    EXPECT_EQ(loaded.fault, SettingsFault::None);
+    EXPECT_EQ(loaded.config.api_key, large.api_key);
+    EXPECT_EQ(loaded.config.ignore_dirs.size(), large.ignore_dirs.size());
+    EXPECT_EQ(loaded.config.pinned_languages.size(), large.pinned_languages.size());
+
+    const std::string before = read_file(home.settings_file());
+    Config huge = large;
+    huge.api_key = std::string(2 << 20, 'k');  // a whole file pasted by mistake
+    EXPECT_FALSE(save_config(huge));
+    EXPECT_EQ(read_file(home.settings_file()), before);
+    EXPECT_EQ(load_config_checked().fault, SettingsFault::None);
+}
+
+// A link whose file does not exist yet (a dotfile checkout linked before the
+// first start) stays a link too: the first save creates the file it leads to.
+TEST_F(ConfigFile, LinkToAFileNotYetMadeGetsTheFile) {
+    const fs::path dotfiles = home.path() / "dotfiles";
+    fs::create_directories(dotfiles);
+    fs::create_directories(home.settings_dir());
+    fs::create_symlink("../../dotfiles/brindlewick.json", home.settings_file());
+    ASSERT_EQ(fs::weakly_canonical(home.settings_dir() / "../../dotfiles"), fs::weakly_canonical(dotfiles));
+
+    Config c = defaults_at("/ws");
+    c.theme = Theme::Nord;
+    ASSERT_TRUE(save_config(c));
+    ASSERT_TRUE(fs::is_symlink(home.settings_file()));
+    EXPECT_TRUE(fs::is_regular_file(dotfiles / "brindlewick.json"));
+    EXPECT_EQ(load_config().theme, Theme::Nord);
+}
+
 TEST_F(ConfigFile, PathsThatAreNotUtf8AreRefused) {
     write_file(home.settings_file(), "{\"theme\": \"nord\"}");
     Config c = defaults_at("/ws\xFF");
