@@ -127,6 +127,8 @@ bool create_note(App& app, const std::filesystem::path& folder, std::string_view
         opened = open_note(app, app.notes[*i], Pane::Split);
         if (opened) {
             app.focus_editor = true;
+            // A query being typed must not hide the note just made.
+            if (!app.query.empty()) app.note_over_results = true;
             // Writing starts below the heading the new file was given.
             const std::size_t end = text::char_count(app.editor_text);
             app.selection = {end, end};

@@ -123,8 +123,19 @@ EditResult toggle_wrap(std::string_view text, std::size_t start, std::size_t end
     // selection near the top of the size range cannot wrap around.
     bool outside = start >= o && end <= n && c <= n - end && start <= end && v.substr(start - o, o) == open &&
                    v.substr(end, c) == close;
-    if (outside && runs)
-        outside = run_holds(std::min(run_before(v, start, 0, open[0]), run_from(v, end, n, open[0])), open);
+    // A run is counted whole, on both sides of the selection's edge: "*x*"
+    // selected in "**x**" sits in runs of two, which are bold, not italic.
+    std::size_t lead = 0, trail = 0;
+    if (runs) {
+        CharsView sel = v.substr(a, b - a);
+        lead = run_from(sel, 0, sel.size(), open[0]);
+        trail = run_before(sel, sel.size(), 0, open[0]);
+        // A selection of marker characters only: its halves are the two runs.
+        if (lead == sel.size()) lead = trail = sel.size() / 2;
+        lead += run_before(v, a, 0, open[0]);
+        trail += run_from(v, b, n, open[0]);
+    }
+    if (outside && runs) outside = run_holds(std::min(lead, trail), open);
     if (outside) {
         Chars out(v.substr(0, start - o));
         out.append(v.substr(start, end - start));
@@ -133,13 +144,7 @@ EditResult toggle_wrap(std::string_view text, std::size_t start, std::size_t end
     }
     CharsView selected = v.substr(a, b - a);
     bool inside = selected.size() >= o + c && begins_with(selected, open) && selected.substr(selected.size() - c) == close;
-    if (inside && runs) {
-        std::size_t lead = run_from(selected, 0, selected.size(), open[0]);
-        std::size_t trail = run_before(selected, selected.size(), 0, open[0]);
-        // A selection of marker characters only: its halves are the two runs.
-        if (lead == selected.size()) lead = trail = selected.size() / 2;
-        inside = run_holds(std::min(lead, trail), open);
-    }
+    if (inside && runs) inside = run_holds(std::min(lead, trail), open);
     if (inside) {
         CharsView inner = selected.substr(o, selected.size() - o - c);
         Chars out(v.substr(0, a));

@@ -103,6 +103,9 @@ TEST(TextOps, ToggleWrapOverNestedMarkersRevertsToTheOriginal) {
         {"⟨==x==⟩", strike, "~~⟨==x==⟩~~"},
         {"~~**⟨x⟩**~~", italic, "~~***⟨x⟩***~~"},
         {"**~~⟨x⟩~~**", strike, "**⟨x⟩**"},
+        // A selection that starts inside a marker run: the run is counted whole.
+        {"*⟨*x*⟩*", italic, "**⟨*x*⟩**"},
+        {"a **⟨*x*⟩** b", italic, "a *⟨*x*⟩* b"},
     };
     for (const Pair& c : cases) {
         SCOPED_TRACE(std::string(c.input) + " + " + c.marker.name);

@@ -438,6 +438,40 @@ TEST_F(NoteViewApp, OpeningAHitShowsTheNoteAndTheResultsComeBack) {
     EXPECT_EQ(app->query, "");
 }
 
+// A note made while a query is typed (the toolbar's new note, Ctrl+N, a
+// note from a template or the assistant) is shown, not left behind the
+// results; the back arrow brings the results again.
+TEST_F(NoteViewApp, ANoteCreatedWhileAQueryIsTypedIsShown) {
+    start("alpha text\n");
+    const std::string results = "Results for “lighthouse”";
+    struct Maker {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Maker makers[] = {
+        {"new note", [&] { app->actions.push_back(act::NewNote{fx.workspace()}); }},
+        {"create note", [&] { app->actions.push_back(act::CreateNote{fx.workspace(), "Made", "made body\n"}); }},
+    };
+    for (const Maker& m : makers) {
+        SCOPED_TRACE(m.name);
+        app->actions.push_back(act::ShowNoteView{false});
+        app->actions.push_back(act::SetQuery{"lighthouse"});
+        ui->frames(2);
+        ASSERT_TRUE(ui->saw_text(results));
+        const std::filesystem::path before = app->current_note->path;
+        m.make();
+        ui->frames(2);
+        ASSERT_TRUE(app->current_note);
+        EXPECT_NE(app->current_note->path, before);
+        EXPECT_EQ(app->query, "lighthouse");
+        EXPECT_FALSE(ui->saw_text(results));
+        EXPECT_TRUE(ui->find_item("###bw-note-title"));
+        ASSERT_TRUE(ui->click("Back to list  (Esc)"));
+        ui->frames(2);
+        EXPECT_TRUE(ui->saw_text(results));
+    }
+}
+
 // A five-digit count sits whole between the field and the clear button
 // (it was cut on the left, "996 results" for 13996).
 TEST_F(NoteViewApp, SearchCountIsShownWholeBesideTheField) {
