@@ -2,6 +2,7 @@
 // checks) and, headless, task toggles, code copy, links and every block kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,36 @@ TEST_F(MarkdownRender, EveryBlockKindDraws) {
     EXPECT_TRUE(ui.saw_text("h0"));
     // A row longer than the header widens the table: "3" has a cell.
     EXPECT_TRUE(ui.saw_text("3"));
+}
+
+// Myanmar syllables stack marks above and below the letters: its wrapped
+// lines stand further apart than Latin ones, which keep their close pitch.
+TEST_F(MarkdownRender, MyanmarLinesLeaveRoomForStackedMarks) {
+    struct Case {
+        const char* word;
+        float min_pitch, max_pitch;  // in body sizes
+    };
+    const Case cases[] = {
+        {"မြန်မာစာ", 1.5f, 2.0f},
+        {"ကျွန်ုပ်", 1.5f, 2.0f},
+        {"lighthouse", 1.0f, 1.3f},
+    };
+    for (const Case& c : cases) {
+        std::string paragraph;
+        for (int i = 0; i < 80; ++i) paragraph += std::string(c.word) + " ";
+        show(paragraph + "\n");
+        ui.frames(2);
+        std::vector<float> ys;
+        for (const test::DrawnText& t : ui.drawn_texts())
+            if (t.window == "viewer" && !t.in_tooltip) ys.push_back(t.pos.y);
+        std::sort(ys.begin(), ys.end());
+        ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+        ASSERT_GE(ys.size(), 3u) << c.word << ": the paragraph wraps";
+        const float pitch = ys[1] - ys[0];
+        EXPECT_GE(pitch, c.min_pitch * 16.5f) << c.word;
+        EXPECT_LE(pitch, c.max_pitch * 16.5f) << c.word;
+        EXPECT_NEAR(ys[2] - ys[1], pitch, 0.5f) << c.word;
+    }
 }
 
 TEST_F(MarkdownRender, ViewerDrawsOnlyTheVisibleBlocks) {

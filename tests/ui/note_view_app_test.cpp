@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "app/app_fixture.h"
 #include "app/note_lifecycle.h"
 #include "editor/editor_commands.h"
+#include "shape/shaping.h"
 #include "storage/note_file.h"
 #include "support/ui_harness.h"
 #include "ui/dialogs/delete_dialog.h"
@@ -203,6 +205,59 @@ TEST_F(NoteViewApp, HeaderButtonsQueueTheirActions) {
     ui->frame();
     EXPECT_FALSE(app->note_view_shown);
     EXPECT_TRUE(app->current_note);
+}
+
+// The header's title and tag chips are drawn in display form (shaped, in
+// visual order) like every other label; the stored title and tag stay raw.
+TEST_F(NoteViewApp, HeaderShowsArabicTitleAndTagsShaped) {
+    const std::string title = "رحلة إلى مصر";
+    const std::string tag = "سفر";
+    write_note_file(note("trip.md"), title, "body\n");
+    start("body\n");
+    open("trip.md");
+    app->actions.push_back(act::SetTags{{tag}});
+    ui->frames(3);
+    const std::string shaped_title = shape_text(title, false);
+    const std::string shaped_tag = shape_text(tag, false);
+    ASSERT_NE(shaped_title, title);
+    ASSERT_NE(shaped_tag, tag);
+    EXPECT_TRUE(ui->saw_text(shaped_title));
+    EXPECT_FALSE(ui->saw_text(title));
+    EXPECT_TRUE(ui->find_item("#" + shaped_tag + "##bw-tag").has_value());
+    EXPECT_FALSE(ui->find_item("#" + tag + "##bw-tag").has_value());
+    EXPECT_EQ(app->current_note->title, title);
+    EXPECT_EQ(app->current_note->front_matter.tags, std::vector<std::string>{tag});
+    // A click on the chip still removes the stored tag.
+    ASSERT_TRUE(ui->click("#" + shaped_tag + "##bw-tag"));
+    ui->frame();
+    EXPECT_TRUE(app->current_note->front_matter.tags.empty());
+}
+
+// The body text size enlarges the header too (the title and the path), not
+// only the rendered note.
+TEST_F(NoteViewApp, HeaderTextsFollowTheBodyTextSize) {
+    start("body\n");
+    auto widths = [&] {
+        // The sidebar shows the same names: take the ones at the title's place.
+        std::vector<float> w(2, -1.0f);
+        const auto title = ui->item_rect("###bw-note-title");
+        if (!title) return w;
+        for (const DrawnText& t : ui->drawn_texts()) {
+            if (std::abs(t.pos.x - title->min.x) > 1.0f) continue;
+            if (t.text == "Alpha" && std::abs(t.pos.y - title->min.y) <= 1.0f) w[0] = t.width;
+            if (t.text == "a.md" && t.pos.y >= title->max.y - 1.0f) w[1] = t.width;
+        }
+        return w;
+    };
+    const std::vector<float> normal = widths();
+    app->config.font_size = 22.0f;
+    ui->frames(3);
+    const std::vector<float> large = widths();
+    ASSERT_EQ(normal.size(), large.size());
+    for (std::size_t i = 0; i < normal.size(); ++i) {
+        ASSERT_GT(normal[i], 0) << i;
+        EXPECT_GT(large[i], normal[i] * 1.3f) << i;
+    }
 }
 
 TEST_F(NoteViewApp, TagsAreAddedTrimmedAndRemovedByPosition) {

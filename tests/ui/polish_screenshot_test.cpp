@@ -19,7 +19,7 @@ namespace {
 
 const std::string LONG_FOLDER = "A folder with a really long name that will not fit in the sidebar at all";
 
-enum class Screen { Sidebar, CardMenu, NoteIcons, Assistant };
+enum class Screen { Sidebar, CardMenu, NoteIcons, NotePinnedArabic, NoteLargeText, Assistant };
 
 struct Shot {
     const char* name;
@@ -31,6 +31,7 @@ const Shot SHOTS[] = {
     {"sidebar-long-names", Screen::Sidebar, "en"}, {"card-menu", Screen::CardMenu, "en"},
     {"note-icons", Screen::NoteIcons, "en"},       {"assistant-cs", Screen::Assistant, "cs"},
     {"assistant-hu", Screen::Assistant, "hu"},     {"assistant-uz", Screen::Assistant, "uz"},
+    {"note-pinned-arabic", Screen::NotePinnedArabic, "en"}, {"note-large-text", Screen::NoteLargeText, "en"},
 };
 
 class PolishScreens : public ::testing::TestWithParam<Shot> {};
@@ -42,12 +43,16 @@ TEST_P(PolishScreens, AtTheSmallestWindow) {
                           "A note whose title is far too long for the sidebar to show on one line", "Body.\n");
     test::write_note_file(f.workspace() / "plan.md", "Launch plan", "# Launch\n\nThe venue and the budget.\n");
     test::write_note_file(f.workspace() / "ideas.md", "Quick ideas", "- tidy the garage\n");
+    std::string myanmar;
+    for (int i = 0; i < 12; ++i) myanmar += "မြန်မာစာ ကျွန်ုပ် ";
+    test::write_note_file(f.workspace() / "trip.md", "رحلة إلى مصر", "# Trip\n\n" + myanmar + "\n\nThe budget.\n");
     const bool assistant = shot.screen == Screen::Assistant;
     f.write_settings([&](Config& c) {
         c.language = LanguageChoice::fixed(*language_row_by_code(shot.language));
         c.provider = Provider::AnthropicApi;
         c.api_key = "sk-ant-test";
         c.llm_panel_open = assistant;
+        if (shot.screen == Screen::NoteLargeText) c.font_size = 20.0f;
     });
     test::AppShotOptions options;
     options.window.width = 880;
@@ -60,6 +65,13 @@ TEST_P(PolishScreens, AtTheSmallestWindow) {
             auto i = find_note_index(app, f.workspace() / "plan.md");
             ASSERT_TRUE(i);
             ASSERT_TRUE(open_note(app, app.notes[*i], Pane::Split));
+        }
+        if (shot.screen == Screen::NotePinnedArabic || shot.screen == Screen::NoteLargeText) {
+            auto i = find_note_index(app, f.workspace() / "trip.md");
+            ASSERT_TRUE(i);
+            ASSERT_TRUE(open_note(app, app.notes[*i], Pane::Split));
+            app.current_note->front_matter.tags = {"سفر", "travel"};
+            app.current_note->front_matter.pinned = shot.screen == Screen::NotePinnedArabic;
         }
         if (assistant) {
             app.assistant.action_id = "summary";

@@ -1,5 +1,6 @@
 // One line of inline spans.
 #include <algorithm>
+#include <cmath>
 
 #include "i18n/unicode.h"
 #include "imgui.h"
@@ -18,6 +19,19 @@ namespace {
 ImU32 code_color(const Palette& p) { return p.dark ? IM_COL32(0xf2, 0x8b, 0x82, 255) : IM_COL32(0xc7, 0x25, 0x4e, 255); }
 
 std::string display(std::string_view text) { return needs_shaping(text) ? shape_text(text, false) : std::string(text); }
+
+// Myanmar and Tibetan syllables stack marks above and below the letters,
+// reaching far past a Latin line's height: lines holding them need room
+// between them or the marks of one line touch the next.
+bool has_stacked_marks(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = text::decode_next(text, pos);
+        if ((c >= 0x1000 && c <= 0x109F) || (c >= 0xA9E0 && c <= 0xA9FF) || (c >= 0xAA60 && c <= 0xAA7F) ||
+            (c >= 0x0F00 && c <= 0x0FFF))
+            return true;
+    }
+    return false;
+}
 
 std::string link_label(const Span& span) {
     std::string label = spans_plain_text(span.children);
@@ -170,6 +184,7 @@ void inline_line(const std::vector<Span>& spans, const Ctx& ctx, bool bold, bool
         return;
     }
     const std::string plain = spans_plain_text(spans);
+    if (has_stacked_marks(plain)) opt.flow.line_gap = std::max(opt.flow.line_gap, std::round(size * 0.6f));
     if (needs_shaping(plain) && starts_right_to_left(plain)) {
         std::vector<RtlItem> items;
         flatten_spans_rtl(spans, SpanStyle{bold, false, strike, false}, items);

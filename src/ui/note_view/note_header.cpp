@@ -6,6 +6,7 @@
 #include "imgui_internal.h"
 #include "misc/cpp/imgui_stdlib.h"
 #include "shape/display_text.h"
+#include "shape/shaping.h"
 #include "ui/note_view/note_view_state.h"
 #include "ui/note_view/panes.h"
 #include "ui/note_view/tag_input.h"
@@ -19,6 +20,11 @@ namespace {
 constexpr float MENU_BUTTON = 28.0f;
 constexpr const char* COLOR_POPUP = "###bw-note-color";
 
+// The header's texts follow the body text size (14 by default), so the
+// settings' slider enlarges the whole note view, not only its body.
+float header_title_size(const App& app) { return app.config.font_size + 3.0f; }
+float header_small_size(const App& app) { return std::max(8.0f, app.config.font_size - 3.0f); }
+
 // The title: a clickable label opening the Rename dialog, the unsaved dot
 // after it; the path below.
 void note_title_block(App& app) {
@@ -26,7 +32,8 @@ void note_title_block(App& app) {
     const Palette& p = app.palette;
     ImGui::BeginGroup();
     const ImVec2 title_pos = ImGui::GetCursorScreenPos();
-    const ImVec2 title_size = line_label(note.title, p.text, 17.0f, true);
+    // Drawn in display form like every other label; the stored title stays raw.
+    const ImVec2 title_size = line_label(shape_text(note.title, false), p.text, header_title_size(app), true);
     const ImVec2 after_title = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(title_pos);
     const std::string title_label = note.title + "###bw-note-title";
@@ -41,7 +48,7 @@ void note_title_block(App& app) {
         item_hover_text(tr("未保存の変更があります（自動保存されます）", "Unsaved changes (saved automatically)"));
     }
     ImGui::SetCursorScreenPos(after_title);
-    line_label(note.rel_path, p.muted, 11.0f);
+    line_label(shape_text(note.rel_path, false), p.muted, header_small_size(app));
     item_hover_text(note.path.string());
     ImGui::EndGroup();
 }
@@ -84,8 +91,18 @@ void note_menu(App& app, float left, float right, float center_y) {
     if (button("📋", tr("本文をクリップボードにコピー", "Copy text to clipboard")))
         app.actions.push_back(act::CopyText{app.editor_text});
     if (button("🗑", tr("削除（.trash へ移動）", "Delete (move to .trash)"))) app.actions.push_back(act::AskDelete{note.path});
+    // Pinned reads as "on" at a glance: a filled accent disc behind an
+    // accent pin, not only a slightly different picture.
     const bool pinned = note.front_matter.pinned;
-    if (button(pinned ? "📌" : "📍", pinned ? tr("ピン留めを外す", "Unpin") : tr("ピン留めする", "Pin")))
+    place();
+    if (pinned) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(at.x + MENU_BUTTON * 0.5f, at.y + MENU_BUTTON * 0.5f),
+                                                    MENU_BUTTON * 0.5f, im_color(p.accent_soft), 32);
+    }
+    if (round_icon_button(pinned ? p.accent_soft : p.hover, pinned ? p.accent : p.text, pinned ? "📌" : "📍",
+                          MENU_BUTTON, pinned ? tr("ピン留めを外す", "Unpin") : tr("ピン留めする", "Pin"))
+            .clicked)
         app.actions.push_back(act::TogglePin{});
 
     // The colour menu: a second click on its button closes it. ImGui closes a
@@ -129,7 +146,8 @@ void note_header(App& app) {
     const Palette& p = app.palette;
     const ImVec2 row = ImGui::GetCursorScreenPos();
     const float right = row.x + ImGui::GetContentRegionAvail().x;
-    constexpr float ROW_H = 44.0f;  // the title and the path
+    // The title and the path, taller with a larger body text size.
+    const float ROW_H = std::max(44.0f, header_title_size(app) + header_small_size(app) + 16.0f);
 
     ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + (ROW_H - 28) * 0.5f));
     if (round_icon_button(p.hover, p.text, "←", 28, tr("一覧に戻る  (Esc)", "Back to list  (Esc)")).clicked)
@@ -155,18 +173,20 @@ void tag_editor(App& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(5, 4));
 
     flow.next(16);
-    line_label("🏷", p.muted, 11.0f);
+    line_label("🏷", p.muted, header_small_size(app));
 
     std::optional<std::size_t> removed;
     for (std::size_t i = 0; i < tags.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
+        // Shown shaped; removing goes by position, so the stored tag stays raw.
+        const std::string shown = shape_text(tags[i], false);
         float w = 0;
         {
-            FontScope font(FontFamily::Proportional, 11.0f);
-            w = ImGui::CalcTextSize(("#" + tags[i]).c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+            FontScope font(FontFamily::Proportional, header_small_size(app));
+            w = ImGui::CalcTextSize(("#" + shown).c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
         }
         flow.next(w);
-        if (tag_chip(p.dark, p.text, tags[i]).clicked) removed = i;
+        if (tag_chip(p.dark, p.text, shown, header_small_size(app)).clicked) removed = i;
         item_hover_text(tr("クリックで削除", "Click to remove"));
         ImGui::PopID();
     }
@@ -188,7 +208,7 @@ void tag_editor(App& app) {
         const std::string why(tr("タグにカンマは使えません", "A tag can't contain a comma"));
         ImVec2 size;
         {
-            FontScope font(FontFamily::Proportional, 11.0f);
+            FontScope font(FontFamily::Proportional, header_small_size(app));
             size = ImGui::CalcTextSize(why.c_str());
         }
         const ImVec2 field_min = ImGui::GetItemRectMin(), field_max = ImGui::GetItemRectMax();
@@ -197,7 +217,7 @@ void tag_editor(App& app) {
         const ImVec2 at = ImGui::GetCursorScreenPos();
         if (at.y < field_max.y)
             ImGui::SetCursorScreenPos(ImVec2(at.x, (field_min.y + field_max.y - size.y) * 0.5f));
-        line_label(why, p.warn, 11.0f);
+        line_label(why, p.warn, header_small_size(app));
     }
     ImGui::PopStyleVar();
 

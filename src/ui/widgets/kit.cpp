@@ -88,7 +88,11 @@ WidgetResponse round_icon_button(Rgba hover_fill, Rgba icon_color, std::string_v
     auto [font, px] = metrics.font(style);
     font_bank(ImGui::GetCurrentContext()).want_text(font, icon);
     const ImVec2 ts = font->CalcTextSizeA(px, FLT_MAX, 0, icon.data(), icon.data() + icon.size());
-    dl->AddText(font, px, ImVec2(center.x - ts.x * 0.5f, center.y - ts.y * 0.5f), im_color(icon_color), icon.data(),
+    // Twice, a hair apart: thin outline pictures read as grey smudges at
+    // this size otherwise.
+    const ImVec2 at(center.x - ts.x * 0.5f, center.y - ts.y * 0.5f);
+    dl->AddText(font, px, at, im_color(icon_color), icon.data(), icon.data() + icon.size());
+    dl->AddText(font, px, ImVec2(at.x + std::max(0.6f, px / 28.0f), at.y), im_color(icon_color), icon.data(),
                 icon.data() + icon.size());
     item_hover_text(hover_text);
     return r;
@@ -110,9 +114,9 @@ WidgetResponse primary_button(Rgba fill, Rgba caption_color, std::string_view ca
     return r;
 }
 
-WidgetResponse tag_chip(bool dark, Rgba text_color, std::string_view tag) {
+WidgetResponse tag_chip(bool dark, Rgba text_color, std::string_view tag, float size) {
     const std::string label = "#" + std::string(tag) + "##bw-tag";
-    FontScope font(FontFamily::Proportional, 11.0f);
+    FontScope font(FontFamily::Proportional, size);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0));
     const ImU32 fill = IM_COL32(0, 0, 0, dark ? 60 : 14);
     WidgetResponse r = styled_button(label, fill, IM_COL32(0, 0, 0, dark ? 90 : 28), im_color(text_color), 10.0f, 0.0f,

@@ -49,7 +49,7 @@ WidgetResponse round_icon_button(Rgba hover_fill, Rgba icon_color, std::string_v
 WidgetResponse choice_chip(const Palette& palette, std::string_view caption, bool selected);
 // Disabled (greyed, never clicked) when `enabled` is false.
 WidgetResponse primary_button(Rgba fill, Rgba caption_color, std::string_view caption, bool enabled);
-WidgetResponse tag_chip(bool dark, Rgba text_color, std::string_view tag);
+WidgetResponse tag_chip(bool dark, Rgba text_color, std::string_view tag, float size = 11.0f);
 WidgetResponse view_mode_toggle(const ToggleColors& colors, std::string_view icon, std::string_view hover_text,
                                 bool selected);
 
