@@ -384,7 +384,13 @@ TEST(EndToEnd, ATooltipAppearsWhileTheMouseRests) {
 
     const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
         if (auto f = window_ready(); !f.empty()) return f;
-        if (auto f = new_note_with_editor(); !f.empty()) return f;
+        // The note is opened with a click on its card: this case is about the
+        // tooltip, not about which field holds the keyboard.
+        std::optional<ImVec2> card;
+        if (!wait_for([&](const Seen& s) { return (card = item_centre(s, "card:other.md")).has_value(); }))
+            return "no card drawn";
+        xdotool({"mousemove", "--window", wid, std::to_string(int(card->x)), std::to_string(int(card->y)), "click", "1"});
+        if (!wait_for([](const Seen& s) { return s.note_view_shown; })) return "the note did not open";
         std::optional<ImVec2> button;
         if (!wait_for([&](const Seen& s) { return (button = item_centre(s, "##bw-tb")).has_value(); }))
             return "no toolbar button drawn";
