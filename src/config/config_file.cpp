@@ -99,19 +99,7 @@ std::expected<void, std::string> copy_private(const fs::path& from, const fs::pa
         return std::unexpected(os_error(err));
     }
     int err = 0;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) err = errno;
-            break;
-        }
-        if (auto w = write_all(out, std::string_view(buf, static_cast<std::size_t>(n))); !w) {
-            err = w.error();
-            break;
-        }
-    }
+    if (auto copied = copy_all(in, out); !copied) err = copied.error();
     ::close(in);
     if (err == 0 && ::fsync(out) != 0) err = errno;
     if (::close(out) != 0 && err == 0 && errno != EINTR) err = errno;

@@ -25,4 +25,15 @@ std::expected<void, int> write_all(int fd, std::string_view bytes) {
     return {};
 }
 
+std::expected<void, int> copy_all(int in, int out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::unexpected(errno);
+        if (n == 0) return {};
+        if (auto w = write_all(out, std::string_view(buf, static_cast<std::size_t>(n))); !w) return w;
+    }
+}
+
 }  // namespace bw

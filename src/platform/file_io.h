@@ -13,4 +13,8 @@ std::string os_error(int err);
 // of the failed write.
 std::expected<void, int> write_all(int fd, std::string_view bytes);
 
+// Copies everything `in` still has to `out`, in pieces, so a file of any size
+// costs a fixed buffer. The error is the errno of the failed read or write.
+std::expected<void, int> copy_all(int in, int out);
+
 }  // namespace bw

@@ -58,19 +58,7 @@ int copy_regular_file(const std::filesystem::path& path, const std::filesystem::
         return err;
     }
     int err = 0;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) err = errno;
-            break;
-        }
-        if (auto w = write_all(out, std::string_view(buf, static_cast<std::size_t>(n))); !w) {
-            err = w.error();
-            break;
-        }
-    }
+    if (auto copied = copy_all(in, out); !copied) err = copied.error();
     ::close(in);
     if (::close(out) != 0 && err == 0 && errno != EINTR) err = errno;
     if (err != 0) ::unlink(target.c_str());
