@@ -153,9 +153,11 @@ void apply_assistant_result(App& app, ApplyMode mode, bool confirmed) {
     }
     // Half an answer reaches a note only when the user says so; the panel
     // asks next to the apply choices.
-    // An answer still coming in is just as unfinished once appended.
-    const bool unfinished = app.assistant.status == AssistantStatus::Incomplete ||
-                            (app.assistant.status == AssistantStatus::Running && mode == ApplyMode::Append);
+    // An answer still coming in is just as unfinished once appended, and so
+    // is the text that arrived before a run failed.
+    const AssistantStatus status = app.assistant.status;
+    const bool unfinished = status == AssistantStatus::Incomplete || status == AssistantStatus::Failed ||
+                            (status == AssistantStatus::Running && mode == ApplyMode::Append);
     if (unfinished && !confirmed) {
         app.assistant.confirm_apply = mode;
         return;

@@ -1,7 +1,5 @@
 #include "llm/anthropic.h"
 
-#include "i18n/languages.h"
-#include "i18n/lookup.h"
 #include "llm/http_stream.h"
 #include "llm/worker/ai_job.h"
 #include "shape/display_text.h"
@@ -96,11 +94,9 @@ void stream_anthropic(const AiRequest& request, EventSink& sink, const CancelFla
         return;
     }
     if (stop_reason == "max_tokens") {
-        // Unshaped, in the interface language: it may be saved into a note.
-        send_ai_event(sink, AiEvent::text_delta(std::string(lookup_translation(
-                                ui_language_row(),
-                                "\n\n<!-- ⚠ 出力が max_tokens に達して途中で切れています。設定で上限を上げてください。 -->\n",
-                                "\n\n<!-- ⚠ Output hit max_tokens and was cut off. Raise the limit in Settings. -->\n"))));
+        // The answer was cut at the output limit: kept, but not finished.
+        end_unfinished(sink, token_limit_text(stop_reason));
+        return;
     }
     send_ai_event(sink, AiEvent::done(stop_reason));
 }

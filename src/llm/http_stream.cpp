@@ -46,6 +46,11 @@ std::string line_too_long_text() {
                   {{"mib", std::to_string(MAX_LINE_BYTES >> 20)}});
 }
 
+std::string token_limit_text(std::string_view reason) {
+    return tr_fmt("出力がトークン上限（{reason}）に達しました。設定で上限を上げてください",
+                  "the output reached the token limit ({reason}); raise it in Settings", {{"reason", std::string(reason)}});
+}
+
 std::string tool_ended_early_text(std::string_view tool) {
     return tr_fmt("{tool} が最終結果を出さずに終了しました", "{tool} exited without its final result",
                   {{"tool", std::string(tool)}});

@@ -68,6 +68,8 @@ std::string closed_early_text();
 std::string connection_broke_text(std::string_view error);
 std::string answer_too_long_text();
 std::string line_too_long_text();
+// The provider stopped the answer at the output limit (its stop reason named).
+std::string token_limit_text(std::string_view reason);
 std::string tool_ended_early_text(std::string_view tool);
 
 // The last event of a run that stopped before its final event: Incomplete

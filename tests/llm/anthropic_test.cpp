@@ -148,13 +148,17 @@ TEST(AnthropicStream, RecordedStreams) {
              "data:{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"x\"}}  \n\n" +
              sse_data(R"({"type":"message_stop"})"),
          {AiEvent::text_delta("x"), AiEvent::usage(0, 0), AiEvent::done("")}},
-        {"max_tokens appends the note",
+        {"max_tokens leaves the answer unfinished",
          text_block + sse_data(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"cut"}})") +
              sse_data(R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"},"usage":{"output_tokens":9}})") +
              sse_data(R"({"type":"message_stop"})"),
          {AiEvent::text_delta("cut"), AiEvent::usage(0, 9),
-          AiEvent::text_delta("\n\n<!-- ⚠ Output hit max_tokens and was cut off. Raise the limit in Settings. -->\n"),
-          AiEvent::done("max_tokens")}},
+          AiEvent::incomplete("the output reached the token limit (max_tokens); raise it in Settings")}},
+        {"max_tokens before any text",
+         sse_data(R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"}})") + sse_data(R"({"type":"message_stop"})"),
+         {AiEvent::usage(0, 0),
+          AiEvent::error("No readable answer arrived (the output reached the token limit (max_tokens); raise it in "
+                         "Settings)")}},
         {"refusal",
          sse_data(R"({"type":"message_start","message":{"usage":{"input_tokens":7}}})") +
              sse_data(R"({"type":"message_delta","delta":{"stop_reason":"refusal"}})") + sse_data(R"({"type":"message_stop"})"),
@@ -190,15 +194,18 @@ TEST(AnthropicStream, RecordedStreams) {
     }
 }
 
-TEST(AnthropicStream, MaxTokensNoteInJapanese) {
+TEST(AnthropicStream, MaxTokensReasonInJapanese) {
     test::InterfaceLanguage japanese(JAPANESE_ROW);
     FakeHttpServer server;
     server.script({Piece::bytes(test::sse_head()),
-                   Piece::bytes(sse_data(R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"}})") +
+                   Piece::bytes(sse_data(R"({"type":"content_block_start","content_block":{"type":"text"}})") +
+                                sse_data(R"({"type":"content_block_delta","delta":{"type":"text_delta","text":"半分"}})") +
+                                sse_data(R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"}})") +
                                 sse_data(R"({"type":"message_stop"})"))});
     auto events = run(server);
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[1].text, "\n\n<!-- ⚠ 出力が max_tokens に達して途中で切れています。設定で上限を上げてください。 -->\n");
+    EXPECT_EQ(events[0], AiEvent::text_delta("半分"));
+    EXPECT_EQ(events[2], AiEvent::incomplete("出力がトークン上限（max_tokens）に達しました。設定で上限を上げてください"));
 }
 
 TEST(AnthropicStream, ErrorStatusesAreExplained) {

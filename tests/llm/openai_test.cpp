@@ -74,9 +74,7 @@ TEST(OpenAiStream, RecordedStreams) {
              sse_data(R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"max_output_tokens"},)" +
                   usage + "}}"),
          {AiEvent::text_delta("x"), AiEvent::usage(10, 4),
-          AiEvent::text_delta(
-              "\n\n<!-- ⚠ Output hit the token limit and was cut off. Raise the limit in Settings. -->\n"),
-          AiEvent::done("max_output_tokens")}},
+          AiEvent::incomplete("the output reached the token limit (max_output_tokens); raise it in Settings")}},
         {"incomplete at the limit before text",
          sse_data(R"({"type":"response.output_text.delta","delta":""})") +
              sse_data(R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"max_output_tokens"}}})"),
@@ -84,7 +82,10 @@ TEST(OpenAiStream, RecordedStreams) {
         {"incomplete for another reason",
          sse_data(R"({"type":"response.output_text.delta","delta":"x"})") +
              sse_data(R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"content_filter"}}})"),
-         {AiEvent::text_delta("x"), AiEvent::usage(0, 0), AiEvent::error("The response ended early (content_filter)")}},
+         {AiEvent::text_delta("x"), AiEvent::usage(0, 0), AiEvent::incomplete("content_filter")}},
+        {"incomplete for another reason before text",
+         sse_data(R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"content_filter"}}})"),
+         {AiEvent::usage(0, 0), AiEvent::error("The response ended early (content_filter)")}},
         {"incomplete without details", sse_data(R"({"type":"response.incomplete","response":{}})"),
          {AiEvent::usage(0, 0), AiEvent::error("The response ended early (incomplete)")}},
         {"failed", sse_data(R"({"type":"response.failed","response":{"error":{"message":"server_error"}}})"),

@@ -31,6 +31,7 @@ struct Dialect {
     std::string opening;
     std::string (*text_event)(std::string_view text);
     std::string final_event;
+    std::string limit_end;  // the answer stopped at the output limit, with its final event
     void (*stream)(const AiRequest&, EventSink&, const CancelFlag&, const HttpSettings&);
     Provider provider;
 };
@@ -44,10 +45,13 @@ std::string anthropic_text(std::string_view t) {
 
 // Anthropic's text only counts inside a text block.
 const Dialect DIALECTS[] = {
-    {"openai", "", openai_text, sse_data(R"({"type":"response.completed","response":{}})"), stream_openai,
-     Provider::OpenAiApi},
+    {"openai", "", openai_text, sse_data(R"({"type":"response.completed","response":{}})"),
+     sse_data(R"({"type":"response.incomplete","response":{"incomplete_details":{"reason":"max_output_tokens"}}})"),
+     stream_openai, Provider::OpenAiApi},
     {"anthropic", sse_data(R"({"type":"content_block_start","content_block":{"type":"text"}})"), anthropic_text,
-     sse_data(R"({"type":"message_stop"})"), stream_anthropic, Provider::AnthropicApi},
+     sse_data(R"({"type":"message_stop"})"),
+     sse_data(R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"}})") + sse_data(R"({"type":"message_stop"})"),
+     stream_anthropic, Provider::AnthropicApi},
 };
 
 AiRequest request_for(const Dialect& d, const FakeHttpServer& server) {
@@ -89,6 +93,12 @@ TEST(StreamEnds, OnlyTheFinalEventFinishesAnAnswer) {
                                        Piece::bytes(d.opening + d.text_event("Hello") + d.final_event)};
          },
          AssistantStatus::Done, "Hello", ""},
+        {"cut at the output limit",
+         [](const Dialect& d) {
+             return std::vector<Piece>{Piece::bytes(test::sse_head()),
+                                       Piece::bytes(d.opening + d.text_event("Hal") + d.limit_end)};
+         },
+         AssistantStatus::Incomplete, "Hal", "the output reached the token limit (max_"},
         {"clean end without it",
          [](const Dialect& d) {
              return std::vector<Piece>{Piece::bytes(test::sse_head()), Piece::bytes(d.opening + d.text_event("Hal"))};

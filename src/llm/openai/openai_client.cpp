@@ -1,7 +1,5 @@
 #include "llm/openai/openai_client.h"
 
-#include "i18n/languages.h"
-#include "i18n/lookup.h"
 #include "llm/http_stream.h"
 #include "llm/worker/ai_job.h"
 #include "shape/display_text.h"
@@ -46,7 +44,6 @@ void stream_openai(const AiRequest& request, EventSink& sink, const CancelFlag& 
                     "accept: text/event-stream"};
     post.body = openai_request_body(request);
 
-    bool got_text = false;
     // Sends the run's last event; returning false ends the stream.
     auto finish = [&](AiEvent e) {
         send_ai_event(sink, std::move(e));
@@ -59,7 +56,6 @@ void stream_openai(const AiRequest& request, EventSink& sink, const CancelFlag& 
         if (*type == "response.output_text.delta") {
             if (const std::string* d = string_at(ev, {"delta"}); d && !d->empty()) {
                 send_ai_event(sink, AiEvent::text_delta(*d));
-                got_text = true;
             }
         } else if (*type == "response.reasoning_summary_text.delta") {
             if (const std::string* d = string_at(ev, {"delta"})) send_ai_event(sink, AiEvent::thinking_delta(*d));
@@ -69,17 +65,13 @@ void stream_openai(const AiRequest& request, EventSink& sink, const CancelFlag& 
         } else if (*type == "response.incomplete") {
             send_ai_event(sink, usage_of(ev));
             const std::string* r = string_at(ev, {"response", "incomplete_details", "reason"});
-            std::string reason = r ? *r : "incomplete";
-            if (reason == "max_output_tokens" && got_text) {
-                // Unshaped, in the interface language: it may be saved into a note.
-                send_ai_event(sink, AiEvent::text_delta(std::string(lookup_translation(
-                                        ui_language_row(),
-                                        "\n\n<!-- ⚠ 出力が上限トークンに達して途中で切れています。設定で上限を上げてください。 -->\n",
-                                        "\n\n<!-- ⚠ Output hit the token limit and was cut off. Raise the limit in Settings. -->\n"))));
-                return finish(AiEvent::done(reason));
-            }
-            return finish(AiEvent::error(
-                tr_fmt("応答が途中で終わりました（{reason}）", "The response ended early ({reason})", {{"reason", reason}})));
+            const std::string reason = r ? *r : "incomplete";
+            // Text cut off by the provider is kept and shown as unfinished,
+            // never as a finished answer; with no text it is an error.
+            end_unfinished(sink, reason == "max_output_tokens" ? token_limit_text(reason) : reason,
+                           tr_fmt("応答が途中で終わりました（{reason}）", "The response ended early ({reason})",
+                                  {{"reason", reason}}));
+            return false;
         } else if (*type == "response.failed") {
             const std::string* m = string_at(ev, {"response", "error", "message"});
             if (!m) m = string_at(ev, {"error", "message"});
