@@ -93,13 +93,19 @@ void tick() {
 class BlockParser {
 public:
     BlockParser(std::span<const SourceLine> lines, std::size_t depth) : lines_(lines), depth_(depth) {}
+    // The rest of a longer text: no front matter (that only opens a text),
+    // and each block's first line number is recorded in `starts`.
+    BlockParser(std::span<const SourceLine> lines, bool front_matter, std::vector<std::uint32_t>& starts)
+        : lines_(lines), depth_(0), front_matter_(front_matter), starts_(&starts) {}
 
     std::vector<Block> run() {
         // At most one block per line: reserving that once avoids regrowing a
         // large vector (untouched reserved pages cost nothing).
         out_.reserve(lines_.size());
-        std::size_t i = front_matter();
+        std::size_t i = front_matter_ ? front_matter() : 0;
+        if (starts_ && !out_.empty()) starts_->push_back(lines_[0].number);  // the front matter
         while (i < lines_.size()) {
+            const std::uint32_t first = lines_[i].number;  // of the block this step may add
             tick();
             std::string_view line = lines_[i].text;
             std::string_view t = trim(line);
@@ -133,6 +139,7 @@ public:
             } else {
                 i = paragraph(i);
             }
+            if (starts_) starts_->resize(out_.size(), first);
         }
         return std::move(out_);
     }
@@ -337,7 +344,34 @@ private:
     std::span<const SourceLine> lines_;
     std::size_t depth_;
     std::vector<Block> out_;
+    bool front_matter_ = true;
+    std::vector<std::uint32_t>* starts_ = nullptr;
 };
+
+// The text's lines, numbered from `first`.
+std::vector<SourceLine> split_lines(std::string_view text, std::uint32_t first) {
+    std::vector<SourceLine> lines;
+    std::size_t line_count = 1;
+    const char* end = text.data() + text.size();
+    for (const char* p = text.data(); p != end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));
+         ++p)
+        ++line_count;
+    lines.reserve(line_count);
+    std::size_t pos = 0;
+    std::uint32_t number = first;
+    while (pos < text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) {
+            lines.push_back({text.substr(pos), number});
+            break;
+        }
+        std::string_view line = text.substr(pos, nl - pos);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        lines.push_back({line, number++});
+        pos = nl + 1;
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -357,27 +391,15 @@ std::vector<Block> parse_markdown_counted(std::string_view text, ParseWork& work
 std::vector<Block> parse_markdown(std::string_view input) {
     std::string repaired;
     std::string_view text = md::valid_utf8(input, repaired);
-    std::vector<SourceLine> lines;
-    std::size_t line_count = 1;
-    const char* end = text.data() + text.size();
-    for (const char* p = text.data(); p != end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));
-         ++p)
-        ++line_count;
-    lines.reserve(line_count);
-    std::size_t pos = 0;
-    std::uint32_t number = 0;
-    while (pos < text.size()) {
-        std::size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) {
-            lines.push_back({text.substr(pos), number});
-            break;
-        }
-        std::string_view line = text.substr(pos, nl - pos);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back({line, number++});
-        pos = nl + 1;
-    }
-    return parse_blocks(lines, 0);
+    return parse_blocks(split_lines(text, 0), 0);
+}
+
+std::vector<Block> parse_markdown_from(std::string_view input, std::uint32_t first_line,
+                                       std::vector<std::uint32_t>& block_lines) {
+    std::string repaired;
+    std::string_view text = md::valid_utf8(input, repaired);
+    const std::vector<SourceLine> lines = split_lines(text, first_line);
+    return BlockParser(lines, first_line == 0, block_lines).run();
 }
 
 bool is_list_item_start(std::string_view line) {

@@ -15,6 +15,13 @@ namespace bw {
 // is dropped; a final "\n" makes no empty last line).
 std::vector<Block> parse_markdown(std::string_view text);
 
+// The same for the rest of a longer text, from the start of its line
+// `first_line` on (front matter only when that is line 0): line numbers
+// count from there, and `block_lines` receives the first line of each
+// top-level block (growing_parse.h builds on it).
+std::vector<Block> parse_markdown_from(std::string_view text, std::uint32_t first_line,
+                                       std::vector<std::uint32_t>& block_lines);
+
 // One line of the source: its text (borrowed) and its index in the text
 // given to parse_markdown, carried into ListItem::source_line.
 struct SourceLine {
