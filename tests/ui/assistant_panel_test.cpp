@@ -15,6 +15,7 @@
 #include "shape/shaping.h"
 #include "storage/note_file.h"
 #include "support/ui_harness.h"
+#include "ui/assistant_panel/assistant_panel.h"
 
 namespace bw {
 namespace {
@@ -161,6 +162,45 @@ TEST_F(AssistantPanel, LongAnswerDrawsOnlyTheVisiblePart) {
     settle();
     EXPECT_TRUE(ui.saw_text("item 12499"));
     EXPECT_FALSE(ui.saw_text("item 10000"));
+}
+
+// A long answer costs a frame about what a short one does: while it streams
+// in, a frame parses again only the answer's end and lays out only the
+// blocks (or raw lines) in view and those just added; once it is finished,
+// only those in view. Counted, not timed, so that it holds on any machine.
+TEST_F(AssistantPanel, ALongAnswerCostsAFrameOnlyItsEndAndWhatIsInView) {
+    auto section = [](int n) {
+        const std::string id = std::to_string(10000 + n);
+        return "## Part " + id + "\n\nA paragraph with **bold** words, `code` and a [link](https://e.x).\n\n- item " + id +
+               "\n- [ ] task\n\n```\ncode " + id + "\n```\n\n";
+    };
+    std::string bulk;
+    for (int n = 0; n < 1500; ++n) bulk += section(n);  // about 200 KB
+    open("plan.md");
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "raw" : "rendered");
+        ASSERT_TRUE(ui.click("###bw-assistant-run"));
+        send(AiEvent::text_delta(bulk));
+        settle();  // the first frames lay out the answer once
+        if (raw) ASSERT_TRUE(ui.click("Raw###bw-assistant-view"));
+        for (int n = 1500; n < 1540; ++n) {
+            send(AiEvent::text_delta(section(n)));
+            ui.frame();
+            const AssistantViewWork work = assistant_view_work();
+            EXPECT_LE(work.parsed_bytes, 1024u) << n;
+            EXPECT_LE(work.laid_out, 60u) << n;
+            EXPECT_GE(work.laid_out, 1u) << n;
+        }
+        settle();
+        EXPECT_TRUE(ui.saw_text("code 11539"));
+        send(AiEvent::done("end_turn"));
+        settle();
+        const AssistantViewWork still = assistant_view_work();
+        EXPECT_EQ(still.parsed_bytes, 0u);
+        EXPECT_LE(still.laid_out, 40u);
+        EXPECT_TRUE(ui.saw_text("code 11539"));
+        EXPECT_FALSE(ui.saw_text("code 10000"));
+    }
 }
 
 TEST_F(AssistantPanel, RawAndRenderedViewsToggleAndHold) {
@@ -334,34 +374,56 @@ TEST_F(AssistantPanel, OneUndoAfterAnApplyBringsTheNoteBack) {
     }
 }
 
-// An answer that stopped early says so instead of the ✔ line, recommends no
-// apply choice, and goes into the note only after the question is answered.
+// An answer that stopped early, or whose run failed after some text, shows
+// no ✔ line, recommends no apply choice, and goes into the note only after
+// the question is answered.
 TEST_F(AssistantPanel, AnAnswerThatEndedEarlyAsksBeforeItIsApplied) {
+    struct Case {
+        const char* name;
+        AiEvent end;
+        AssistantStatus status;
+        std::string shown;
+    } cases[] = {
+        {"ended early", AiEvent::incomplete("the connection closed before the answer was complete"),
+         AssistantStatus::Incomplete, "⚠ The answer ended early: the connection closed before the answer was complete"},
+        {"cut at the output limit",
+         AiEvent::incomplete("the output reached the token limit (max_output_tokens); raise it in Settings"),
+         AssistantStatus::Incomplete,
+         "⚠ The answer ended early: the output reached the token limit (max_output_tokens); raise it in Settings"},
+        {"failed after some text", AiEvent::error("API error: Overloaded"), AssistantStatus::Failed,
+         "API error: Overloaded"},
+    };
     open("plan.md");
-    ASSERT_TRUE(ui.click("###bw-assistant-run"));
-    send(AiEvent::text_delta("HALF ANSWER"));
-    send(AiEvent::incomplete("the connection closed before the answer was complete"));
-    settle();
-    EXPECT_EQ(app->assistant.status, AssistantStatus::Incomplete);
-    EXPECT_TRUE(ui.saw_text_ignoring_spaces("⚠ The answer ended early: the connection closed before the answer was complete"));
-    EXPECT_FALSE(ui.saw_text("s / in "));  // the ✔ statistics line of a finished answer
-    EXPECT_TRUE(ui.find_item("Replace note###bw-apply-replace"));  // organize recommends Replace when complete
-    EXPECT_FALSE(ui.find_item("★ Replace note###bw-apply-replace"));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = body_on_disk("plan.md");
+        const std::string half = "HALF ANSWER " + std::to_string(++n);
+        ASSERT_TRUE(ui.click("###bw-assistant-run"));
+        send(AiEvent::text_delta(half));
+        send(c.end);
+        settle();
+        EXPECT_EQ(app->assistant.status, c.status);
+        EXPECT_TRUE(ui.saw_text_ignoring_spaces(c.shown));
+        EXPECT_FALSE(ui.saw_text("s / in "));  // the ✔ statistics line of a finished answer
+        EXPECT_TRUE(ui.find_item("Replace note###bw-apply-replace"));  // organize recommends Replace when complete
+        EXPECT_FALSE(ui.find_item("★ Replace note###bw-apply-replace"));
 
-    ASSERT_TRUE(ui.click("###bw-apply-replace"));
-    settle();
-    EXPECT_EQ(body_on_disk("plan.md"), "alpha\n");
-    EXPECT_TRUE(ui.saw_text_ignoring_spaces("⚠ This answer ended early. Apply it anyway?"));
-    ASSERT_TRUE(ui.click("###bw-apply-cancel"));
-    settle();
-    EXPECT_FALSE(ui.saw_text_ignoring_spaces("Apply it anyway?"));
-    EXPECT_EQ(body_on_disk("plan.md"), "alpha\n");
+        ASSERT_TRUE(ui.click("###bw-apply-replace"));
+        settle();
+        EXPECT_EQ(body_on_disk("plan.md"), before);
+        EXPECT_TRUE(ui.saw_text_ignoring_spaces("⚠ This answer ended early. Apply it anyway?"));
+        ASSERT_TRUE(ui.click("###bw-apply-cancel"));
+        settle();
+        EXPECT_FALSE(ui.saw_text_ignoring_spaces("Apply it anyway?"));
+        EXPECT_EQ(body_on_disk("plan.md"), before);
 
-    ASSERT_TRUE(ui.click("###bw-apply-replace"));
-    settle();
-    ASSERT_TRUE(ui.click("###bw-apply-confirm"));
-    settle();
-    EXPECT_EQ(body_on_disk("plan.md"), "HALF ANSWER\n");
+        ASSERT_TRUE(ui.click("###bw-apply-replace"));
+        settle();
+        ASSERT_TRUE(ui.click("###bw-apply-confirm"));
+        settle();
+        EXPECT_EQ(body_on_disk("plan.md"), half + "\n");
+    }
 }
 
 // The Raw view shapes Arabic like the rest of the panel; Copy still takes

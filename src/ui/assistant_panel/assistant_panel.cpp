@@ -15,10 +15,11 @@
 #include "imgui_stdlib.h"
 #include "llm/actions/assistant_actions.h"
 #include "llm/provider.h"
-#include "markdown/block_parser.h"
+#include "markdown/growing_parse.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
 #include "ui/assistant_panel/panel_text.h"
+#include "ui/assistant_panel/raw_view.h"
 #include "ui/markdown/markdown_render.h"
 #include "ui/note_view/note_view_state.h"
 #include "ui/widgets/kit.h"
@@ -208,6 +209,33 @@ void error_box(App& app) {
     });
 }
 
+// The result's blocks and their heights. While the answer streams in, only
+// its last blocks are parsed again and measured; every frame draws only the
+// blocks in view.
+struct RenderedResult {
+    GrowingParse parse;
+    std::uint64_t revision = 0;
+    MarkdownViewCache cache;
+};
+
+// The views live as long as the GUI thread; a new ImGui context starts them over.
+struct ResultViews {
+    ImGuiContext* context = nullptr;
+    RenderedResult rendered;
+    RawTextView raw;
+    RawTextView thinking;
+    AssistantViewWork work;
+};
+
+ResultViews& result_views() {
+    static ResultViews views;  // the GUI thread's only
+    if (views.context != ImGui::GetCurrentContext()) {
+        views = {};
+        views.context = ImGui::GetCurrentContext();
+    }
+    return views;
+}
+
 void thinking_summary(App& app) {
     const Palette& p = app.palette;
     bool open = false;
@@ -222,7 +250,7 @@ void thinking_summary(App& app) {
         ImGui::PopStyleColor(3);
     }
     if (open) {
-        paragraph_label(app.assistant.thinking, p.muted, false, 11.5f);
+        raw_text_view(result_views().thinking, app.assistant.thinking, p.muted, 11.5f, FontFamily::Proportional);
         ImGui::TreePop();
     }
     space(6);
@@ -300,8 +328,9 @@ void assistant_apply_row(App& app) {
         ImGui::SameLine();
         if (ImGui::GetCursorScreenPos().x + w > right) ImGui::NewLine();
     };
-    // Half an answer is never recommended for applying.
-    const bool finished = a.status != AssistantStatus::Incomplete;
+    // Half an answer (cut off, or from a run that failed) is never
+    // recommended for applying.
+    const bool finished = a.status != AssistantStatus::Incomplete && a.status != AssistantStatus::Failed;
     for (const Choice& c : choices) {
         const bool recommended = finished && a.apply_mode == c.mode;
         const std::string caption = (recommended ? "★ " + std::string(c.label) : std::string(c.label)) + std::string(c.id);
@@ -324,24 +353,17 @@ void assistant_apply_row(App& app) {
     if (a.confirm_apply) confirm_unfinished_apply(app, *a.confirm_apply);
 }
 
-// The result parsed once per change of its text, with the heights of its
-// blocks: a long answer then costs only the blocks in view each frame.
-struct RenderedResult {
-    ImGuiContext* context = nullptr;
-    std::string text;
-    std::vector<Block> blocks;
-    std::uint64_t revision = 0;
-    mutable MarkdownViewCache cache;
-};
-
-const RenderedResult& rendered_result(const std::string& text) {
-    static RenderedResult view;  // the GUI thread's only
-    if (view.context != ImGui::GetCurrentContext() || view.text != text) {
-        if (view.context != ImGui::GetCurrentContext()) view.cache = {};
-        view.context = ImGui::GetCurrentContext();
-        view.text = text;
-        view.blocks = parse_markdown(view.text);
+RenderedResult& rendered_result(ResultViews& views, const std::string& text) {
+    RenderedResult& view = views.rendered;
+    // The cache holds the heights of the blocks parsed so far when it drew
+    // them last; those of the blocks kept stay valid.
+    const bool cache_current = view.cache.revision == view.revision && view.cache.heights.size() == view.parse.blocks.size();
+    const GrowthStep step = grow_markdown(view.parse, text);
+    views.work.parsed_bytes = step.parsed_bytes;
+    if (step.changed) {
         ++view.revision;
+        if (cache_current && step.kept > 0)
+            markdown_view_replace(view.cache, view.revision, view.parse.blocks.size(), UnchangedEnds{step.kept, 0});
     }
     return view;
 }
@@ -354,19 +376,20 @@ void result_area(App& app) {
     assistant_result_header(app, storage, key);
     space(5);
     const bool raw = storage->GetBool(key, false);
+    ResultViews& views = result_views();
+    views.work = {};
     framed("###bw-assistant-result", p.card, p.border, ImVec2(10, 8), RESULT_MAX_HEIGHT + 16, [&] {
         if (raw) {
-            // Scripts that join or run right to left go through the shaper
-            // like every other text of the panel; Copy still takes a.result.
-            if (needs_shaping(a.result)) paragraph_label(a.result, p.text, false, 11.5f);
-            else wrapping_label(a.result, im_color(p.text), 11.5f, false, FontFamily::Monospace);
+            raw_text_view(views.raw, a.result, p.text, 11.5f, FontFamily::Monospace);
+            views.work.laid_out = views.raw.laid_out;
         } else {
-            const RenderedResult& view = rendered_result(a.result);
+            RenderedResult& view = rendered_result(views, a.result);
             const MarkdownCallbacks no_callbacks;  // ticking a task in the result changes nothing
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6.0f));
-            render_markdown_view(view.cache, view.revision, view.blocks, p, no_callbacks, app.config.font_size - 0.5f,
+            render_markdown_view(view.cache, view.revision, view.parse.blocks, p, no_callbacks, app.config.font_size - 0.5f,
                                  app.config.font_size - 1.5f, 4.0f);
             ImGui::PopStyleVar();
+            views.work.laid_out = view.cache.drawn;
         }
         // While the answer streams in, its newest lines stay in view.
         if (a.status == AssistantStatus::Running) ImGui::SetScrollHereY(1.0f);
@@ -406,6 +429,8 @@ void panel_body(App& app) {
 }
 
 }  // namespace
+
+AssistantViewWork assistant_view_work() { return result_views().work; }
 
 void assistant_panel(App& app) {
     const Palette& p = app.palette;

@@ -1,0 +1,127 @@
+#include "ui/assistant_panel/raw_view.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fonts/install/font_bank.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "shape/shaping.h"
+#include "ui/widgets/kit.h"
+#include "ui/widgets/rich_text.h"
+
+namespace bw {
+
+namespace {
+
+void add_lines(RawTextView& v, std::size_t from) {
+    const char* data = v.text.data();
+    const char* end = data + v.text.size();
+    for (const char* p = data + from; p != end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));) {
+        v.starts.push_back(static_cast<std::size_t>(++p - data));
+        v.heights.push_back(-1.0f);
+        ++v.unmeasured;
+    }
+}
+
+void forget_heights(RawTextView& v) {
+    v.heights.assign(v.starts.size(), -1.0f);
+    v.unmeasured = v.starts.size();
+    v.tops_valid = false;
+}
+
+// Brings the view to `text`: an answer that grew keeps the heights of its
+// lines before the last one (which may have been cut mid-line).
+void sync_text(RawTextView& v, std::string_view text) {
+    if (v.text.size() == text.size() && v.text == text) return;
+    if (!v.starts.empty() && text.size() > v.text.size() && text.starts_with(v.text)) {
+        if (v.heights.back() >= 0) ++v.unmeasured;
+        v.heights.back() = -1.0f;
+        const std::size_t old_size = v.text.size();
+        v.text.append(text.substr(old_size));
+        add_lines(v, old_size);
+    } else {
+        v.text.assign(text);
+        v.starts.assign(1, 0);
+        v.heights.clear();
+        add_lines(v, 0);
+        forget_heights(v);
+    }
+    v.tops_valid = false;
+}
+
+std::string_view line_at(const RawTextView& v, std::size_t i) {
+    const std::size_t begin = v.starts[i];
+    std::size_t end = i + 1 < v.starts.size() ? v.starts[i + 1] - 1 : v.text.size();
+    if (end > begin && v.text[end - 1] == '\r') --end;
+    return std::string_view(v.text).substr(begin, end - begin);
+}
+
+// One line as the panel draws text: shaped where its script needs it.
+void raw_line(std::string_view line, Rgba color, float size, FontFamily family) {
+    if (!needs_shaping(line)) {
+        wrapping_label(line, im_color(color), size, false, family);
+        return;
+    }
+    const std::string shaped = shape_text(line, false);
+    if (starts_right_to_left(line)) right_aligned_lines(shaped, color, false, size);
+    else wrapping_label(shaped, im_color(color), size, false);
+}
+
+}  // namespace
+
+void raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size, FontFamily family) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    sync_text(v, text);
+    const float width = ImGui::GetContentRegionAvail().x;
+    const int font_rebuilds = font_bank(ImGui::GetCurrentContext()).rebuild_count();
+    if (v.width != width || v.size != size || v.family != family || v.font_rebuilds != font_rebuilds) {
+        v.width = width;
+        v.size = size;
+        v.family = family;
+        v.font_rebuilds = font_rebuilds;
+        forget_heights(v);
+    }
+    const bool measured = v.unmeasured == 0;
+    if (measured && !v.tops_valid) {
+        v.tops.resize(v.heights.size() + 1);
+        v.tops[0] = 0;
+        for (std::size_t i = 0; i < v.heights.size(); ++i) v.tops[i + 1] = v.tops[i] + v.heights[i];
+        v.tops_valid = true;
+    }
+    const float origin = window->DC.CursorPos.y, x = window->DC.CursorPos.x;
+    const float visible_top = window->ClipRect.Min.y, visible_bottom = window->ClipRect.Max.y;
+    std::size_t i = 0;
+    if (measured) {
+        // Straight to the first line reaching into the view.
+        i = static_cast<std::size_t>(std::upper_bound(v.tops.begin(), v.tops.end(), visible_top - origin) -
+                                     v.tops.begin());
+        i = std::min(i > 0 ? i - 1 : 0, v.heights.size());
+        window->DC.CursorPos.y = origin + v.tops[i];
+    }
+    v.laid_out = 0;
+    bool changed = false;
+    for (; i < v.heights.size(); ++i) {
+        const float top = window->DC.CursorPos.y;
+        if (measured && top > visible_bottom) break;
+        const float known = v.heights[i];
+        // Lines laid out before and out of view are stepped over.
+        if (known >= 0 && (top > visible_bottom || top + known < visible_top)) {
+            window->DC.CursorPos = ImVec2(x, top + known);
+            continue;
+        }
+        raw_line(line_at(v, i), color, size, family);
+        ++v.laid_out;
+        const float h = window->DC.CursorPos.y - top;
+        if (known != h) {
+            if (known < 0) --v.unmeasured;
+            v.heights[i] = h;
+            changed = true;
+        }
+    }
+    if (changed) v.tops_valid = false;
+    if (measured && i < v.heights.size()) window->DC.CursorPos = ImVec2(x, origin + v.tops.back());
+    window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
+}
+
+}  // namespace bw

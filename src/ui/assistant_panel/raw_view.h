@@ -1,0 +1,38 @@
+#pragma once
+// The Raw view of an answer (and its thinking): the text as it came, line by line. Each line is
+// laid out once and remembered by its height, so a frame lays out only the
+// lines in view and those added since the last frame, however long the
+// answer is. Scripts that join or run right to left are shaped like the rest
+// of the panel (what Copy takes stays the raw text).
+//
+//   static RawTextView raw;   // one per place it is drawn, on the GUI thread
+//   raw_text_view(raw, answer, palette.text, 11.5f, FontFamily::Monospace);   // at the cursor, in the width left
+//   raw.laid_out;             // lines laid out by that frame
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "theme/palette.h"
+#include "theme/text_styles.h"
+
+namespace bw {
+
+struct RawTextView {
+    std::string text;                  // the text laid out
+    std::vector<std::size_t> starts;   // byte offset of each line
+    std::vector<float> heights;        // each line's height; < 0: not laid out yet
+    std::size_t unmeasured = 0;        // heights still < 0
+    std::vector<float> tops;           // prefix sums of heights, once all are known
+    bool tops_valid = false;
+    float width = -1, size = 0;
+    FontFamily family = FontFamily::Proportional;
+    int font_rebuilds = -1;
+    std::size_t laid_out = 0;          // lines laid out in the last frame
+};
+
+// Lines that need no shaping are drawn in `family`; the others shaped, in
+// the proportional font.
+void raw_text_view(RawTextView& view, std::string_view text, Rgba color, float size, FontFamily family);
+
+}  // namespace bw
