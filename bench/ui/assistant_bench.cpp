@@ -68,9 +68,17 @@ struct PanelBench {
     }
 };
 
-void frame(benchmark::State& state, std::size_t bytes, bool raw, bool streaming) {
+enum class Kind { Still, Streaming, Whole };
+
+void frame(benchmark::State& state, std::size_t bytes, bool raw, Kind kind) {
+    const bool streaming = kind == Kind::Streaming;
     PanelBench b(bytes, raw, streaming);
     for (auto _ : state) {
+        if (kind == Kind::Whole) {
+            // Another answer of the same size arrives whole (as the command-line tools send it).
+            char& first = b.app->assistant.result.front();
+            first = first == '#' ? '%' : '#';
+        }
         if (streaming) {
             // A short answer stays short: it starts over (a whole parse of 2 KB) now and then.
             if (bytes < (1u << 20) && b.app->assistant.result.size() > 8 * bytes) b.app->assistant.result.resize(bytes);
@@ -85,13 +93,17 @@ void frame(benchmark::State& state, std::size_t bytes, bool raw, bool streaming)
 
 struct Case {
     const char* name;
-    bool raw, streaming;
+    bool raw;
+    Kind kind;
+    bool goal;  // a whole new answer is laid out once: shown, without a goal
 };
 constexpr Case CASES[] = {
-    {"still_rendered", false, false},
-    {"still_raw", true, false},
-    {"streaming_rendered", false, true},
-    {"streaming_raw", true, true},
+    {"still_rendered", false, Kind::Still, true},
+    {"still_raw", true, Kind::Still, true},
+    {"streaming_rendered", false, Kind::Streaming, true},
+    {"streaming_raw", true, Kind::Streaming, true},
+    {"whole_new_rendered", false, Kind::Whole, false},
+    {"whole_new_raw", true, Kind::Whole, false},
 };
 
 }  // namespace
@@ -100,7 +112,7 @@ int main(int argc, char** argv) {
     for (const Case& c : CASES) {
         for (std::size_t bytes : {std::size_t{2} << 10, std::size_t{2} << 20}) {
             const std::string name = std::string("assistant/") + c.name + (bytes < (1u << 20) ? "/2KB" : "/2MiB");
-            benchmark::RegisterBenchmark(name.c_str(), [c, bytes](benchmark::State& s) { frame(s, bytes, c.raw, c.streaming); })
+            benchmark::RegisterBenchmark(name.c_str(), [c, bytes](benchmark::State& s) { frame(s, bytes, c.raw, c.kind); })
                 ->Unit(benchmark::kMicrosecond)->Repetitions(3);
         }
     }
@@ -114,10 +126,13 @@ int main(int argc, char** argv) {
         auto large = recorder.seconds(std::string("assistant/") + c.name + "/2MiB");
         if (!small || !large) continue;
         const double goal = 2 * *small + 1e-3;
-        std::printf("assistant %-18s frame: 2 KB %.3f ms, 2 MiB %.3f ms, ratio %.2f (goal 2 MiB <= 2 x 2 KB + 1 ms "
-                    "= %.3f ms: %s)\n",
-                    c.name, *small * 1e3, *large * 1e3, *large / *small, goal * 1e3,
-                    *large <= goal ? "met" : "MISSED");
+        std::printf("assistant %-18s frame: 2 KB %.3f ms, 2 MiB %.3f ms, ratio %.2f", c.name, *small * 1e3,
+                    *large * 1e3, *large / *small);
+        if (c.goal)
+            std::printf(" (goal 2 MiB <= 2 x 2 KB + 1 ms = %.3f ms: %s)\n", goal * 1e3,
+                        *large <= goal ? "met" : "MISSED");
+        else
+            std::printf(" (no goal: the frame that lays out a whole new answer once)\n");
     }
     return 0;
 }

@@ -170,7 +170,7 @@ TEST(AssistantScreens, IncompleteAnswerAndRawArabic) {
                 a.status = AssistantStatus::Done;
             } else {
                 a.status = AssistantStatus::Incomplete;
-                a.ended_early = "the connection broke off (Timeout was reached)";
+                a.ended_early = "the output reached the token limit (max_output_tokens); raise it in Settings";
                 a.confirm_apply = ApplyMode::ReplaceNote;
             }
         };

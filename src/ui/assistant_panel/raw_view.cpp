@@ -27,7 +27,18 @@ void add_lines(RawTextView& v, std::size_t from) {
 void forget_heights(RawTextView& v) {
     v.heights.assign(v.starts.size(), -1.0f);
     v.unmeasured = v.starts.size();
-    v.tops_valid = false;
+    v.known_tops = 0;
+}
+
+void forget_tops_from(RawTextView& v, std::size_t line) { v.known_tops = std::min(v.known_tops, line); }
+
+// Extends the known tops over the lines laid out since.
+void update_tops(RawTextView& v) {
+    v.tops.resize(v.heights.size() + 1);
+    v.tops[0] = 0;
+    std::size_t i = v.known_tops;
+    for (; i < v.heights.size() && v.heights[i] >= 0; ++i) v.tops[i + 1] = v.tops[i] + v.heights[i];
+    v.known_tops = i;
 }
 
 // Brings the view to `text`: an answer that grew keeps the heights of its
@@ -37,6 +48,7 @@ void sync_text(RawTextView& v, std::string_view text) {
     if (!v.starts.empty() && text.size() > v.text.size() && text.starts_with(v.text)) {
         if (v.heights.back() >= 0) ++v.unmeasured;
         v.heights.back() = -1.0f;
+        forget_tops_from(v, v.heights.size() - 1);
         const std::size_t old_size = v.text.size();
         v.text.append(text.substr(old_size));
         add_lines(v, old_size);
@@ -47,7 +59,6 @@ void sync_text(RawTextView& v, std::string_view text) {
         add_lines(v, 0);
         forget_heights(v);
     }
-    v.tops_valid = false;
 }
 
 std::string_view line_at(const RawTextView& v, std::size_t i) {
@@ -82,28 +93,20 @@ void raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
         v.font_rebuilds = font_rebuilds;
         forget_heights(v);
     }
-    const bool measured = v.unmeasured == 0;
-    if (measured && !v.tops_valid) {
-        v.tops.resize(v.heights.size() + 1);
-        v.tops[0] = 0;
-        for (std::size_t i = 0; i < v.heights.size(); ++i) v.tops[i + 1] = v.tops[i] + v.heights[i];
-        v.tops_valid = true;
-    }
+    update_tops(v);
     const float origin = window->DC.CursorPos.y, x = window->DC.CursorPos.x;
     const float visible_top = window->ClipRect.Min.y, visible_bottom = window->ClipRect.Max.y;
-    std::size_t i = 0;
-    if (measured) {
-        // Straight to the first line reaching into the view.
-        i = static_cast<std::size_t>(std::upper_bound(v.tops.begin(), v.tops.end(), visible_top - origin) -
-                                     v.tops.begin());
-        i = std::min(i > 0 ? i - 1 : 0, v.heights.size());
-        window->DC.CursorPos.y = origin + v.tops[i];
-    }
+    // Straight to the first line reaching into the view, or to the first line
+    // not laid out yet when that comes earlier.
+    const auto known_end = v.tops.begin() + static_cast<std::ptrdiff_t>(v.known_tops) + 1;
+    std::size_t i = static_cast<std::size_t>(std::upper_bound(v.tops.begin(), known_end, visible_top - origin) -
+                                             v.tops.begin());
+    i = std::min(i > 0 ? i - 1 : 0, v.known_tops);
+    window->DC.CursorPos.y = origin + v.tops[i];
     v.laid_out = 0;
-    bool changed = false;
     for (; i < v.heights.size(); ++i) {
         const float top = window->DC.CursorPos.y;
-        if (measured && top > visible_bottom) break;
+        if (v.unmeasured == 0 && top > visible_bottom) break;
         const float known = v.heights[i];
         // Lines laid out before and out of view are stepped over.
         if (known >= 0 && (top > visible_bottom || top + known < visible_top)) {
@@ -116,11 +119,14 @@ void raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
         if (known != h) {
             if (known < 0) --v.unmeasured;
             v.heights[i] = h;
-            changed = true;
+            forget_tops_from(v, i);
         }
     }
-    if (changed) v.tops_valid = false;
-    if (measured && i < v.heights.size()) window->DC.CursorPos = ImVec2(x, origin + v.tops.back());
+    if (i < v.heights.size()) {
+        // The rest is known: step over it.
+        update_tops(v);
+        window->DC.CursorPos = ImVec2(x, origin + v.tops.back());
+    }
     window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
 }
 

@@ -23,8 +23,8 @@ struct RawTextView {
     std::vector<std::size_t> starts;   // byte offset of each line
     std::vector<float> heights;        // each line's height; < 0: not laid out yet
     std::size_t unmeasured = 0;        // heights still < 0
-    std::vector<float> tops;           // prefix sums of heights, once all are known
-    bool tops_valid = false;
+    std::vector<float> tops;           // tops[i]: sum of the heights before line i, for i <= known_tops
+    std::size_t known_tops = 0;        // tops are right up to this line (all lines before it laid out)
     float width = -1, size = 0;
     FontFamily family = FontFamily::Proportional;
     int font_rebuilds = -1;
