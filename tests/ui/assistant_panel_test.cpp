@@ -16,6 +16,7 @@
 #include "storage/note_file.h"
 #include "support/ui_harness.h"
 #include "ui/assistant_panel/assistant_panel.h"
+#include "ui/assistant_panel/raw_view.h"
 
 namespace bw {
 namespace {
@@ -182,7 +183,12 @@ TEST_F(AssistantPanel, ALongAnswerCostsAFrameOnlyItsEndAndWhatIsInView) {
         ASSERT_TRUE(ui.click("###bw-assistant-run"));
         send(AiEvent::text_delta(bulk));
         settle();  // the first frames lay out the answer once
-        if (raw) ASSERT_TRUE(ui.click("Raw###bw-assistant-view"));
+        if (raw) {
+            // The whole answer shown at once is laid out over a few frames.
+            ASSERT_TRUE(ui.click("Raw###bw-assistant-view"));
+            EXPECT_LE(assistant_view_work().laid_out_bytes, RAW_LAYOUT_BUDGET + 4096);
+            for (int n = 0; n < 20 && assistant_view_work().laid_out > 60; ++n) ui.frame();
+        }
         for (int n = 1500; n < 1540; ++n) {
             send(AiEvent::text_delta(section(n)));
             ui.frame();

@@ -236,6 +236,12 @@ ResultViews& result_views() {
     return views;
 }
 
+// Lines still to be laid out are laid out in the next frames, also when
+// nothing else asks for one.
+void ask_for_frame(App& app) {
+    if (app.seams.request_repaint) app.seams.request_repaint();
+}
+
 void thinking_summary(App& app) {
     const Palette& p = app.palette;
     bool open = false;
@@ -250,7 +256,8 @@ void thinking_summary(App& app) {
         ImGui::PopStyleColor(3);
     }
     if (open) {
-        raw_text_view(result_views().thinking, app.assistant.thinking, p.muted, 11.5f, FontFamily::Proportional);
+        if (raw_text_view(result_views().thinking, app.assistant.thinking, p.muted, 11.5f, FontFamily::Proportional))
+            ask_for_frame(app);
         ImGui::TreePop();
     }
     space(6);
@@ -380,8 +387,9 @@ void result_area(App& app) {
     views.work = {};
     framed("###bw-assistant-result", p.card, p.border, ImVec2(10, 8), RESULT_MAX_HEIGHT + 16, [&] {
         if (raw) {
-            raw_text_view(views.raw, a.result, p.text, 11.5f, FontFamily::Monospace);
+            if (raw_text_view(views.raw, a.result, p.text, 11.5f, FontFamily::Monospace)) ask_for_frame(app);
             views.work.laid_out = views.raw.laid_out;
+            views.work.laid_out_bytes = views.raw.laid_out_bytes;
         } else {
             RenderedResult& view = rendered_result(views, a.result);
             const MarkdownCallbacks no_callbacks;  // ticking a task in the result changes nothing

@@ -11,11 +11,13 @@ namespace bw {
 void assistant_panel(App& app);
 
 // What the last frame's result view cost: bytes of the answer parsed again,
-// and blocks (rendered) or lines (raw) laid out. A long answer costs about
-// what a short one does: the part in view and what was added since.
+// and blocks (rendered) or lines (raw, with their bytes) laid out. A long
+// answer costs about what a short one does: the part in view and what was
+// added since.
 struct AssistantViewWork {
     std::size_t parsed_bytes = 0;
     std::size_t laid_out = 0;
+    std::size_t laid_out_bytes = 0;  // raw only
 };
 AssistantViewWork assistant_view_work();
 

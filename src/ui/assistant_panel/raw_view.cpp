@@ -1,6 +1,7 @@
 #include "ui/assistant_panel/raw_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "fonts/install/font_bank.h"
@@ -79,9 +80,16 @@ void raw_line(std::string_view line, Rgba color, float size, FontFamily family) 
     else wrapping_label(shaped, im_color(color), size, false);
 }
 
+// About as tall as the line will be: its bytes as characters of about half
+// the text size, wrapped in the width.
+float estimated_height(std::string_view line, float size, float width) {
+    const float rows = std::ceil(static_cast<float>(line.size()) * size * 0.55f / std::max(width, 1.0f));
+    return std::max(rows, 1.0f) * size * 1.3f;
+}
+
 }  // namespace
 
-void raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size, FontFamily family) {
+bool raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size, FontFamily family) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     sync_text(v, text);
     const float width = ImGui::GetContentRegionAvail().x;
@@ -104,6 +112,8 @@ void raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
     i = std::min(i > 0 ? i - 1 : 0, v.known_tops);
     window->DC.CursorPos.y = origin + v.tops[i];
     v.laid_out = 0;
+    v.laid_out_bytes = 0;
+    std::size_t budget = RAW_LAYOUT_BUDGET;
     for (; i < v.heights.size(); ++i) {
         const float top = window->DC.CursorPos.y;
         if (v.unmeasured == 0 && top > visible_bottom) break;
@@ -113,8 +123,20 @@ void raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
             window->DC.CursorPos = ImVec2(x, top + known);
             continue;
         }
-        raw_line(line_at(v, i), color, size, family);
+        const std::string_view line = line_at(v, i);
+        const float guess = known >= 0 ? known : estimated_height(line, size, width);
+        const bool in_view = top <= visible_bottom && top + guess >= visible_top;
+        if (!in_view && line.size() > budget) {
+            // Out of view, and this frame laid out enough: a guess for now,
+            // the next frames lay it out.
+            budget = 0;
+            window->DC.CursorPos = ImVec2(x, top + guess);
+            continue;
+        }
+        if (!in_view) budget -= line.size();
+        raw_line(line, color, size, family);
         ++v.laid_out;
+        v.laid_out_bytes += line.size();
         const float h = window->DC.CursorPos.y - top;
         if (known != h) {
             if (known < 0) --v.unmeasured;
@@ -128,6 +150,7 @@ void raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
         window->DC.CursorPos = ImVec2(x, origin + v.tops.back());
     }
     window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
+    return v.unmeasured > 0;
 }
 
 }  // namespace bw

@@ -29,10 +29,17 @@ struct RawTextView {
     FontFamily family = FontFamily::Proportional;
     int font_rebuilds = -1;
     std::size_t laid_out = 0;          // lines laid out in the last frame
+    std::size_t laid_out_bytes = 0;    // and their bytes
 };
 
+// The most text a frame lays out outside the view: a long answer shown at
+// once (a whole answer, another width) is laid out over a few frames, in
+// the meantime stepped over with a guessed height.
+inline constexpr std::size_t RAW_LAYOUT_BUDGET = 64u << 10;
+
 // Lines that need no shaping are drawn in `family`; the others shaped, in
-// the proportional font.
-void raw_text_view(RawTextView& view, std::string_view text, Rgba color, float size, FontFamily family);
+// the proportional font. True while some lines are still to be laid out
+// (ask for another frame).
+bool raw_text_view(RawTextView& view, std::string_view text, Rgba color, float size, FontFamily family);
 
 }  // namespace bw
