@@ -181,13 +181,21 @@ TEST_F(AssistantPanel, ALongAnswerCostsAFrameOnlyItsEndAndWhatIsInView) {
     for (const bool raw : {false, true}) {
         SCOPED_TRACE(raw ? "raw" : "rendered");
         ASSERT_TRUE(ui.click("###bw-assistant-run"));
+        // The answer shown at once is laid out over the first frames.
+        auto lay_out_all = [&] {
+            for (int n = 0; n < 40; ++n) {
+                ui.frame();
+                EXPECT_LE(assistant_view_work().laid_out_bytes, ANSWER_LAYOUT_BUDGET + 4096);
+                if (n > 0 && assistant_view_work().laid_out_bytes == 0) return;
+            }
+            ADD_FAILURE() << "still laying out after 40 frames";
+        };
         send(AiEvent::text_delta(bulk));
-        settle();  // the first frames lay out the answer once
+        lay_out_all();
         if (raw) {
-            // The whole answer shown at once is laid out over a few frames.
             ASSERT_TRUE(ui.click("Raw###bw-assistant-view"));
-            EXPECT_LE(assistant_view_work().laid_out_bytes, RAW_LAYOUT_BUDGET + 4096);
-            for (int n = 0; n < 20 && assistant_view_work().laid_out > 60; ++n) ui.frame();
+            EXPECT_LE(assistant_view_work().laid_out_bytes, ANSWER_LAYOUT_BUDGET + 4096);
+            lay_out_all();
         }
         for (int n = 1500; n < 1540; ++n) {
             send(AiEvent::text_delta(section(n)));
@@ -206,6 +214,37 @@ TEST_F(AssistantPanel, ALongAnswerCostsAFrameOnlyItsEndAndWhatIsInView) {
         EXPECT_LE(still.laid_out, 40u);
         EXPECT_TRUE(ui.saw_text("code 11539"));
         EXPECT_FALSE(ui.saw_text("code 10000"));
+    }
+}
+
+// A long answer that arrives whole (as the command-line tools send theirs)
+// is laid out over a few frames from the top, in either view, instead of
+// holding one frame for all of it.
+TEST_F(AssistantPanel, AWholeLongAnswerIsLaidOutOverAFewFrames) {
+    std::string bulk;
+    for (int n = 0; n < 3000; ++n)
+        bulk += "## Part " + std::to_string(10000 + n) + "\n\nWords with **bold** and `code`.\n\n- item\n\n";
+    open("plan.md");
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "raw" : "rendered");
+        ASSERT_TRUE(ui.click("###bw-assistant-run"));
+        send(AiEvent::whole_text("short"));
+        settle();
+        if (raw) ASSERT_TRUE(ui.click("Raw###bw-assistant-view"));
+        send(AiEvent::whole_text(bulk));
+        send(AiEvent::done("end_turn"));
+        std::size_t total = 0;
+        int frames = 0;
+        for (; frames < 40; ++frames) {
+            ui.frame();
+            const std::size_t bytes = assistant_view_work().laid_out_bytes;
+            EXPECT_LE(bytes, ANSWER_LAYOUT_BUDGET + 1024) << frames;
+            total += bytes;
+            if (bytes == 0) break;
+        }
+        EXPECT_GE(frames, 3);  // 200 KB: more than one frame's share
+        EXPECT_GE(total, bulk.size() - 1024) << "all of it was laid out in the end";
+        EXPECT_TRUE(ui.saw_text("Part 10000"));  // the top, in view
     }
 }
 

@@ -214,6 +214,7 @@ void error_box(App& app) {
 // blocks in view.
 struct RenderedResult {
     GrowingParse parse;
+    std::size_t shown = 0;  // leading blocks handed to the renderer
     std::uint64_t revision = 0;
     MarkdownViewCache cache;
 };
@@ -360,18 +361,43 @@ void assistant_apply_row(App& app) {
     if (a.confirm_apply) confirm_unfinished_apply(app, *a.confirm_apply);
 }
 
+// The source bytes of block `i`.
+std::size_t block_bytes(const GrowingParse& g, std::size_t i) {
+    const std::size_t begin = g.line_starts[g.block_lines[i]];
+    const std::size_t end = i + 1 < g.block_lines.size() ? g.line_starts[g.block_lines[i + 1]] : g.text.size();
+    return end - begin;
+}
+
 RenderedResult& rendered_result(ResultViews& views, const std::string& text) {
     RenderedResult& view = views.rendered;
-    // The cache holds the heights of the blocks parsed so far when it drew
-    // them last; those of the blocks kept stay valid.
-    const bool cache_current = view.cache.revision == view.revision && view.cache.heights.size() == view.parse.blocks.size();
+    const std::size_t shown_before = view.shown;
+    const bool all_shown = shown_before == view.parse.blocks.size();
+    // The cache holds the heights of the blocks shown when it drew them
+    // last; those of the blocks kept stay valid.
+    const bool cache_current = view.cache.revision == view.revision && view.cache.heights.size() == shown_before;
     const GrowthStep step = grow_markdown(view.parse, text);
     views.work.parsed_bytes = step.parsed_bytes;
-    if (step.changed) {
-        ++view.revision;
-        if (cache_current && step.kept > 0)
-            markdown_view_replace(view.cache, view.revision, view.parse.blocks.size(), UnchangedEnds{step.kept, 0});
+    const std::size_t count = view.parse.blocks.size();
+    const std::size_t kept = std::min(step.changed ? step.kept : count, shown_before);
+    std::size_t shown = kept;
+    if (all_shown && step.changed && step.kept > 0) {
+        shown = count;  // an answer streaming in: its new blocks at once
+    } else {
+        // A long answer shown at once is measured over a few frames, from the top.
+        std::size_t budget = ANSWER_LAYOUT_BUDGET;
+        while (shown < count) {
+            const std::size_t bytes = block_bytes(view.parse, shown);
+            if (bytes > budget && shown > kept) break;
+            budget -= std::min(bytes, budget);
+            ++shown;
+        }
     }
+    for (std::size_t i = kept; i < shown; ++i) views.work.laid_out_bytes += block_bytes(view.parse, i);
+    if (step.changed || shown != shown_before) {
+        ++view.revision;
+        if (cache_current && kept > 0) markdown_view_replace(view.cache, view.revision, shown, UnchangedEnds{kept, 0});
+    }
+    view.shown = shown;
     return view;
 }
 
@@ -394,8 +420,9 @@ void result_area(App& app) {
             RenderedResult& view = rendered_result(views, a.result);
             const MarkdownCallbacks no_callbacks;  // ticking a task in the result changes nothing
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6.0f));
-            render_markdown_view(view.cache, view.revision, view.parse.blocks, p, no_callbacks, app.config.font_size - 0.5f,
-                                 app.config.font_size - 1.5f, 4.0f);
+            render_markdown_view(view.cache, view.revision, std::span(view.parse.blocks).first(view.shown), p,
+                                 no_callbacks, app.config.font_size - 0.5f, app.config.font_size - 1.5f, 4.0f);
+            if (view.shown < view.parse.blocks.size()) ask_for_frame(app);
             ImGui::PopStyleVar();
             views.work.laid_out = view.cache.drawn;
         }

@@ -17,7 +17,7 @@ void assistant_panel(App& app);
 struct AssistantViewWork {
     std::size_t parsed_bytes = 0;
     std::size_t laid_out = 0;
-    std::size_t laid_out_bytes = 0;  // raw only
+    std::size_t laid_out_bytes = 0;  // of text laid out for the first time
 };
 AssistantViewWork assistant_view_work();
 

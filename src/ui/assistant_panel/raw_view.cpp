@@ -113,7 +113,7 @@ bool raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
     window->DC.CursorPos.y = origin + v.tops[i];
     v.laid_out = 0;
     v.laid_out_bytes = 0;
-    std::size_t budget = RAW_LAYOUT_BUDGET;
+    std::size_t budget = ANSWER_LAYOUT_BUDGET;
     for (; i < v.heights.size(); ++i) {
         const float top = window->DC.CursorPos.y;
         if (v.unmeasured == 0 && top > visible_bottom) break;
@@ -136,7 +136,7 @@ bool raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
         if (!in_view) budget -= line.size();
         raw_line(line, color, size, family);
         ++v.laid_out;
-        v.laid_out_bytes += line.size();
+        if (known < 0) v.laid_out_bytes += line.size();
         const float h = window->DC.CursorPos.y - top;
         if (known != h) {
             if (known < 0) --v.unmeasured;

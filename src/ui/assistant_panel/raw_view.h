@@ -29,13 +29,14 @@ struct RawTextView {
     FontFamily family = FontFamily::Proportional;
     int font_rebuilds = -1;
     std::size_t laid_out = 0;          // lines laid out in the last frame
-    std::size_t laid_out_bytes = 0;    // and their bytes
+    std::size_t laid_out_bytes = 0;    // bytes of those laid out for the first time
 };
 
 // The most text a frame lays out outside the view: a long answer shown at
-// once (a whole answer, another width) is laid out over a few frames, in
-// the meantime stepped over with a guessed height.
-inline constexpr std::size_t RAW_LAYOUT_BUDGET = 64u << 10;
+// once (a whole answer, another width) is laid out over a few frames. The
+// Raw view steps over the rest with a guessed height; the rendered view
+// shows its blocks from the top as they are measured.
+inline constexpr std::size_t ANSWER_LAYOUT_BUDGET = 64u << 10;
 
 // Lines that need no shaping are drawn in `family`; the others shaped, in
 // the proportional font. True while some lines are still to be laid out
