@@ -90,8 +90,15 @@ TEST_P(LabelFit, ScreensKeepTheirLabelsInside) {
     for (const ItemRecord& item : ui.items())
         if (!card && item.label.starts_with("card:")) card = &item;
     ASSERT_TRUE(card) << ui.describe_items();
+    const ItemRect card_rect = card->rect;
     ui.click_at(card->rect.center(), ImGuiMouseButton_Right);
     expect_fits("the card menu");
+    ui.press(ImGuiKey_Escape);
+    // A pinned note's menu offers "Unpin", often the longest entry.
+    for (auto& n : app->notes) n.front_matter.pinned = true;
+    settle("the pinned cards");
+    ui.click_at(card_rect.center(), ImGuiMouseButton_Right);
+    expect_fits("the card menu of a pinned note");
     ui.press(ImGuiKey_Escape);
 
     app->dialog = dlg::Settings{};
