@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -114,6 +115,23 @@ void install_hooks() {
     hooks.text_drawn = [](ImGuiContext* ctx, const char* begin, const char* end, ImVec2 pos, float width) {
         if (UiHarness* h = harness_for(ctx)) h->on_text_drawn(begin, end, pos, width);
     };
+}
+
+void record_painted(ImDrawList* list, const ImFont* font, float size, ImVec2 pos, const char* begin, const char* end,
+                    float wrap_width, const ImVec4* fine_clip) {
+    UiHarness* h = harness_for(ImGui::GetCurrentContext());
+    if (!h || !begin) return;
+    if (!end) end = begin + std::char_traits<char>::length(begin);
+    if (begin == end) return;
+    if (!font) font = list->_Data->Font;
+    if (size == 0.0f) size = list->_Data->FontSize;
+    PaintedText text;
+    text.text.assign(begin, end);
+    text.pos = pos;
+    text.width = font ? font->CalcTextSizeA(size, FLT_MAX, wrap_width, begin, end).x : 0.0f;
+    text.fine_clip = fine_clip != nullptr;
+    text.clip = fine_clip ? *fine_clip : list->_CmdHeader.ClipRect;
+    h->on_text_painted(std::move(text));
 }
 
 std::string current_window_name() {
@@ -244,13 +262,16 @@ void UiHarness::run_frame(float dt) {
     added_.clear();
     items_.clear();
     texts_.clear();
+    painted_.clear();
     ImGui::NewFrame();
     if (ui_) ui_();
     ImGui::Render();
     last_items_ = std::move(items_);
     last_texts_ = std::move(texts_);
+    last_painted_ = std::move(painted_);
     items_.clear();
     texts_.clear();
+    painted_.clear();
     ++frame_count_;
 }
 
@@ -285,6 +306,14 @@ void UiHarness::on_text_drawn(const char* begin, const char* end, ImVec2 pos, fl
         text.in_tooltip = (window->Flags & ImGuiWindowFlags_Tooltip) != 0;
     }
     texts_.push_back(std::move(text));
+}
+
+void UiHarness::on_text_painted(PaintedText text) {
+    if (ImGuiWindow* window = context_->CurrentWindow) {
+        text.window = window->Name;
+        text.in_tooltip = (window->Flags & ImGuiWindowFlags_Tooltip) != 0;
+    }
+    painted_.push_back(std::move(text));
 }
 
 // ---- queries -----------------------------------------------------------------
@@ -556,3 +585,31 @@ bool UiHarness::replace_text(std::string_view label, std::string_view utf8) {
 }
 
 }  // namespace bw::test
+
+// ---- painted-text probe --------------------------------------------------------
+// The harness's CMakeLists links its users with --wrap for both AddText
+// overloads: every call from ImGui's widgets and from the program lands here
+// first. ImGui's own calls between the two overloads stay inside one object
+// file and are not wrapped, so a text is recorded once.
+
+extern "C" {
+void __real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(ImDrawList*, const ImFont*, float,
+                                                                         const ImVec2&, ImU32, const char*,
+                                                                         const char*, float, const ImVec4*);
+void __real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(ImDrawList*, const ImVec2&, ImU32, const char*, const char*);
+
+void __wrap__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(ImDrawList* list, const ImFont* font,
+                                                                         float size, const ImVec2& pos, ImU32 col,
+                                                                         const char* begin, const char* end,
+                                                                         float wrap_width, const ImVec4* clip) {
+    if ((col & IM_COL32_A_MASK) != 0) bw::test::record_painted(list, font, size, pos, begin, end, wrap_width, clip);
+    __real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(list, font, size, pos, col, begin, end,
+                                                                        wrap_width, clip);
+}
+
+void __wrap__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(ImDrawList* list, const ImVec2& pos, ImU32 col,
+                                                     const char* begin, const char* end) {
+    if ((col & IM_COL32_A_MASK) != 0) bw::test::record_painted(list, nullptr, 0.0f, pos, begin, end, 0.0f, nullptr);
+    __real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(list, pos, col, begin, end);
+}
+}

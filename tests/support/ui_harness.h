@@ -33,6 +33,12 @@
 // bw_report_drawn_text() (third_party/imgui/bw_item_hooks.h) is recorded per
 // frame; drawn_texts(), saw_text() and tooltip_texts() read the last frame's.
 //
+// Painted-text probe. Every text that reaches an ImDrawList (ImGui's own
+// button, combo, checkbox and selectable labels included) is recorded with
+// its advance and the rectangle it was clipped to; painted_texts() reads the
+// last frame's. Test programs that link this harness get it by wrapping
+// ImDrawList::AddText at link time (see CMakeLists.txt).
+//
 // Fonts. DejaVu Sans with Japanese (Noto Sans CJK face 0) merged, built once
 // per process and shared between harnesses; HarnessOptions::own_atlas gives a
 // harness a private atlas for tests that change fonts.
@@ -78,6 +84,17 @@ struct DrawnText {
     std::string window;
     bool in_tooltip = false;
     float width = -1.0f;  // the text's advance when the drawing code reported it
+};
+
+// A text as it reached the draw list.
+struct PaintedText {
+    std::string text;
+    ImVec2 pos;
+    float width = 0.0f;      // its advance (the widest line when it wraps)
+    ImVec4 clip;             // the rectangle it was clipped to (x1, y1, x2, y2)
+    bool fine_clip = false;  // clipped glyph by glyph: ImGui had found it too long for its box
+    std::string window;
+    bool in_tooltip = false;
 };
 
 // Does `query` find `label` under the rules above?
@@ -156,11 +173,13 @@ public:
     // draw it; empty when no run of drawn texts shows exactly those words.
     std::vector<DrawnText> drawn_words(std::string_view shown) const;
     std::vector<std::string> tooltip_texts() const;
+    const std::vector<PaintedText>& painted_texts() const { return last_painted_; }
 
     // Hook entry points (called through bw_item_hooks; not for tests).
     void on_item_add(ImGuiID id, ImVec2 min, ImVec2 max);
     void on_item_info(ImGuiID id, const char* label, int flags);
     void on_text_drawn(const char* begin, const char* end, ImVec2 pos, float width);
+    void on_text_painted(PaintedText text);
 
 private:
     void run_frame(float dt);
@@ -186,6 +205,7 @@ private:
     std::vector<Added> added_;  // this frame's rects, by id, in draw order
     std::vector<ItemRecord> items_, last_items_;
     std::vector<DrawnText> texts_, last_texts_;
+    std::vector<PaintedText> painted_, last_painted_;
 };
 
 }  // namespace bw::test

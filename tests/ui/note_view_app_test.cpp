@@ -3,9 +3,11 @@
 // disk are checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -257,6 +259,64 @@ TEST_F(NoteViewApp, HeaderTextsFollowTheBodyTextSize) {
     for (std::size_t i = 0; i < normal.size(); ++i) {
         ASSERT_GT(normal[i], 0) << i;
         EXPECT_GT(large[i], normal[i] * 1.3f) << i;
+    }
+}
+
+// Myanmar's stacked marks need taller lines in the editor too; the whole
+// note takes them, and a click still lands on the line drawn under it.
+TEST_F(NoteViewApp, EditorLinesMakeRoomForStackedMarks) {
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* typed;  // typed at the end of the note, or nothing
+        const char* first;  // the texts drawn on the editor's first two lines
+        const char* second;
+        bool tall;
+    };
+    const Case cases[] = {
+        {"latin", "first line\nsecond line\n", nullptr, "first line", "second line", false},
+        {"myanmar", "မြန်မာ\nsecond line\n", nullptr, "မြန်မာ", "second line", true},
+        {"myanmar typed", "first line\nsecond line\n", "ကျွန်ုပ်", "first line", "second line", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.body, Pane::Edit);
+        if (c.typed) {
+            click_editor_end();
+            ui->type_text(c.typed);
+            ui->frames(2);
+        }
+        const auto editor = ui->item_rect("###bw-note-editor");
+        ASSERT_TRUE(editor);
+        std::optional<PaintedText> first, second;
+        for (const PaintedText& t : ui->painted_texts()) {
+            if (t.window.find("bw-note-editor") == std::string::npos) continue;
+            if (t.text.find(c.first) != std::string::npos && !first) first = t;
+            if (t.text.find(c.second) != std::string::npos && !second) second = t;
+        }
+        ASSERT_TRUE(first && second) << [&] {
+            std::string all;
+            for (const PaintedText& t : ui->painted_texts()) all += t.window + ": " + t.text + "\n";
+            return all;
+        }();
+        const float size = app->config.editor_font_size;
+        const float step = second->pos.y - first->pos.y;
+        if (c.tall) EXPECT_GE(step, size * 1.8f);
+        else EXPECT_LT(step, size * 1.5f);
+        // A click in the room below the second line's letters puts the caret
+        // on that line (the letters sit in the middle of their line).
+        const float line_top = second->pos.y - std::floor((step - size) * 0.5f);
+        ui->click_at(ImVec2(second->pos.x + 2.0f, line_top + step * 0.9f));
+        // The selection counts characters, not bytes.
+        auto chars_before = [&](std::size_t byte) {
+            return static_cast<std::size_t>(std::count_if(app->editor_text.begin(), app->editor_text.begin() + byte,
+                                                          [](char ch) { return (ch & 0xC0) != 0x80; }));
+        };
+        const std::size_t second_start = app->editor_text.find('\n') + 1;
+        EXPECT_GE(app->selection.first, chars_before(second_start));
+        EXPECT_LE(app->selection.first, chars_before(app->editor_text.find('\n', second_start)));
+        app.reset();
+        ui.reset();
     }
 }
 

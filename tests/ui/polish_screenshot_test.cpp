@@ -1,7 +1,8 @@
 // Review screenshots at the smallest window the program allows, in a real
 // window (Xvfb): the sidebar with long names, the card menu, the note's icon
-// buttons, and the assistant panel with a result in three long-worded
-// languages. Written to build/test-output/polish-<name>.png.
+// buttons and the assistant panel with a result, in English and three
+// long-worded languages; pinned and unpinned notes in a light and a dark
+// theme. Written to build/test-output/polish-<name>.png.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/note_lifecycle.h"
 #include "i18n/languages.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "support/app_screenshot.h"
 #include "support/screenshot.h"
 
@@ -19,7 +21,7 @@ namespace {
 
 const std::string LONG_FOLDER = "A folder with a really long name that will not fit in the sidebar at all";
 
-enum class Screen { Sidebar, CardMenu, NoteIcons, NotePinnedArabic, NoteLargeText, Assistant };
+enum class Screen { Sidebar, CardMenu, NoteIcons, NotePinnedArabic, NoteLargeText, Assistant, PinsLight, PinsDark };
 
 struct Shot {
     const char* name;
@@ -32,6 +34,12 @@ const Shot SHOTS[] = {
     {"note-icons", Screen::NoteIcons, "en"},       {"assistant-cs", Screen::Assistant, "cs"},
     {"assistant-hu", Screen::Assistant, "hu"},     {"assistant-uz", Screen::Assistant, "uz"},
     {"note-pinned-arabic", Screen::NotePinnedArabic, "en"}, {"note-large-text", Screen::NoteLargeText, "en"},
+    {"pins-light", Screen::PinsLight, "en"},       {"pins-dark", Screen::PinsDark, "en"},
+    {"sidebar-cs", Screen::Sidebar, "cs"},         {"sidebar-hu", Screen::Sidebar, "hu"},
+    {"sidebar-uz", Screen::Sidebar, "uz"},         {"card-menu-cs", Screen::CardMenu, "cs"},
+    {"card-menu-hu", Screen::CardMenu, "hu"},      {"card-menu-uz", Screen::CardMenu, "uz"},
+    {"note-icons-cs", Screen::NoteIcons, "cs"},    {"note-icons-hu", Screen::NoteIcons, "hu"},
+    {"note-icons-uz", Screen::NoteIcons, "uz"},
 };
 
 class PolishScreens : public ::testing::TestWithParam<Shot> {};
@@ -42,7 +50,11 @@ TEST_P(PolishScreens, AtTheSmallestWindow) {
     test::write_note_file(f.workspace() / (LONG_FOLDER + "/long.md"),
                           "A note whose title is far too long for the sidebar to show on one line", "Body.\n");
     test::write_note_file(f.workspace() / "plan.md", "Launch plan", "# Launch\n\nThe venue and the budget.\n");
-    test::write_note_file(f.workspace() / "ideas.md", "Quick ideas", "- tidy the garage\n");
+    const bool pins = shot.screen == Screen::PinsLight || shot.screen == Screen::PinsDark;
+    if (pins)
+        test::write_file(f.workspace() / "ideas.md", "---\ntitle: Quick ideas\npinned: true\n---\n- tidy the garage\n");
+    else
+        test::write_note_file(f.workspace() / "ideas.md", "Quick ideas", "- tidy the garage\n");
     std::string myanmar;
     for (int i = 0; i < 12; ++i) myanmar += "မြန်မာစာ ကျွန်ုပ် ";
     test::write_note_file(f.workspace() / "trip.md", "رحلة إلى مصر", "# Trip\n\n" + myanmar + "\n\nThe budget.\n");
@@ -53,6 +65,7 @@ TEST_P(PolishScreens, AtTheSmallestWindow) {
         c.api_key = "sk-ant-test";
         c.llm_panel_open = assistant;
         if (shot.screen == Screen::NoteLargeText) c.font_size = 20.0f;
+        if (shot.screen == Screen::PinsDark) c.theme = Theme::KeepDark;
     });
     test::AppShotOptions options;
     options.window.width = 880;
@@ -84,6 +97,12 @@ TEST_P(PolishScreens, AtTheSmallestWindow) {
     };
     // The card menu: a right click on the first card once the grid is drawn.
     options.before_update = [&](App&, int frame) {
+        // The assistant's result and the ways to apply it, at the panel's bottom.
+        if (assistant && frame >= 6) {
+            for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+                if (std::string_view(w->Name).find("bw-assistant-body") != std::string_view::npos)
+                    ImGui::SetScrollY(w, w->ScrollMax.y);
+        }
         if (shot.screen != Screen::CardMenu) return;
         ImGuiIO& io = ImGui::GetIO();
         if (frame == 4) io.AddMousePosEvent(330.0f, 160.0f);

@@ -156,7 +156,18 @@ void question_field(App& app) {
         const ImVec2 after = ImGui::GetCursorScreenPos();
         ImGui::SetCursorScreenPos(ImVec2(min.x + 4, min.y + 2));
         ImGui::PushClipRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), true);
-        line_label(hint, p.muted, 12.5f);
+        // The field has two lines: a long translated hint wraps onto the second.
+        if (starts_right_to_left(hint)) {
+            line_label(hint, p.muted, 12.5f);
+        } else {
+            const std::string shown = needs_shaping(hint) ? shape_text(hint, false) : std::string(hint);
+            const FlowRun run{shown, flow_style(FontFamily::Proportional, 12.5f, im_color(p.muted)), false};
+            RichTextOptions wrap;
+            wrap.flow.wrap_width = width - 8.0f;
+            wrap.flow.max_lines = 2;
+            wrap.flow.ellipsis = true;
+            rich_text(std::span<const FlowRun>(&run, 1), wrap);
+        }
         ImGui::PopClipRect();
         ImGui::SetCursorScreenPos(after);
     }
@@ -268,20 +279,29 @@ void assistant_result_header(App& app, ImGuiStorage* storage, ImGuiID key) {
     const Palette& p = app.palette;
     const ImVec2 row = ImGui::GetCursorScreenPos();
     const float right = row.x + ImGui::GetContentRegionAvail().x;
-    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + 6));
-    line_label(tr("結果", "Result"), p.muted, 11.0f);
-    if (app.assistant.status == AssistantStatus::Done) {
-        ImGui::SameLine(0, 8);
-        ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, row.y + 7));
-        line_label(statistics_text(app.assistant), p.muted, 10.5f);
-    }
     // The toggle sits at the right edge of the row.
     const bool raw = storage->GetBool(key, false);
     const std::string caption = std::string(raw ? tr("整形", "Render") : tr("原文", "Raw")) + "###bw-assistant-view";
     const float w = ImGui::CalcTextSize(caption.c_str(), nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2;
-    ImGui::SetCursorScreenPos(ImVec2(right - w - 16.0f, row.y));
+    const float toggle_x = right - w - 16.0f;
+    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + 6));
+    const ImVec2 result = line_label(tr("結果", "Result"), p.muted, 11.0f);
+    // The figures go below the caption when they would run into the toggle.
+    bool figures_below = false;
+    std::string figures;
+    if (app.assistant.status == AssistantStatus::Done) {
+        figures = statistics_text(app.assistant);
+        const float figures_x = row.x + result.x + 8.0f;
+        figures_below = figures_x + prefix_text_width(FontFamily::Proportional, 10.5f, figures) > toggle_x - 6.0f;
+        if (!figures_below) {
+            ImGui::SetCursorScreenPos(ImVec2(figures_x, row.y + 7));
+            line_label(figures, p.muted, 10.5f);
+        }
+    }
+    ImGui::SetCursorScreenPos(ImVec2(toggle_x, row.y));
     if (choice_chip(p, caption, false).clicked) storage->SetBool(key, !raw);
     ImGui::SetCursorScreenPos(ImVec2(row.x, std::max(ImGui::GetCursorScreenPos().y, row.y + 26)));
+    if (figures_below) line_label(figures, p.muted, 10.5f);
     // An answer that stopped before its end says so instead of the ✔ line.
     if (app.assistant.status == AssistantStatus::Incomplete) {
         space(2);

@@ -136,12 +136,12 @@ float note_card(App& app, std::size_t index, float width, CachedCard& cached) {
         const float left = box.content_left(), cw = box.content_width();
         const float top = ImGui::GetCursorScreenPos().y;
         if (pinned) {
-            const ImVec2 pin = label_size("📌", 12.0f);
+            constexpr float BADGE = 20.0f;
             {
-                ContentRight narrow(left + cw - pin.x - 6.0f);
+                ContentRight narrow(left + cw - BADGE - 6.0f);
                 paragraph_label(note.title, p.text, true, TITLE_SIZE);
             }
-            draw_label("📌", ImVec2(left + cw - pin.x, top + 2.0f), 12.0f, ImGui::GetColorU32(ImGuiCol_Text));
+            pin_badge(p, ImVec2(left + cw - BADGE, top), BADGE);
         } else {
             paragraph_label(note.title, p.text, true, TITLE_SIZE);
         }

@@ -20,19 +20,6 @@ ImU32 code_color(const Palette& p) { return p.dark ? IM_COL32(0xf2, 0x8b, 0x82, 
 
 std::string display(std::string_view text) { return needs_shaping(text) ? shape_text(text, false) : std::string(text); }
 
-// Myanmar and Tibetan syllables stack marks above and below the letters,
-// reaching far past a Latin line's height: lines holding them need room
-// between them or the marks of one line touch the next.
-bool has_stacked_marks(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const char32_t c = text::decode_next(text, pos);
-        if ((c >= 0x1000 && c <= 0x109F) || (c >= 0xA9E0 && c <= 0xA9FF) || (c >= 0xAA60 && c <= 0xAA7F) ||
-            (c >= 0x0F00 && c <= 0x0FFF))
-            return true;
-    }
-    return false;
-}
-
 std::string link_label(const Span& span) {
     std::string label = spans_plain_text(span.children);
     return label.empty() ? span.url : label;

@@ -104,6 +104,14 @@ void editor_pane(App& app, float width) {
     opts.colors.selection = im_color(app.palette.selection);
     opts.colors.caret = im_color(app.palette.text);
 
+    // Stacked marks need taller lines; every line of the note gets them, so
+    // the caret, selection and clicks keep one line height.
+    if (s.marks_revision != s.text_revision) {
+        s.stacked_marks = has_stacked_marks(app.editor_text);
+        s.marks_revision = s.text_revision;
+    }
+    if (s.stacked_marks) opts.line_spacing = STACKED_MARKS_LINE_SPACING;
+
     const float line_h = app.config.editor_font_size * opts.line_spacing;
     const float avail_h = ImGui::GetContentRegionAvail().y - MARGIN_BOTTOM;
     const ImVec2 size(std::max(40.0f, width - MARGIN_LEFT - MARGIN_RIGHT - 4.0f),
@@ -116,12 +124,19 @@ void editor_pane(App& app, float width) {
         const std::string& typed = text_editor_text(s.editor);
         // Only the characters just typed can be new to the atlas; scanning
         // the whole of a long note at every keystroke would cost a frame.
-        if (mono.font) font_bank(ImGui::GetCurrentContext()).want_text(FontFamily::Monospace, changed_part(app.editor_text, typed));
+        // Likewise for the stacked marks that make lines taller.
+        const std::string_view part = changed_part(app.editor_text, typed);
+        if (mono.font) font_bank(ImGui::GetCurrentContext()).want_text(FontFamily::Monospace, part);
+        const bool typed_marks = has_stacked_marks(part);
         app.editor_text = typed;
         app.dirty = true;
         app.last_edit = app.now();
         ++s.text_revision;
         if (mono.font && s.glyphs_revision + 1 == s.text_revision) s.glyphs_revision = s.text_revision;
+        if (s.marks_revision + 1 == s.text_revision) {
+            s.stacked_marks = s.stacked_marks || typed_marks;
+            s.marks_revision = s.text_revision;
+        }
     }
     app.selection = r.selection;
     if (!read_only)

@@ -191,12 +191,15 @@ void tag_editor(App& app) {
         ImGui::PopID();
     }
 
-    flow.next(110);
-    ImGui::SetNextItemWidth(110);
+    // The field is as wide as its hint: "Add tag" is twice as long in some languages.
+    const std::string hint(tr("タグを追加", "Add tag"));
+    const float field_w =
+        std::max(110.0f, ImGui::CalcTextSize(hint.c_str()).x + ImGui::GetStyle().FramePadding.x * 2.0f + 4.0f);
+    flow.next(field_w);
+    ImGui::SetNextItemWidth(field_w);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, im_color(p.subtle));
     ImGui::PushStyleColor(ImGuiCol_Text, im_color(p.text));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, im_color(p.muted));
-    const std::string hint(tr("タグを追加", "Add tag"));
     // Enter both submits and ends the editing: exactly "focus lost with Enter".
     const bool submitted = ImGui::InputTextWithHint("###bw-add-tag", hint.c_str(), &s.add_tag,
                                                     ImGuiInputTextFlags_EnterReturnsTrue);

@@ -32,6 +32,8 @@ struct NoteViewState {
     std::uint64_t editor_generation = 0;               // App::editor_generation it last took
     std::uint64_t text_revision = 1;                    // raised whenever the text changes
     std::uint64_t glyphs_revision = 0;                  // text_revision whose characters were asked for
+    std::uint64_t marks_revision = 0;                   // text_revision scanned for stacked marks
+    bool stacked_marks = false;                         // the text has Myanmar or Tibetan: taller editor lines
 
     // The viewer's parse: the blocks of text_revision `parsed_revision`. A
     // long text is parsed on a worker thread while the viewer keeps showing

@@ -193,9 +193,9 @@ void folder_note_rows(const App& app, std::string_view key, int depth, std::vect
         draw_label("📄", ImVec2(x, mid - icon.y * 0.5f), 12.0f, im_color(p.muted));
         float reserve = 8.0f;
         if (note.front_matter.pinned) {
-            const ImVec2 pin = label_size("📌", 13.0f);
-            draw_label("📌", ImVec2(max.x - 10.0f - pin.x, mid - pin.y * 0.5f), 13.0f, im_color(p.text));
-            reserve = pin.x + 14.0f;
+            constexpr float BADGE = 18.0f;
+            pin_badge(p, ImVec2(max.x - 8.0f - BADGE, mid - BADGE * 0.5f), BADGE);
+            reserve = BADGE + 12.0f;
         }
         const std::string title = shape_text(note.title, false);
         row_text(title, starts_right_to_left(note.title), x + 19.0f, mid,

@@ -11,6 +11,7 @@
 #include "shape/shaping.h"
 #include "storage/note.h"
 #include "ui/widgets/rich_text.h"
+#include "ui/widgets/screen_layout.h"
 
 namespace bw {
 
@@ -187,6 +188,14 @@ std::uint8_t color_swatches(const Palette& palette, std::uint8_t current) {
     }
     ImGui::PopStyleVar();
     return picked;
+}
+
+void pin_badge(const Palette& palette, ImVec2 min, float size) {
+    const ImVec2 center(min.x + size * 0.5f, min.y + size * 0.5f);
+    ImGui::GetWindowDrawList()->AddCircleFilled(center, size * 0.5f, im_color(palette.accent), 24);
+    const float icon_size = size * 0.62f;
+    const ImVec2 icon = label_size("📌", icon_size);
+    draw_label("📌", ImVec2(center.x - icon.x * 0.5f, center.y - icon.y * 0.5f), icon_size, im_color(palette.on_accent));
 }
 
 std::uint8_t color_swatch_row(const Palette& palette, std::uint8_t current) {

@@ -53,6 +53,12 @@ WidgetResponse tag_chip(bool dark, Rgba text_color, std::string_view tag, float 
 WidgetResponse view_mode_toggle(const ToggleColors& colors, std::string_view icon, std::string_view hover_text,
                                 bool selected);
 
+// A pinned note's mark in lists and on cards: the pin in the accent's text
+// colour on a filled accent disc `size` across, its top-left at `min`, so
+// pinned reads at a glance against any row or card fill (unpinned notes
+// show no mark). Drawn only, no item.
+void pin_badge(const Palette& palette, ImVec2 min, float size);
+
 // The twelve note colours as swatches in a wrapping row; the index clicked
 // this frame (0–11), else NO_COLOR_PICKED. Changes nothing itself.
 std::uint8_t color_swatch_row(const Palette& palette, std::uint8_t current);

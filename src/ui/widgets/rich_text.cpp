@@ -164,6 +164,16 @@ void wrapping_label(std::string_view text, ImU32 color, float size, bool strong,
     rich_text(std::span<const FlowRun>(&run, 1));
 }
 
+bool has_stacked_marks(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = text::decode_next(text, pos);
+        if ((c >= 0x1000 && c <= 0x109F) || (c >= 0xA9E0 && c <= 0xA9FF) || (c >= 0xAA60 && c <= 0xAA7F) ||
+            (c >= 0x0F00 && c <= 0x0FFF))
+            return true;
+    }
+    return false;
+}
+
 float prefix_text_width(FontFamily family, float size, std::string_view text) {
     ImGuiFlowMetrics metrics;
     const FlowStyle style = flow_style(family, size, 0);

@@ -79,6 +79,11 @@ void wrapping_label(std::string_view text, ImU32 color, float size, bool strong 
 // The width of the first 60 characters of `text` on one line in the font.
 float prefix_text_width(FontFamily family, float size, std::string_view text);
 
+// Myanmar and Tibetan syllables stack marks above and below the letters,
+// reaching far past a Latin line's height: lines holding them need room
+// between them or the marks of one line touch the next.
+bool has_stacked_marks(std::string_view text);
+
 // The advance of one space in the proportional font at `size`.
 float space_width(float size);
 

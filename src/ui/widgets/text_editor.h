@@ -33,6 +33,9 @@ struct TextEditorColors {
     ImU32 caret = 0;        // 0: the text colour
 };
 
+// The line spacing for text with stacked marks (Myanmar, Tibetan).
+inline constexpr float STACKED_MARKS_LINE_SPACING = 1.9f;
+
 struct TextEditorOptions {
     ImFont* font = nullptr;     // null: the current font
     float font_size = 0;        // 0: the font's own size (or the current size)

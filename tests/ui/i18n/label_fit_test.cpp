@@ -14,13 +14,13 @@
 #include "app/note_lifecycle.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "label_overflow.h"
 #include "translated_app_fixture.h"
 
 namespace bw::test {
 namespace {
 
 constexpr ImVec2 MIN_WINDOW{880.0f, 560.0f};
-constexpr float SLACK = 1.5f;  // rounding of glyph advances
 
 std::vector<std::uint8_t> every_translated_language() {
     std::vector<std::uint8_t> rows;
@@ -28,59 +28,6 @@ std::vector<std::uint8_t> every_translated_language() {
         if (row == ENGLISH_ROW || !catalog_text(row).empty()) rows.push_back(row);
     return rows;
 }
-
-bool contains(const ItemRect& r, ImVec2 p) {
-    return p.x >= r.min.x - SLACK && p.x <= r.max.x + SLACK && p.y >= r.min.y - SLACK && p.y <= r.max.y + SLACK;
-}
-
-std::string rect_text(const ItemRect& r) {
-    return "[" + std::to_string(int(r.min.x)) + "," + std::to_string(int(r.min.y)) + " – " + std::to_string(int(r.max.x)) +
-           "," + std::to_string(int(r.max.y)) + "]";
-}
-
-// What sticks out in the last frame, one line each.
-std::vector<std::string> overflows(const UiHarness& ui) {
-    std::vector<std::string> out;
-    // A drawn text against the smallest widget its first line starts in.
-    for (const DrawnText& t : ui.drawn_texts()) {
-        if (t.in_tooltip || t.width <= 0.0f) continue;
-        const ImVec2 start(t.pos.x + 1.0f, t.pos.y + 3.0f);
-        const ItemRecord* owner = nullptr;
-        for (const ItemRecord& item : ui.items()) {
-            if (item.rect.width() <= 0.0f || item.rect.height() <= 0.0f || item.window != t.window) continue;
-            if (!contains(item.rect, start)) continue;
-            if (!owner || item.rect.width() * item.rect.height() < owner->rect.width() * owner->rect.height())
-                owner = &item;
-        }
-        if (owner && t.pos.x + t.width > owner->rect.max.x + SLACK)
-            out.push_back("\"" + t.text + "\" runs " + std::to_string(int(std::ceil(t.pos.x + t.width - owner->rect.max.x))) +
-                          " pt past \"" + owner->label + "\" " + rect_text(owner->rect));
-        // Nor may it run into a button or chip beside it on its line.
-        const float y = t.pos.y + 6.0f;
-        for (const ItemRecord& item : ui.items()) {
-            if (&item == owner || item.window != t.window || contains(item.rect, start)) continue;
-            if (item.rect.height() > 40.0f || ImGui::FindWindowByName(item.label.c_str())) continue;
-            if (y < item.rect.min.y || y > item.rect.max.y) continue;
-            if (t.pos.x + t.width > item.rect.min.x + SLACK && t.pos.x < item.rect.max.x - SLACK)
-                out.push_back("\"" + t.text + "\" runs into \"" + item.label + "\" " + rect_text(item.rect));
-        }
-    }
-    // A widget against the visible width of its window (windows that scroll
-    // sideways on purpose aside).
-    for (const ItemRecord& item : ui.items()) {
-        if (item.rect.width() <= 0.0f || item.rect.height() <= 0.0f) continue;
-        if (ImGui::FindWindowByName(item.label.c_str())) continue;  // a window or child, not a widget
-        ImGuiWindow* window = ImGui::FindWindowByName(item.window.c_str());
-        if (!window || window->ScrollMax.x > 0.0f) continue;
-        const ImRect clip = window->OuterRectClipped;
-        if (clip.GetWidth() <= 0.0f || item.rect.max.y < clip.Min.y || item.rect.min.y > clip.Max.y) continue;
-        if (item.rect.max.x > clip.Max.x + SLACK || item.rect.min.x < clip.Min.x - SLACK)
-            out.push_back("\"" + item.label + "\" " + rect_text(item.rect) + " sticks out of \"" + item.window + "\" (" +
-                          std::to_string(int(clip.Min.x)) + " – " + std::to_string(int(clip.Max.x)) + ")");
-    }
-    return out;
-}
-
 class LabelFit : public TranslatedApp, public ::testing::WithParamInterface<std::uint8_t> {
 protected:
     std::uint8_t row() const override { return GetParam(); }
@@ -99,8 +46,25 @@ protected:
 
     void expect_fits(const std::string& screen) {
         settle(screen.c_str());
-        for (const std::string& line : overflows(ui))
+        for (const std::string& line : label_overflows(ui))
             ADD_FAILURE() << LANGUAGES[row()].code << ", " << screen << ": " << line;
+    }
+
+    // The window whose name holds `id`, from the last frame.
+    ImGuiWindow* window_named(std::string_view id) const {
+        for (ImGuiWindow* w : ui.context()->Windows)
+            if (std::string_view(w->Name).find(id) != std::string_view::npos) return w;
+        return nullptr;
+    }
+
+    // A scrolling form seen whole: only what is in view gets drawn.
+    void expect_fits_scrolled(const std::string& screen, std::string_view window_id) {
+        ImGuiWindow* form = window_named(window_id);
+        ASSERT_NE(form, nullptr) << screen << ": no window " << window_id;
+        for (int step = 0; step <= 8; ++step) {
+            ImGui::SetScrollY(form, form->ScrollMax.y * static_cast<float>(step) / 8.0f);
+            expect_fits(screen + ", scrolled " + std::to_string(step) + "/8");
+        }
     }
 };
 
@@ -117,6 +81,7 @@ TEST_P(LabelFit, ScreensKeepTheirLabelsInside) {
     app->assistant.usage = {1234, 256};
     app->assistant.elapsed = 7.42f;
     expect_fits("the assistant panel with a result");
+    expect_fits_scrolled("the assistant panel with a result", "bw-assistant-body");
 
     ASSERT_TRUE(open_note(*app, app->notes[*note], Pane::Split));
     app->actions.push_back(act::ShowNoteView{false});
@@ -125,20 +90,20 @@ TEST_P(LabelFit, ScreensKeepTheirLabelsInside) {
     for (const ItemRecord& item : ui.items())
         if (!card && item.label.starts_with("card:")) card = &item;
     ASSERT_TRUE(card) << ui.describe_items();
+    const ItemRect card_rect = card->rect;
     ui.click_at(card->rect.center(), ImGuiMouseButton_Right);
     expect_fits("the card menu");
+    ui.press(ImGuiKey_Escape);
+    // A pinned note's menu offers "Unpin", often the longest entry.
+    for (auto& n : app->notes) n.front_matter.pinned = true;
+    settle("the pinned cards");
+    ui.click_at(card_rect.center(), ImGuiMouseButton_Right);
+    expect_fits("the card menu of a pinned note");
     ui.press(ImGuiKey_Escape);
 
     app->dialog = dlg::Settings{};
     settle("settings");
-    ImGuiWindow* form = nullptr;
-    for (ImGuiWindow* w : ui.context()->Windows)
-        if (std::string_view(w->Name).find("bw-settings-scroll") != std::string_view::npos) form = w;
-    ASSERT_NE(form, nullptr);
-    for (int step = 0; step <= 8; ++step) {
-        ImGui::SetScrollY(form, form->ScrollMax.y * static_cast<float>(step) / 8.0f);
-        expect_fits("settings, scrolled " + std::to_string(step) + "/8");
-    }
+    expect_fits_scrolled("settings", "bw-settings-scroll");
     app->dialog = dlg::None{};
     settle("closed settings");
 
