@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/click_guard.h"
 #include "app/runner.h"
 #include "fonts/install/apply_ui_language.h"
 #include "fonts/install/font_bank.h"
@@ -94,9 +95,11 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     WantedTexts wanted;
     float applied_scale = 0.0f;
     bool first_frame_reported = false;
+    double frame_began = 0.0;
 
     RunnerCallbacks cb;
     cb.before_frame = [&] {
+        frame_began = seconds_now();
         ImGuiContext* ctx = ImGui::GetCurrentContext();
         if (!app) {
             app = make_app(args, gui_app_seams(ctx));
@@ -135,6 +138,7 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     };
     cb.frame = [&] { app->update(); };
     cb.after_render = [&] {
+        click_guard_frame_drawn(*app, seconds_now() - frame_began);
         if (!first_frame_reported && hooks.after_first_frame) hooks.after_first_frame(*app);
         first_frame_reported = true;
         if (hooks.after_each_frame) hooks.after_each_frame(*app);
