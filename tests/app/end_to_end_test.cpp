@@ -208,18 +208,30 @@ std::optional<ImVec2> item_centre(const Seen& s, std::string_view prefix) {
     return std::nullopt;
 }
 
-// Ctrl+N until a new note is open with its editor holding the keyboard. On a
-// loaded machine the first key can reach the server before the window holds
-// the keyboard; a late press only makes a second note, and the test follows
-// whichever is open.
+bool new_note(const Seen& s) { return s.note_path.filename().string().starts_with("Untitled note"); }
+
+// One Ctrl+N, and the new note open with its editor holding the keyboard.
 std::string new_note_with_editor() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        xdotool({"key", "--clearmodifiers", "ctrl+n"});
-        if (wait_for([](const Seen& s) { return s.note_view_shown && s.editor_has_keyboard; }, 10s)) return {};
-    }
+    xdotool({"key", "--clearmodifiers", "ctrl+n"});
+    if (wait_for([](const Seen& s) { return s.note_view_shown && new_note(s) && s.editor_has_keyboard; })) return {};
     std::lock_guard lock(mutex);
     return "no new note with the editor focused (note view shown: " + std::to_string(seen.note_view_shown) +
-           ", keyboard in \"" + seen.keyboard_window + "\")";
+           ", note " + seen.note_path.filename().string() + ", keyboard in \"" + seen.keyboard_window + "\")";
+}
+
+// Where Ctrl+N is pressed: over the getting-started note sitting unfocused
+// in the editor (an empty workspace at the first start), or over the cards.
+struct StartScreen {
+    const char* name;
+    bool with_note;  // a note in the workspace: the cards show
+};
+constexpr StartScreen START_SCREENS[] = {{"getting-started note in the editor", false}, {"cards", true}};
+
+// The start screen drawn and settled.
+std::string start_screen_ready(const StartScreen& screen) {
+    if (!wait_for([&](const Seen& s) { return s.frames > 0 && s.note_view_shown != screen.with_note; }, 60s))
+        return std::string("the start screen is not the ") + screen.name;
+    return {};
 }
 
 // The window has drawn since it took the keyboard, and has gone quiet or
@@ -272,77 +284,82 @@ TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
     EXPECT_EQ(path.parent_path(), fx.workspace());
 }
 
-// 500 characters typed at full speed, then SIGTERM at once: the exit hook
-// runs only after the frames have handed every queued key to the editor.
+// 500 characters typed at full speed into a new note, then SIGTERM at once:
+// the exit hook runs only after the frames have handed every queued key to
+// the editor.
 TEST(EndToEnd, EveryKeyTypedBeforeACloseIsSaved) {
-    AppFixture fx;
-    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
     std::string typed;
     for (int i = 0; typed.size() < 500; ++i) typed += std::string("harbor lights ") + char('a' + i % 26) + " ";
     typed.resize(500);
-    // Ctrl+N while the getting-started note holds the editor does not always hand the
-    // keyboard to the new note yet; this case is about the close, not that.
-    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+    for (const StartScreen& screen : START_SCREENS) {
+        AppFixture fx;
+        fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+        if (screen.with_note) write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
 
-    std::filesystem::path path;
-    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
-        if (auto f = window_ready(); !f.empty()) return f;
-        if (auto f = new_note_with_editor(); !f.empty()) return f;
-        {
-            std::lock_guard lock(mutex);
-            path = seen.note_path;
-        }
-        xdotool({"type", "--delay", "0", typed});
-        std::raise(SIGTERM);
-        return {};
-    });
-    ASSERT_EQ(failure, "");
-    const std::string text = read_file(path);
-    EXPECT_NE(text.find(typed), std::string::npos) << path << ":\n" << text;
+        std::filesystem::path path;
+        const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+            if (auto f = window_ready(); !f.empty()) return f;
+            if (auto f = start_screen_ready(screen); !f.empty()) return f;
+            if (auto f = new_note_with_editor(); !f.empty()) return f;
+            {
+                std::lock_guard lock(mutex);
+                path = seen.note_path;
+            }
+            xdotool({"type", "--delay", "0", typed});
+            std::raise(SIGTERM);
+            return {};
+        });
+        ASSERT_EQ(failure, "") << screen.name;
+        const std::string text = read_file(path);
+        EXPECT_NE(text.find(typed), std::string::npos) << screen.name << ": " << path << ":\n" << text;
+    }
 }
 
 // Keys typed right after a shortcut that moves the keyboard go to where it
-// moved: Ctrl+F then a word gives the whole query (the editor gets none of
-// it), and Ctrl+N then a line writes it below the new note's heading.
+// moved: Ctrl+N then a line writes it below the new note's heading, and
+// Ctrl+F then a word gives the whole query (the editor gets none of it).
 TEST(EndToEnd, KeysTypedRightAfterAShortcutGoWhereItMovedTheKeyboard) {
-    AppFixture fx;
-    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
-    write_note_file(fx.workspace() / "lighthouse.md", "Lighthouse", "the lighthouse keeper\n");
+    for (const StartScreen& screen : START_SCREENS) {
+        AppFixture fx;
+        fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+        if (screen.with_note) write_note_file(fx.workspace() / "lighthouse.md", "Lighthouse", "the lighthouse keeper\n");
 
-    std::filesystem::path path;
-    std::string editor_before, editor_after;
-    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
-        if (auto f = window_ready(); !f.empty()) return f;
-        // Ctrl+N and the line in one go.
-        xdotool({"key", "--clearmodifiers", "ctrl+n", "type", "--delay", "0", "Hello world"});
-        const bool saved = wait_for([&](const Seen& s) {
-            path = s.note_path;
-            return s.note_open && !s.dirty && read_file(s.note_path).find("world") != std::string::npos;
-        });
-        if (!saved) return "the new note was not saved with the line: " + read_file(path);
+        std::filesystem::path path;
+        std::string editor_before, editor_after;
+        const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+            if (auto f = window_ready(); !f.empty()) return f;
+            if (auto f = start_screen_ready(screen); !f.empty()) return f;
+            // Ctrl+N and the line in one go.
+            xdotool({"key", "--clearmodifiers", "ctrl+n", "type", "--delay", "0", "Hello world"});
+            const bool saved = wait_for([&](const Seen& s) {
+                path = s.note_path;
+                return new_note(s) && !s.dirty && read_file(s.note_path).find("world") != std::string::npos;
+            });
+            if (!saved) return "the new note was not saved with the line: " + path.string() + ": " + read_file(path);
 
-        {
+            {
+                std::lock_guard lock(mutex);
+                if (!seen.editor_has_keyboard) return "the new note's editor does not hold the keyboard";
+                editor_before = seen.editor_text;
+            }
+            xdotool({"key", "--clearmodifiers", "ctrl+f", "type", "--delay", "0", "lighthouse"});
+            // Every key is taken once the window is quiet again.
+            const int from = frames_now();
+            if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s) && !s.query.empty(); }, 10s))
+                return "no query after Ctrl+F: \"" + seen.query + "\"";
             std::lock_guard lock(mutex);
-            if (!seen.editor_has_keyboard) return "the new note's editor does not hold the keyboard";
-            editor_before = seen.editor_text;
-        }
-        xdotool({"key", "--clearmodifiers", "ctrl+f", "type", "--delay", "0", "lighthouse"});
-        // Every key is taken once the window is quiet again.
-        const int from = frames_now();
-        if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s) && !s.query.empty(); }, 10s))
-            return "no query after Ctrl+F: \"" + seen.query + "\"";
-        std::lock_guard lock(mutex);
-        editor_after = seen.editor_text;
-        if (seen.query != "lighthouse") return "the query is \"" + seen.query + "\"";
-        return {};
-    });
-    ASSERT_EQ(failure, "");
-    const std::string text = read_file(path);
-    const auto heading = text.find("# Untitled note"), line = text.find("Hello world");
-    ASSERT_NE(heading, std::string::npos) << text;
-    ASSERT_NE(line, std::string::npos) << text;
-    EXPECT_LT(heading, line) << text;
-    EXPECT_EQ(editor_after, editor_before);
+            editor_after = seen.editor_text;
+            if (seen.query != "lighthouse") return "the query is \"" + seen.query + "\"";
+            return {};
+        });
+        ASSERT_EQ(failure, "") << screen.name;
+        const std::string text = read_file(path);
+        const auto heading = text.find("# Untitled note"), line = text.find("Hello world");
+        ASSERT_NE(heading, std::string::npos) << screen.name << ":\n" << text;
+        ASSERT_NE(line, std::string::npos) << screen.name << ":\n" << text;
+        EXPECT_LT(heading, line) << screen.name << ":\n" << text;
+        EXPECT_EQ(editor_after, editor_before) << screen.name;
+    }
 }
 
 // The first click of a double-click on a card opens the note; the second
@@ -391,8 +408,10 @@ TEST(EndToEnd, ATooltipAppearsWhileTheMouseRests) {
             return "no card drawn";
         xdotool({"mousemove", "--window", wid, std::to_string(int(card->x)), std::to_string(int(card->y)), "click", "1"});
         if (!wait_for([](const Seen& s) { return s.note_view_shown; })) return "the note did not open";
+        // The toolbar where it stays: the note view's first frame lays it out
+        // before the header has its height.
         std::optional<ImVec2> button;
-        if (!wait_for([&](const Seen& s) { return (button = item_centre(s, "##bw-tb")).has_value(); }))
+        if (!wait_for([&](const Seen& s) { return quiet(s) && (button = item_centre(s, "##bw-tb")).has_value(); }))
             return "no toolbar button drawn";
         const auto rested_at = Clock::now();
         xdotool({"mousemove", "--window", wid, std::to_string(int(button->x)), std::to_string(int(button->y))});
