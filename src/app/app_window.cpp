@@ -121,6 +121,9 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     // so a screen settles without waiting for input. Characters no font has
     // are remembered by the bank and want nothing more, so this ends.
     cb.pending = [&]() -> std::optional<std::chrono::steady_clock::duration> {
+        // A font or theme change made by an action is applied before the
+        // next frame, which must come without waiting for input.
+        if (app && (app->rebuild_fonts || app->reapply_theme)) return std::chrono::steady_clock::duration::zero();
         auto due = font_bank(ImGui::GetCurrentContext()).rebuild_due_in(seconds_now());
         if (!due) return std::nullopt;
         return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*due));

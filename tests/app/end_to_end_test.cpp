@@ -55,6 +55,8 @@ struct Seen {
     bool tooltip_shown = false;
     std::optional<Clock::time_point> first_tooltip;
     std::map<std::string, ImVec2> items;  // centres of items by label, as last drawn
+    int changed_in = -1;                   // the frame that applied `change`
+    int missing_after_change = -1;         // in the frame after it
 };
 
 std::mutex mutex;
@@ -65,6 +67,7 @@ std::map<std::string, ImVec2> items_this_frame;
 ImFontGlyph marker;
 bool capture_next = false;
 std::optional<RgbaImage> captured;
+std::optional<Action> change;  // queued by the next frame
 
 template <class Pred>
 bool wait_for(Pred pred, std::chrono::seconds limit = 30s) {
@@ -122,6 +125,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
     {
         std::lock_guard lock(mutex);
         seen = Seen{};
+        change.reset();
         captured.reset();
         capture_next = false;
     }
@@ -154,7 +158,15 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
     });
 
     AppWindowHooks hooks;
-    hooks.before_each_frame = [](App&) {
+    hooks.before_each_frame = [](App& app) {
+        {
+            std::lock_guard lock(mutex);
+            if (change) {
+                app.actions.push_back(std::move(*change));
+                change.reset();
+                seen.changed_in = seen.frames + 1;
+            }
+        }
         for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
             marker.AdvanceX = font->FallbackAdvanceX;
             font->FallbackGlyph = &marker;
@@ -176,6 +188,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         if (app.current_note) seen.note_path = app.current_note->path;
         seen.results = app.query.empty() ? 0 : app.results.size();
         seen.missing_glyphs = count_missing_glyphs();
+        if (seen.changed_in > 0 && seen.frames == seen.changed_in + 1) seen.missing_after_change = seen.missing_glyphs;
         seen.tooltip_shown = tooltip_visible();
         if (seen.tooltip_shown && !seen.first_tooltip) seen.first_tooltip = Clock::now();
         seen.items = std::move(items_this_frame);
@@ -476,6 +489,47 @@ TEST(EndToEnd, ANoteInEveryScriptSettlesWithTheMouseAtRest) {
     ASSERT_TRUE(captured.has_value());
     ASSERT_TRUE(write_review_png("settle-split", *captured));
     EXPECT_EQ(missing, 0);
+}
+
+// A change of theme, font pairing or language with the mouse at rest: its
+// first frame draws every character of the screen, icons included.
+TEST(EndToEnd, AnAppearanceChangeIsDrawnWholeInItsFirstFrame) {
+    struct Case {
+        const char* name;
+        Action change;
+    };
+    const auto language = [](std::string_view code) {
+        return act::SetLanguage{LanguageChoice::fixed(*language_row_by_code(code))};
+    };
+    const Case cases[] = {
+        {"Terminal theme", act::SetTheme{Theme::Terminal}},
+        {"Mincho pairing", act::SetFontPairing{FontPairing::Mincho}},
+        {"Mono pairing", act::SetFontPairing{FontPairing::Mono}},
+        {"Burmese", language("my")},
+        {"Arabic", language("ar")},
+        {"Japanese", language("ja")},
+        {"Hindi", language("hi")},
+    };
+    for (const Case& c : cases) {
+        AppFixture fx;
+        fx.write_settings([](Config& cfg) { cfg.pane = Pane::Split; });
+        write_note_file(fx.workspace() / "harbor.md", "Harbor", "boats and gulls\n");
+        int missing = -1;
+        const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+            if (auto f = window_ready(); !f.empty()) return f;
+            {
+                std::lock_guard lock(mutex);
+                change = c.change;
+            }
+            request_repaint();
+            if (!wait_for([](const Seen& s) { return s.missing_after_change >= 0; })) return "no frame after the change";
+            std::lock_guard lock(mutex);
+            missing = seen.missing_after_change;
+            return {};
+        });
+        ASSERT_EQ(failure, "") << c.name;
+        EXPECT_EQ(missing, 0) << c.name;
+    }
 }
 
 }  // namespace

@@ -182,9 +182,12 @@ TEST(WindowRunner, AKeyIsSeenWithTheModifiersHeldWhenItWentDown) {
     constexpr Event CTRL_DOWN[] = {{ImGuiMod_Ctrl, true}, {ImGuiKey_LeftCtrl, true}};
     constexpr Event CTRL_UP[] = {{ImGuiMod_Ctrl, false}, {ImGuiKey_LeftCtrl, false}};
     constexpr Event N_DOWN{ImGuiKey_N, true}, N_UP{ImGuiKey_N, false};
+    // Ctrl down in a frame of its own: ImGui ends a frame's input where a key
+    // changes a second time (F13 here).
+    const std::vector<Event> CTRL_HELD = {CTRL_DOWN[0], CTRL_DOWN[1], {ImGuiKey_F13, true}, {ImGuiKey_F13, false}};
     struct Case {
         const char* name;
-        bool ctrl_held_before;  // pressed in an earlier frame
+        bool ctrl_held_before;
         std::vector<Event> events;
         int ctrl_n, plain_n;
     };
@@ -200,9 +203,10 @@ TEST(WindowRunner, AKeyIsSeenWithTheModifiersHeldWhenItWentDown) {
             ImGuiIO& io = ImGui::GetIO();
             ++frames;
             if (ImGui::IsKeyPressed(ImGuiKey_N, false)) ++(io.KeyCtrl ? ctrl_n : plain_n);
-            if (frames == 3 && c.ctrl_held_before)
-                for (const Event& e : CTRL_DOWN) io.AddKeyEvent(e.key, e.down);
-            if (frames == 5) {
+            if (frames == 3) {
+                // All in one go, as they reach the window behind a slow frame.
+                if (c.ctrl_held_before)
+                    for (const Event& e : CTRL_HELD) io.AddKeyEvent(e.key, e.down);
                 for (const Event& e : c.events) io.AddKeyEvent(e.key, e.down);
                 queued_at = frames;
             }
