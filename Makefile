@@ -21,11 +21,8 @@ run: build
 
 # -noreset: without it Xvfb resets whenever its last client leaves, and a
 # test that opens a window at that moment cannot connect.
-# --repeat until-pass:2: the real-window typing tests still meet an open fault
-# now and then (Ctrl+N does not always hand the keyboard to the new note);
-# a second run of a failed test keeps that from hiding every other result.
 test: build
-	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" ctest --output-on-failure --repeat until-pass:2 -j$(JOBS)
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" ctest --output-on-failure -j$(JOBS)
 
 # The start-up benchmark runs the whole program in a window: without a
 # display, the benchmarks run under Xvfb (Mesa's software renderer).

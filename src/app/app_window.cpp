@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/click_guard.h"
 #include "app/runner.h"
 #include "fonts/install/apply_ui_language.h"
 #include "fonts/install/font_bank.h"
@@ -94,9 +95,11 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     WantedTexts wanted;
     float applied_scale = 0.0f;
     bool first_frame_reported = false;
+    double frame_began = 0.0;
 
     RunnerCallbacks cb;
     cb.before_frame = [&] {
+        frame_began = seconds_now();
         ImGuiContext* ctx = ImGui::GetCurrentContext();
         if (!app) {
             app = make_app(args, gui_app_seams(ctx));
@@ -118,6 +121,9 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     // so a screen settles without waiting for input. Characters no font has
     // are remembered by the bank and want nothing more, so this ends.
     cb.pending = [&]() -> std::optional<std::chrono::steady_clock::duration> {
+        // A font or theme change made by an action is applied before the
+        // next frame, which must come without waiting for input.
+        if (app && (app->rebuild_fonts || app->reapply_theme)) return std::chrono::steady_clock::duration::zero();
         auto due = font_bank(ImGui::GetCurrentContext()).rebuild_due_in(seconds_now());
         if (!due) return std::nullopt;
         return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*due));
@@ -135,6 +141,7 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     };
     cb.frame = [&] { app->update(); };
     cb.after_render = [&] {
+        click_guard_frame_drawn(*app, seconds_now() - frame_began);
         if (!first_frame_reported && hooks.after_first_frame) hooks.after_first_frame(*app);
         first_frame_reported = true;
         if (hooks.after_each_frame) hooks.after_each_frame(*app);

@@ -50,9 +50,11 @@ void guard_click_sequence(App& app) {
         }
         guard.button_held = false;
     }
-    // The double-click time runs from the first frame of the new screen: the
-    // frame that builds it can take longer than that time on its own, and
-    // ImGui then counts the second click as a first one.
+    // The double-click time runs from when the new screen reached the
+    // display: the frames that build and draw it can take longer than that
+    // time on their own, and ImGui then counts the second click as a first
+    // one. Until the window says when it was drawn, the start of its first
+    // frame stands for it.
     if (!guard.shown_at && ImGui::GetTime() > guard.armed_at) guard.shown_at = ImGui::GetTime();
     const double since = ImGui::GetTime() - guard.shown_at.value_or(guard.armed_at);
     const bool in_time = since <= io.MouseDoubleClickTime;
@@ -67,6 +69,12 @@ void guard_click_sequence(App& app) {
         return;
     }
     if (!in_time && !io.MouseDown[left]) app.click_guard.reset();
+}
+
+void click_guard_frame_drawn(App& app, double frame_seconds) {
+    if (!app.click_guard || !app.click_guard->shown_at || app.click_guard->drawn) return;
+    app.click_guard->shown_at = *app.click_guard->shown_at + frame_seconds;
+    app.click_guard->drawn = true;
 }
 
 }  // namespace bw

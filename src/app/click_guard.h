@@ -7,6 +7,7 @@
 //   const ScreenKey before = screen_key(app);
 //   …panels, dialogs, actions…
 //   guard_if_screen_changed(app, before);    // after the action queue
+//   click_guard_frame_drawn(app, seconds);    // the window, once the frame is drawn
 //
 // A screen that knows what its double-click means (a card: open the viewer)
 // arms the guard itself (App::click_guard) with that action.
@@ -35,5 +36,10 @@ void guard_if_screen_changed(App& app, const ScreenKey& before);
 // sees it, and queues the guard's double-click action; drops the guard once
 // the double-click time has passed with the button up.
 void guard_click_sequence(App& app);
+
+// After a frame is drawn, before it is shown: it took `frame_seconds` from
+// its start. The new screen of a guarded sequence reaches the display only
+// then, so a second click that came while a slow frame drew it still counts.
+void click_guard_frame_drawn(App& app, double frame_seconds);
 
 }  // namespace bw

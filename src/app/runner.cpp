@@ -196,10 +196,12 @@ void upload_font_texture() {
 // request in the next frame); beyond that input flows again, so a request
 // that never resolves cannot keep keys from the window.
 constexpr int MAX_HELD_FRAMES = 4;
-// Frames drawn at close to empty the input queue. ImGui takes at least one
-// key change per frame, so this is thousands of keys; the bound only keeps a
-// broken frame from delaying the exit forever.
+// Frames drawn at close to empty the input queue, and the time they may
+// take. ImGui takes at least one key change per frame, so this is thousands
+// of keys even on a busy machine; the bounds only keep a broken or crawling
+// frame from delaying the exit for long.
 constexpr int MAX_DRAIN_FRAMES = 20000;
+constexpr auto MAX_DRAIN_TIME = std::chrono::seconds(5);
 // How often a running hover delay is looked at again.
 constexpr auto HOVER_TICK = std::chrono::milliseconds(50);
 // Frames drawn in a row for ImGui's own settling (a window sizing itself, a
@@ -254,7 +256,40 @@ bool hover_delay_running() {
     return g.HoverItemDelayTimer <= longest || g.MouseStationaryTimer <= st.HoverStationaryDelay;
 }
 
-void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
+bool is_modifier(ImGuiKey key) {
+    return (key & ImGuiMod_Mask_) != 0 || (key >= ImGuiKey_LeftCtrl && key <= ImGuiKey_RightSuper) ||
+           (key >= ImGuiKey_ReservedForModCtrl && key <= ImGuiKey_ReservedForModSuper);
+}
+
+// How many queued events the next frame may take. ImGui takes changes of
+// different keys in one frame and looks at the modifiers only as they stand
+// when the frame runs: with Ctrl let go right after N (a quick hand, or keys
+// that queued up behind a slow frame) the frame would see a plain N, and
+// with Ctrl pressed right after N a Ctrl+N nobody typed. A modifier change
+// after another key or button change waits for the next frame.
+int events_for_this_frame(const ImVector<ImGuiInputEvent>& queue) {
+    bool changed = false;
+    for (int i = 0; i < queue.Size; ++i) {
+        const ImGuiInputEvent& e = queue[i];
+        if (e.Type == ImGuiInputEventType_Key) {
+            if (!is_modifier(e.Key.Key)) changed = true;
+            else if (changed) return i;
+        } else if (e.Type == ImGuiInputEventType_MouseButton) {
+            changed = true;
+        }
+    }
+    return queue.Size;
+}
+
+// The clock step of a frame that takes no input: the keys it holds back
+// are still down as far as ImGui knows, and the time of such frames (one may
+// follow a slow frame that made a note) must not count as a key held long
+// enough to repeat.
+constexpr float HELD_FRAME_STEP = 1e-5f;
+
+// `show`: draw into the window and swap; the frames that empty the queue at
+// close only hand input to the screens, which the window never shows.
+void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop, bool show = true) {
     RunnerShared& s = shared();
     s.schedule.start_frame(RepaintSchedule::Clock::now());
     s.scale = window_scale(window);
@@ -268,24 +303,28 @@ void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     // A focus change is under way: the queue waits for the frame after it.
-    ImVector<ImGuiInputEvent> held;
-    if (loop.hold_input) held.swap(g.InputEventsQueue);
+    // Otherwise the frame takes its share, and the rest waits behind what
+    // ImGui leaves queued.
+    if (loop.hold_input) ImGui::GetIO().DeltaTime = HELD_FRAME_STEP;
+    const int taken = loop.hold_input ? 0 : events_for_this_frame(g.InputEventsQueue);
+    ImVector<ImGuiInputEvent> later;
+    for (int i = taken; i < g.InputEventsQueue.Size; ++i) later.push_back(g.InputEventsQueue[i]);
+    g.InputEventsQueue.resize(taken);
     ImGui::NewFrame();
-    if (loop.hold_input) {
-        for (const ImGuiInputEvent& e : g.InputEventsQueue) held.push_back(e);
-        g.InputEventsQueue.swap(held);
-    }
+    for (const ImGuiInputEvent& e : later) g.InputEventsQueue.push_back(e);
     if (cb.frame) cb.frame();
     ImGui::Render();
 
-    int fb_w = 0, fb_h = 0;
-    glfwGetFramebufferSize(window, &fb_w, &fb_h);
-    glViewport(0, 0, fb_w, fb_h);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (show) {
+        int fb_w = 0, fb_h = 0;
+        glfwGetFramebufferSize(window, &fb_w, &fb_h);
+        glViewport(0, 0, fb_w, fb_h);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
     if (cb.after_render) cb.after_render();
-    glfwSwapBuffers(window);
+    if (show) glfwSwapBuffers(window);
 
     const bool focus_pending = imgui_focus_under_way() || (cb.hold_input && cb.hold_input());
     loop.held_in_a_row = focus_pending ? loop.held_in_a_row + 1 : 0;
@@ -322,7 +361,9 @@ void drain_input(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
     // asking the window to close.
     glfwGetWindowAttrib(window, GLFW_FOCUSED);
     glfwPollEvents();
-    for (int i = 0; i < MAX_DRAIN_FRAMES && actions_queued(); ++i) draw_one_frame(window, cb, loop);
+    const auto until = std::chrono::steady_clock::now() + MAX_DRAIN_TIME;
+    for (int i = 0; i < MAX_DRAIN_FRAMES && actions_queued() && std::chrono::steady_clock::now() < until; ++i)
+        draw_one_frame(window, cb, loop, false);
 }
 
 }  // namespace

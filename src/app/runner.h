@@ -19,9 +19,14 @@
 //
 // While a focus change is under way (ImGui's keyboard-focus requests, or
 // `hold_input`) the next frame leaves the queued input alone, so keys typed
-// right after a shortcut reach the field it focuses. Closing draws frames
-// until the queue is empty before on_exit, so no key the window received is
-// lost.
+// right after a shortcut reach the field it focuses; such a frame's time does
+// not count towards a key held down. A modifier pressed or let go right after
+// another key waits for the next frame, so each key is seen with the
+// modifiers held when it went down.
+//
+// Closing runs frames (not shown) until the queue is empty before on_exit,
+// so no key the window received is lost; a few seconds at most, so a close
+// never hangs.
 //
 // Only one window runs at a time. All functions below except run_window may
 // be called from any thread, before, during or after a run.
@@ -53,7 +58,9 @@ struct WindowOptions {
 struct RunnerCallbacks {
     std::function<void()> before_frame;  // before ImGui::NewFrame; may change the font atlas
     std::function<void()> frame;         // the frame's drawing
-    std::function<void()> after_render;  // after drawing into the back buffer, before the swap
+    // After drawing into the back buffer, before the swap; the frames run at
+    // close draw nothing.
+    std::function<void()> after_render;
     std::function<void()> on_exit;       // once, when the loop ends (window closed, signal, request_close)
     // After a frame: true while a focus change that frame asked for has not
     // taken effect yet; the next frame then takes no input.

@@ -55,6 +55,8 @@ struct Seen {
     bool tooltip_shown = false;
     std::optional<Clock::time_point> first_tooltip;
     std::map<std::string, ImVec2> items;  // centres of items by label, as last drawn
+    int changed_in = -1;                   // the frame that applied `change`
+    int missing_after_change = -1;         // in the frame after it
 };
 
 std::mutex mutex;
@@ -65,6 +67,7 @@ std::map<std::string, ImVec2> items_this_frame;
 ImFontGlyph marker;
 bool capture_next = false;
 std::optional<RgbaImage> captured;
+std::optional<Action> change;  // queued by the next frame
 
 template <class Pred>
 bool wait_for(Pred pred, std::chrono::seconds limit = 30s) {
@@ -122,6 +125,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
     {
         std::lock_guard lock(mutex);
         seen = Seen{};
+        change.reset();
         captured.reset();
         capture_next = false;
     }
@@ -154,7 +158,15 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
     });
 
     AppWindowHooks hooks;
-    hooks.before_each_frame = [](App&) {
+    hooks.before_each_frame = [](App& app) {
+        {
+            std::lock_guard lock(mutex);
+            if (change) {
+                app.actions.push_back(std::move(*change));
+                change.reset();
+                seen.changed_in = seen.frames + 1;
+            }
+        }
         for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
             marker.AdvanceX = font->FallbackAdvanceX;
             font->FallbackGlyph = &marker;
@@ -176,6 +188,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         if (app.current_note) seen.note_path = app.current_note->path;
         seen.results = app.query.empty() ? 0 : app.results.size();
         seen.missing_glyphs = count_missing_glyphs();
+        if (seen.changed_in > 0 && seen.frames == seen.changed_in + 1) seen.missing_after_change = seen.missing_glyphs;
         seen.tooltip_shown = tooltip_visible();
         if (seen.tooltip_shown && !seen.first_tooltip) seen.first_tooltip = Clock::now();
         seen.items = std::move(items_this_frame);
@@ -208,18 +221,30 @@ std::optional<ImVec2> item_centre(const Seen& s, std::string_view prefix) {
     return std::nullopt;
 }
 
-// Ctrl+N until a new note is open with its editor holding the keyboard. On a
-// loaded machine the first key can reach the server before the window holds
-// the keyboard; a late press only makes a second note, and the test follows
-// whichever is open.
+bool new_note(const Seen& s) { return s.note_path.filename().string().starts_with("Untitled note"); }
+
+// One Ctrl+N, and the new note open with its editor holding the keyboard.
 std::string new_note_with_editor() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        xdotool({"key", "--clearmodifiers", "ctrl+n"});
-        if (wait_for([](const Seen& s) { return s.note_view_shown && s.editor_has_keyboard; }, 10s)) return {};
-    }
+    xdotool({"key", "--clearmodifiers", "ctrl+n"});
+    if (wait_for([](const Seen& s) { return s.note_view_shown && new_note(s) && s.editor_has_keyboard; })) return {};
     std::lock_guard lock(mutex);
     return "no new note with the editor focused (note view shown: " + std::to_string(seen.note_view_shown) +
-           ", keyboard in \"" + seen.keyboard_window + "\")";
+           ", note " + seen.note_path.filename().string() + ", keyboard in \"" + seen.keyboard_window + "\")";
+}
+
+// Where Ctrl+N is pressed: over the getting-started note sitting unfocused
+// in the editor (an empty workspace at the first start), or over the cards.
+struct StartScreen {
+    const char* name;
+    bool with_note;  // a note in the workspace: the cards show
+};
+constexpr StartScreen START_SCREENS[] = {{"getting-started note in the editor", false}, {"cards", true}};
+
+// The start screen drawn and settled.
+std::string start_screen_ready(const StartScreen& screen) {
+    if (!wait_for([&](const Seen& s) { return s.frames > 0 && s.note_view_shown != screen.with_note; }, 60s))
+        return std::string("the start screen is not the ") + screen.name;
+    return {};
 }
 
 // The window has drawn since it took the keyboard, and has gone quiet or
@@ -272,77 +297,82 @@ TEST(EndToEnd, WriteSearchAndOpenANoteInTheRealWindow) {
     EXPECT_EQ(path.parent_path(), fx.workspace());
 }
 
-// 500 characters typed at full speed, then SIGTERM at once: the exit hook
-// runs only after the frames have handed every queued key to the editor.
+// 500 characters typed at full speed into a new note, then SIGTERM at once:
+// the exit hook runs only after the frames have handed every queued key to
+// the editor.
 TEST(EndToEnd, EveryKeyTypedBeforeACloseIsSaved) {
-    AppFixture fx;
-    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
     std::string typed;
     for (int i = 0; typed.size() < 500; ++i) typed += std::string("harbor lights ") + char('a' + i % 26) + " ";
     typed.resize(500);
-    // Ctrl+N while the getting-started note holds the editor does not always hand the
-    // keyboard to the new note yet; this case is about the close, not that.
-    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+    for (const StartScreen& screen : START_SCREENS) {
+        AppFixture fx;
+        fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+        if (screen.with_note) write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
 
-    std::filesystem::path path;
-    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
-        if (auto f = window_ready(); !f.empty()) return f;
-        if (auto f = new_note_with_editor(); !f.empty()) return f;
-        {
-            std::lock_guard lock(mutex);
-            path = seen.note_path;
-        }
-        xdotool({"type", "--delay", "0", typed});
-        std::raise(SIGTERM);
-        return {};
-    });
-    ASSERT_EQ(failure, "");
-    const std::string text = read_file(path);
-    EXPECT_NE(text.find(typed), std::string::npos) << path << ":\n" << text;
+        std::filesystem::path path;
+        const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+            if (auto f = window_ready(); !f.empty()) return f;
+            if (auto f = start_screen_ready(screen); !f.empty()) return f;
+            if (auto f = new_note_with_editor(); !f.empty()) return f;
+            {
+                std::lock_guard lock(mutex);
+                path = seen.note_path;
+            }
+            xdotool({"type", "--delay", "0", typed});
+            std::raise(SIGTERM);
+            return {};
+        });
+        ASSERT_EQ(failure, "") << screen.name;
+        const std::string text = read_file(path);
+        EXPECT_NE(text.find(typed), std::string::npos) << screen.name << ": " << path << ":\n" << text;
+    }
 }
 
 // Keys typed right after a shortcut that moves the keyboard go to where it
-// moved: Ctrl+F then a word gives the whole query (the editor gets none of
-// it), and Ctrl+N then a line writes it below the new note's heading.
+// moved: Ctrl+N then a line writes it below the new note's heading, and
+// Ctrl+F then a word gives the whole query (the editor gets none of it).
 TEST(EndToEnd, KeysTypedRightAfterAShortcutGoWhereItMovedTheKeyboard) {
-    AppFixture fx;
-    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
-    write_note_file(fx.workspace() / "lighthouse.md", "Lighthouse", "the lighthouse keeper\n");
+    for (const StartScreen& screen : START_SCREENS) {
+        AppFixture fx;
+        fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+        if (screen.with_note) write_note_file(fx.workspace() / "lighthouse.md", "Lighthouse", "the lighthouse keeper\n");
 
-    std::filesystem::path path;
-    std::string editor_before, editor_after;
-    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
-        if (auto f = window_ready(); !f.empty()) return f;
-        // Ctrl+N and the line in one go.
-        xdotool({"key", "--clearmodifiers", "ctrl+n", "type", "--delay", "0", "Hello world"});
-        const bool saved = wait_for([&](const Seen& s) {
-            path = s.note_path;
-            return s.note_open && !s.dirty && read_file(s.note_path).find("world") != std::string::npos;
-        });
-        if (!saved) return "the new note was not saved with the line: " + read_file(path);
+        std::filesystem::path path;
+        std::string editor_before, editor_after;
+        const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+            if (auto f = window_ready(); !f.empty()) return f;
+            if (auto f = start_screen_ready(screen); !f.empty()) return f;
+            // Ctrl+N and the line in one go.
+            xdotool({"key", "--clearmodifiers", "ctrl+n", "type", "--delay", "0", "Hello world"});
+            const bool saved = wait_for([&](const Seen& s) {
+                path = s.note_path;
+                return new_note(s) && !s.dirty && read_file(s.note_path).find("world") != std::string::npos;
+            });
+            if (!saved) return "the new note was not saved with the line: " + path.string() + ": " + read_file(path);
 
-        {
+            {
+                std::lock_guard lock(mutex);
+                if (!seen.editor_has_keyboard) return "the new note's editor does not hold the keyboard";
+                editor_before = seen.editor_text;
+            }
+            xdotool({"key", "--clearmodifiers", "ctrl+f", "type", "--delay", "0", "lighthouse"});
+            // Every key is taken once the window is quiet again.
+            const int from = frames_now();
+            if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s) && !s.query.empty(); }, 10s))
+                return "no query after Ctrl+F: \"" + seen.query + "\"";
             std::lock_guard lock(mutex);
-            if (!seen.editor_has_keyboard) return "the new note's editor does not hold the keyboard";
-            editor_before = seen.editor_text;
-        }
-        xdotool({"key", "--clearmodifiers", "ctrl+f", "type", "--delay", "0", "lighthouse"});
-        // Every key is taken once the window is quiet again.
-        const int from = frames_now();
-        if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s) && !s.query.empty(); }, 10s))
-            return "no query after Ctrl+F: \"" + seen.query + "\"";
-        std::lock_guard lock(mutex);
-        editor_after = seen.editor_text;
-        if (seen.query != "lighthouse") return "the query is \"" + seen.query + "\"";
-        return {};
-    });
-    ASSERT_EQ(failure, "");
-    const std::string text = read_file(path);
-    const auto heading = text.find("# Untitled note"), line = text.find("Hello world");
-    ASSERT_NE(heading, std::string::npos) << text;
-    ASSERT_NE(line, std::string::npos) << text;
-    EXPECT_LT(heading, line) << text;
-    EXPECT_EQ(editor_after, editor_before);
+            editor_after = seen.editor_text;
+            if (seen.query != "lighthouse") return "the query is \"" + seen.query + "\"";
+            return {};
+        });
+        ASSERT_EQ(failure, "") << screen.name;
+        const std::string text = read_file(path);
+        const auto heading = text.find("# Untitled note"), line = text.find("Hello world");
+        ASSERT_NE(heading, std::string::npos) << screen.name << ":\n" << text;
+        ASSERT_NE(line, std::string::npos) << screen.name << ":\n" << text;
+        EXPECT_LT(heading, line) << screen.name << ":\n" << text;
+        EXPECT_EQ(editor_after, editor_before) << screen.name;
+    }
 }
 
 // The first click of a double-click on a card opens the note; the second
@@ -391,8 +421,10 @@ TEST(EndToEnd, ATooltipAppearsWhileTheMouseRests) {
             return "no card drawn";
         xdotool({"mousemove", "--window", wid, std::to_string(int(card->x)), std::to_string(int(card->y)), "click", "1"});
         if (!wait_for([](const Seen& s) { return s.note_view_shown; })) return "the note did not open";
+        // The toolbar where it stays: the note view's first frame lays it out
+        // before the header has its height.
         std::optional<ImVec2> button;
-        if (!wait_for([&](const Seen& s) { return (button = item_centre(s, "##bw-tb")).has_value(); }))
+        if (!wait_for([&](const Seen& s) { return quiet(s) && (button = item_centre(s, "##bw-tb")).has_value(); }))
             return "no toolbar button drawn";
         const auto rested_at = Clock::now();
         xdotool({"mousemove", "--window", wid, std::to_string(int(button->x)), std::to_string(int(button->y))});
@@ -457,6 +489,47 @@ TEST(EndToEnd, ANoteInEveryScriptSettlesWithTheMouseAtRest) {
     ASSERT_TRUE(captured.has_value());
     ASSERT_TRUE(write_review_png("settle-split", *captured));
     EXPECT_EQ(missing, 0);
+}
+
+// A change of theme, font pairing or language with the mouse at rest: its
+// first frame draws every character of the screen, icons included.
+TEST(EndToEnd, AnAppearanceChangeIsDrawnWholeInItsFirstFrame) {
+    struct Case {
+        const char* name;
+        Action change;
+    };
+    const auto language = [](std::string_view code) {
+        return act::SetLanguage{LanguageChoice::fixed(*language_row_by_code(code))};
+    };
+    const Case cases[] = {
+        {"Terminal theme", act::SetTheme{Theme::Terminal}},
+        {"Mincho pairing", act::SetFontPairing{FontPairing::Mincho}},
+        {"Mono pairing", act::SetFontPairing{FontPairing::Mono}},
+        {"Burmese", language("my")},
+        {"Arabic", language("ar")},
+        {"Japanese", language("ja")},
+        {"Hindi", language("hi")},
+    };
+    for (const Case& c : cases) {
+        AppFixture fx;
+        fx.write_settings([](Config& cfg) { cfg.pane = Pane::Split; });
+        write_note_file(fx.workspace() / "harbor.md", "Harbor", "boats and gulls\n");
+        int missing = -1;
+        const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+            if (auto f = window_ready(); !f.empty()) return f;
+            {
+                std::lock_guard lock(mutex);
+                change = c.change;
+            }
+            request_repaint();
+            if (!wait_for([](const Seen& s) { return s.missing_after_change >= 0; })) return "no frame after the change";
+            std::lock_guard lock(mutex);
+            missing = seen.missing_after_change;
+            return {};
+        });
+        ASSERT_EQ(failure, "") << c.name;
+        EXPECT_EQ(missing, 0) << c.name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // shortcut acted on at the end of its own frame, and the sidebar's handle.
 #include <gtest/gtest.h>
 
+#include "app/click_guard.h"
 #include "app/dispatch.h"
 #include "app_fixture.h"
 #include "support/fake_programs.h"
@@ -79,20 +80,24 @@ TEST_F(FrameUpdate, PrinterSettingsFailureShowsAsAToast) {
 
 // The first click of a double-click on a card opens the note, and the note
 // view is then under the pointer. The second click, at the same spot, must
-// open the viewer and press nothing of the note view, also when the frame
-// that first shows the note is slow (its fonts baked) and ImGui no longer
-// sees a double-click. A click after the double-click time is an ordinary one.
+// open the viewer and press nothing of the note view, also when the frames
+// that first show the note are slow (its fonts baked, or a busy machine) and
+// ImGui no longer sees a double-click. A click after the double-click time is
+// an ordinary one.
 TEST_F(FrameUpdate, SecondClickOnACardOpensTheViewer) {
     struct Case {
         const char* name;
-        float first_frame_of_note;  // how long the frame showing the note took
+        float first_frame_of_note;  // how long after the click the note's first frame began
+        float drawing_note;         // how long that frame took to draw
         float before_second_click;  // then, the time until the second press
         Pane pane;
     };
     const Case cases[] = {
-        {"quick frames", 1.0f / 60.0f, 0.05f, Pane::Preview},
-        {"a slow frame showing the note", 1.5f, 0.05f, Pane::Preview},
-        {"a later click", 1.0f / 60.0f, 1.0f, Pane::Split},
+        {"quick frames", 1.0f / 60.0f, 0.0f, 0.05f, Pane::Preview},
+        {"a slow frame before the note", 1.5f, 0.0f, 0.05f, Pane::Preview},
+        {"a slow frame drawing the note", 1.0f / 60.0f, 1.2f, 0.05f, Pane::Preview},
+        {"a later click", 1.0f / 60.0f, 0.0f, 1.0f, Pane::Split},
+        {"a later click after a slow frame", 1.0f / 60.0f, 1.2f, 1.0f, Pane::Split},
     };
     const std::filesystem::path file = f.workspace() / "a.md";
     const std::string bytes = test::read_file(file);
@@ -110,8 +115,11 @@ TEST_F(FrameUpdate, SecondClickOnACardOpensTheViewer) {
         ASSERT_TRUE(app->note_view_shown);
         ASSERT_EQ(app->pane, Pane::Split);
         ui.advance(c.first_frame_of_note);
-        ui.advance(c.before_second_click);
+        click_guard_frame_drawn(*app, c.drawing_note);  // as the window reports it
+        // The second press comes in the frame after.
+        ui.delta_time = c.drawing_note + c.before_second_click;
         ui.mouse_down();
+        ui.delta_time = 1.0f / 60.0f;
         ui.mouse_up();
         ui.frames(2);
         EXPECT_EQ(app->pane, c.pane);

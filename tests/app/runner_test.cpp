@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "imgui.h"
@@ -170,6 +171,86 @@ TEST(WindowRunner, KeysQueuedAtCloseReachFramesBeforeTheExitCallback) {
     }
 }
 
+// A key and a modifier change that reach the window together (a quick hand
+// lets Ctrl go right after N; keys queued behind a slow frame): the key is
+// seen with the modifiers held when it went down.
+TEST(WindowRunner, AKeyIsSeenWithTheModifiersHeldWhenItWentDown) {
+    struct Event {
+        ImGuiKey key;
+        bool down;
+    };
+    constexpr Event CTRL_DOWN[] = {{ImGuiMod_Ctrl, true}, {ImGuiKey_LeftCtrl, true}};
+    constexpr Event CTRL_UP[] = {{ImGuiMod_Ctrl, false}, {ImGuiKey_LeftCtrl, false}};
+    constexpr Event N_DOWN{ImGuiKey_N, true}, N_UP{ImGuiKey_N, false};
+    // Ctrl down in a frame of its own: ImGui ends a frame's input where a key
+    // changes a second time (F13 here).
+    const std::vector<Event> CTRL_HELD = {CTRL_DOWN[0], CTRL_DOWN[1], {ImGuiKey_F13, true}, {ImGuiKey_F13, false}};
+    struct Case {
+        const char* name;
+        bool ctrl_held_before;
+        std::vector<Event> events;
+        int ctrl_n, plain_n;
+    };
+    const Case cases[] = {
+        {"Ctrl let go right after N", true, {N_DOWN, CTRL_UP[0], CTRL_UP[1], N_UP}, 1, 0},
+        {"Ctrl pressed right after N", false, {N_DOWN, CTRL_DOWN[0], CTRL_DOWN[1], N_UP, CTRL_UP[0], CTRL_UP[1]}, 0, 1},
+        {"Ctrl let go after N", true, {N_DOWN, N_UP, CTRL_UP[0], CTRL_UP[1]}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        int frames = 0, queued_at = -1, ctrl_n = 0, plain_n = 0;
+        RunnerCallbacks cb;
+        cb.frame = [&] {
+            ImGuiIO& io = ImGui::GetIO();
+            ++frames;
+            if (ImGui::IsKeyPressed(ImGuiKey_N, false)) ++(io.KeyCtrl ? ctrl_n : plain_n);
+            if (frames == 3) {
+                // All in one go, as they reach the window behind a slow frame.
+                if (c.ctrl_held_before)
+                    for (const Event& e : CTRL_HELD) io.AddKeyEvent(e.key, e.down);
+                for (const Event& e : c.events) io.AddKeyEvent(e.key, e.down);
+                queued_at = frames;
+            }
+            if (queued_at > 0 && GImGui->InputEventsQueue.Size == 0 && frames > queued_at + 2) request_close();
+            else request_repaint();
+        };
+        auto result = run_window(WindowOptions{}, std::move(cb));
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(ctrl_n, c.ctrl_n) << c.name;
+        EXPECT_EQ(plain_n, c.plain_n) << c.name;
+    }
+}
+
+// A frame that leaves the queue alone while a focus change settles does not
+// count as time the key was held: a shortcut pressed once acts once, however
+// long the frame that carried it out took.
+TEST(WindowRunner, AKeyHeldBackDuringAFocusChangeDoesNotRepeat) {
+    int frames = 0, queued_at = -1, presses = 0;
+    bool hold_next = false;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        ++frames;
+        // Any real gap between two frames is longer than this.
+        ImGui::GetIO().KeyRepeatDelay = 1e-4f;
+        if (ImGui::IsKeyPressed(ImGuiKey_N, true)) {
+            ++presses;
+            hold_next = true;  // as a new note's editor asks for the keyboard
+        }
+        if (frames == 3) {
+            for (bool down : {true, false}) {
+                ImGui::GetIO().AddKeyEvent(ImGuiMod_Ctrl, down);
+                ImGui::GetIO().AddKeyEvent(ImGuiKey_N, down);
+            }
+            queued_at = frames;
+        }
+        if (queued_at > 0 && GImGui->InputEventsQueue.Size == 0 && frames > queued_at + 3) request_close();
+        else request_repaint();
+    };
+    cb.hold_input = [&] { return std::exchange(hold_next, false); };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(presses, 1);
+}
+
 // Characters typed in the same instant as a keyboard-focus request go to the
 // field it focuses: the frame that carries out the request takes no input.
 TEST(WindowRunner, KeysTypedWithAFocusRequestReachTheFocusedField) {
@@ -196,6 +277,35 @@ TEST(WindowRunner, KeysTypedWithAFocusRequestReachTheFocusedField) {
     auto result = run_window(WindowOptions{}, std::move(cb));
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(field, "harbor");
+}
+
+// A frame at close that keeps finding input (here it queues a key itself,
+// and is slow) cannot hold the exit for long.
+TEST(WindowRunner, TheFramesAtCloseEndWithinSeconds) {
+    using namespace std::chrono;
+    int frames = 0;
+    bool closing = false;
+    steady_clock::time_point closed_at, exited_at;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        ++frames;
+        if (frames == 3) {
+            closing = true;
+            closed_at = steady_clock::now();
+            request_close();
+        }
+        if (!closing) return;
+        ImGui::GetIO().AddKeyEvent(ImGuiKey_A, !ImGui::IsKeyDown(ImGuiKey_A));
+        // A frame that takes long to draw.
+        const auto until = steady_clock::now() + milliseconds(10);
+        while (steady_clock::now() < until) {
+        }
+    };
+    cb.on_exit = [&] { exited_at = steady_clock::now(); };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    ASSERT_TRUE(result) << result.error();
+    // 20000 such frames would take over three minutes.
+    EXPECT_LT(duration_cast<seconds>(exited_at - closed_at).count(), 30) << frames << " frames";
 }
 
 TEST(WindowRunner, CloseSignalsEndTheLoopThroughTheExitCallback) {

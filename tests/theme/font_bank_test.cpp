@@ -289,6 +289,24 @@ TEST_F(FontBankTest, CharacterNoFontHasCausesNoFurtherRebuild) {
     EXPECT_EQ(bank().rebuild_due_in(6.0), std::nullopt);  // no wake-up asked for either
 }
 
+// Text a screen asks for ahead (a note's text, each letter as it is typed)
+// whose characters every tier already has costs no rebuild; a character the
+// tiers lack still gets one.
+TEST_F(FontBankTest, WantedTextTheTiersAlreadyHaveCausesNoRebuild) {
+    ASSERT_TRUE(frame_at(0.0));
+    const int rebuilds = bank().rebuild_count();
+    double t = 1.0;
+    for (std::string_view typed : {"h", "a", "r", "harbor lights, café", "Straße"}) {
+        for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace}) bank().want_text(family, typed);
+        EXPECT_EQ(bank().rebuild_due_in(t), std::nullopt) << typed;
+        EXPECT_FALSE(frame_at(t)) << typed;
+        t += 1.0;
+    }
+    EXPECT_EQ(bank().rebuild_count(), rebuilds);
+    bank().want_text(FontFamily::Proportional, "鬱");
+    EXPECT_TRUE(frame_at(t + 1.0));
+}
+
 TEST_F(FontBankTest, NewSizeIsBakedAndTextStyleChangeRebuilds) {
     ASSERT_TRUE(frame_at(0.0));
     FontRef scaled;

@@ -388,7 +388,9 @@ void FontBank::want_text(FontFamily which, std::string_view text) {
     while (pos < text.size()) {
         const char32_t c = text::decode_next(text, pos);
         if (!drawable(c) || fam.absent.count(c)) continue;
-        if (fam.requested.insert(c).second) glyphs_wanted_ = true;
+        // A seeded character is in every tier already: rebuilding the whole
+        // atlas for it (each new letter typed) only stalls the frames.
+        if (fam.requested.insert(c).second && !fam.seed.count(c)) glyphs_wanted_ = true;
     }
 }
 
