@@ -24,8 +24,8 @@ bool in_cjk_block(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
-// Each tier of a family holding shaped text costs ImGui a lookup table of
-// about 8 MB (private-use code points are high): keep the tiers few.
+// Each tier costs ImGui lookup tables up to its highest code point (8 MB for
+// shaped glyphs that did not fit below plane 15): keep the tiers few.
 constexpr std::size_t MAX_TIERS = 8;
 
 float round_size(float size) {
@@ -186,9 +186,10 @@ void FontBank::seed_family(Family& fam, Script ui_script, bool interface_texts) 
         if (drawable(c) && (cjk_ui || !in_cjk_block(c))) fam.seed.insert(c);
     }
     // The languages' own names, shown by the language picker. Their shaped
-    // glyphs are private-use characters in planes 15 and 16, and any of them
-    // makes ImGui's lookup tables of a font reach that far (8 MB a tier): so
-    // they go only into the tiers where the picker draws them.
+    // glyphs are private-use characters, which may lie in planes 15 and 16
+    // when the script fonts have many glyphs, and any of those makes ImGui's
+    // lookup tables of a font reach that far (8 MB a tier): so they go only
+    // into the tiers where the picker draws them.
     fam.names_seed.clear();
     for (const Language& language : LANGUAGES) {
         add_text(fam.seed, language.native);
@@ -224,6 +225,17 @@ void FontBank::rebuild() {
             fam.absent.clear();  // other fonts may have them now
         }
     }
+
+    // The shaper's glyph characters: drawn only from the script fonts, never
+    // from a font that maps the same private-use code point to a glyph of
+    // its own.
+    const ShapeFacesReader shape_faces;
+    auto shaped_glyph = [&](char32_t c) {
+        if (c >= PUA_PLANE15_START) return true;
+        if (c < PUA_BMP_START || c > PUA_BMP_END) return false;
+        return std::any_of(shape_faces.faces().begin(), shape_faces.faces().end(),
+                           [&](const ShapeFace& f) { return f.owns(c); });
+    };
 
     atlas->Clear();
     atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
@@ -264,7 +276,7 @@ void FontBank::rebuild() {
             for (char32_t c : wanted) {
                 if (fam.absent.count(c)) continue;
                 add(all, c);
-                if (c < PUA_PLANE15_START) add(ordinary, c);
+                if (!shaped_glyph(c)) add(ordinary, c);
             }
             all.push_back(0);
             ordinary.push_back(0);
