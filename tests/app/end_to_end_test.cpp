@@ -65,6 +65,7 @@ std::map<std::string, ImVec2> items_this_frame;
 ImFontGlyph marker;
 bool capture_next = false;
 std::optional<RgbaImage> captured;
+int missing_at_capture = -1;  // glyphs drawn as missing in the captured frame
 
 template <class Pred>
 bool wait_for(Pred pred, std::chrono::seconds limit = 30s) {
@@ -123,6 +124,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         std::lock_guard lock(mutex);
         seen = Seen{};
         captured.reset();
+        missing_at_capture = -1;
         capture_next = false;
     }
     if (xdotool_path().empty()) return "xdotool is not installed";
@@ -182,6 +184,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         items_this_frame.clear();
         if (capture_next) {
             captured = read_back_buffer();
+            missing_at_capture = seen.missing_glyphs;
             capture_next = false;
         }
         changed.notify_all();
@@ -456,6 +459,7 @@ TEST(EndToEnd, ANoteInEveryScriptSettlesWithTheMouseAtRest) {
     ASSERT_EQ(failure, "");
     ASSERT_TRUE(captured.has_value());
     ASSERT_TRUE(write_review_png("settle-split", *captured));
+    EXPECT_EQ(missing_at_capture, 0) << "glyphs drawn as missing half a second after the note opened";
     EXPECT_EQ(missing, 0);
 }
 

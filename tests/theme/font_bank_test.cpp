@@ -191,6 +191,24 @@ TEST_F(FontBankTest, ShapedLanguageNamesAreBakedOnlyWhereTheyAreDrawn) {
     for (char32_t c : code_points(name)) EXPECT_NE(own->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
 }
 
+TEST_F(FontBankTest, TextWantedAheadIsBakedShapedAtTheNextUpdate) {
+    // A note just opened: its complex scripts are drawn as shaped glyphs,
+    // which must be there in the first frame that draws it, not half a
+    // second later.
+    ASSERT_TRUE(frame_at(0.0));
+    const std::string note = "Thai: ภาษาไทย น้ำ\nTamil: தமிழ் எழுத்து\nMyanmar: မြန်မာစာ\n";
+    bank().want_ahead(FontFamily::Proportional, note);
+    ASSERT_EQ(bank().rebuild_due_in(0.1), 0.0);
+    ASSERT_TRUE(frame_at(0.1)) << "waited for the rebuild interval";
+    ImFont* body = bank().text_style(TextStyle::Body).font;
+    for (char32_t c : code_points(shape_text(note, false)))
+        if (c != U'\n') EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+    // Wanted again, nothing new: no rebuild.
+    bank().want_ahead(FontFamily::Proportional, note);
+    EXPECT_FALSE(bank().rebuild_due_in(0.2).has_value());
+    EXPECT_FALSE(frame_at(0.2));
+}
+
 TEST_F(FontBankTest, ShapedGlyphsComeFromTheirScriptFontNotFromAnEarlierFont) {
     // The embedded fonts map private-use characters of their own: DejaVu
     // Sans U+EF00–U+EF19, U+F000–U+F003, U+F400–U+F441, Symbola a few in

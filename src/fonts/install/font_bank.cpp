@@ -111,6 +111,7 @@ bool FontBank::text_styles_baked() const {
 std::optional<double> FontBank::rebuild_due_in(double now) const {
     if (definitions_changed_ || font_index_.empty() || !text_styles_baked()) return 0.0;
     if (!glyphs_wanted_ && !sizes_wanted_) return std::nullopt;
+    if (wanted_now_) return 0.0;
     return std::max(0.0, last_rebuild_ + rebuild_interval_ - now);
 }
 
@@ -140,7 +141,7 @@ bool FontBank::update(double now) {
                         sizes_wanted_ = true;
         }
         if (!glyphs_wanted_ && !sizes_wanted_) return false;
-        if (now - last_rebuild_ < rebuild_interval_) return false;
+        if (now - last_rebuild_ < rebuild_interval_ && !wanted_now_) return false;
     }
     rebuild();
     last_rebuild_ = now;
@@ -349,6 +350,7 @@ void FontBank::rebuild() {
     io.FontDefault = text_style(TextStyle::Body).font;
     definitions_changed_ = false;
     glyphs_wanted_ = false;
+    wanted_now_ = false;
     sizes_wanted_ = false;
     ++rebuild_count_;
 }
@@ -402,6 +404,23 @@ void FontBank::want_text(FontFamily which, std::string_view text) {
         if (!drawable(c) || fam.absent.count(c)) continue;
         if (fam.requested.insert(c).second) glyphs_wanted_ = true;
     }
+}
+
+void FontBank::want_ahead(FontFamily which, std::string_view text) {
+    // Shaping a whole long note would delay its opening: the first screenful
+    // is what must not show gaps; later lines are baked as they are drawn.
+    constexpr std::size_t AHEAD_BYTES = 16 * 1024;
+    const bool before = glyphs_wanted_;
+    glyphs_wanted_ = false;
+    want_text(which, text);
+    std::string_view start = text.substr(0, std::min(text.size(), AHEAD_BYTES));
+    if (start.size() < text.size()) {
+        const std::size_t line_end = start.rfind('\n');
+        if (line_end != std::string_view::npos) start = start.substr(0, line_end);
+    }
+    if (needs_shaping(start)) want_text(which, shape_text(start, false));
+    if (glyphs_wanted_) wanted_now_ = true;
+    glyphs_wanted_ = glyphs_wanted_ || before;
 }
 
 bool FontBank::known_absent(FontFamily which, char32_t c) const { return family(which).absent.count(c) > 0; }
