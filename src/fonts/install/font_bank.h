@@ -71,11 +71,11 @@ public:
     void want_text(ImFont* font, std::string_view text);
     // Wanted in every tier of the family from the next rebuild on.
     void want_text(FontFamily family, std::string_view text);
-    // Text known before it is drawn (a note just opened): its characters
-    // and, for the complex scripts, the glyphs its start is shaped into
-    // (what the first screen shows), baked by the next update() without
+    // Text known before it is drawn (a note just opened): its characters,
+    // and for the complex scripts the glyphs its start is shaped into (what
+    // the first screen shows), which the next update() bakes without
     // waiting for the rebuild interval, so the first frame that draws the
-    // text draws it whole.
+    // text draws them.
     void want_ahead(FontFamily family, std::string_view text);
 
     // For tests and diagnostics.
