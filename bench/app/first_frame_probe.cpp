@@ -4,7 +4,9 @@
 // watch it settle) until it is told to close, or closes at once with --close.
 //
 //   bw_first_frame_probe WORKSPACE [NOTE.md] [--close]
+//   BW_PROBE_SMAPS=FILE: also copies /proc/self/smaps there at that moment.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -42,6 +44,11 @@ int main(int argc, char** argv) {
     bw::AppWindowHooks hooks;
     hooks.after_first_frame = [close_after_first](bw::App& app) {
         std::printf("first-frame rss_kib=%ld notes=%zu\n", resident_kib(), app.notes.size());
+        // Where the memory is at that moment, for a look with a profiler's eyes.
+        if (const char* dump = std::getenv("BW_PROBE_SMAPS")) {
+            std::ifstream in("/proc/self/smaps");
+            std::ofstream(dump) << in.rdbuf();
+        }
         std::fflush(stdout);
         if (close_after_first) bw::request_close();
     };

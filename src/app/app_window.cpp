@@ -54,8 +54,8 @@ void want_known_texts(const App& app, FontBank& bank, WantedTexts& last) {
     if (app.current_note) note = app.current_note->path;
     if (note != last.note && app.current_note) {
         for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace}) {
-            bank.want_text(family, app.current_note->title);
-            bank.want_text(family, app.editor_text);
+            bank.want_ahead(family, app.current_note->title);
+            bank.want_ahead(family, app.editor_text);
         }
     }
     last.note = note;

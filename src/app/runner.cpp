@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -179,15 +180,69 @@ float window_scale(GLFWwindow* w) {
     return x > 0.0f ? x : 1.0f;
 }
 
+// The atlas as a texture of its own: one byte a pixel, drawn as white with
+// that coverage, where the driver can swizzle (GL 3.3, or the extension);
+// else the RGBA form the backend would upload. A software renderer keeps its
+// own copy of every texture, so the one-channel form is a quarter of it.
+GLuint g_font_texture = 0;
+
+bool can_swizzle() {
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major > 3 || (major == 3 && minor >= 3)) return true;
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    auto get_stringi = reinterpret_cast<const GLubyte* (*)(GLenum, GLuint)>(glfwGetProcAddress("glGetStringi"));
+    if (!get_stringi) return false;
+    for (GLint i = 0; i < count; ++i) {
+        const char* name = reinterpret_cast<const char*>(get_stringi(GL_EXTENSIONS, GLuint(i)));
+        if (name && std::string_view(name) == "GL_ARB_texture_swizzle") return true;
+    }
+    return false;
+}
+
+void destroy_font_texture() {
+    if (g_font_texture) glDeleteTextures(1, &g_font_texture);
+    g_font_texture = 0;
+}
+
 void upload_font_texture() {
-    // All device objects, not just the texture: the backend would otherwise
-    // make its own (and upload the atlas a second time) in the first frame.
-    ImGui_ImplOpenGL3_DestroyDeviceObjects();
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    // The backend's own texture (made with its device objects) goes; the
+    // shaders stay, so a rebuild compiles nothing.
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    destroy_font_texture();
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    static const bool swizzle = can_swizzle();
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    const bool one_channel = swizzle && !atlas->TexPixelsUseColors;
+    if (one_channel)
+        atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
+    else
+        atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+
+    GLint last_texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &last_texture);
+    glGenTextures(1, &g_font_texture);
+    glBindTexture(GL_TEXTURE_2D, g_font_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (one_channel) {
+        static constexpr GLint WHITE_WITH_COVERAGE[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, WHITE_WITH_COVERAGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    glBindTexture(GL_TEXTURE_2D, GLuint(last_texture));
+    atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(g_font_texture)));
     // The GPU holds the pixels now. ImGui would keep its 8-bit and RGBA
     // copies of the whole atlas for the program's life; the next rebuild
     // makes new ones.
-    ImGui::GetIO().Fonts->ClearTexData();
+    atlas->ClearTexData();
     // Building the atlas peaks far above what stays in use.
     release_free_memory();
 }
@@ -439,6 +494,7 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
     }
     s.window = nullptr;
     s.gui_thread = std::thread::id{};
+    destroy_font_texture();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext(context);

@@ -84,6 +84,7 @@ bool ShapeFace::serves(Script script) const {
 std::optional<char32_t> allocate_pua_block(char32_t& cursor, std::uint32_t glyph_count) {
     std::uint64_t width = (std::uint64_t{glyph_count} + 255) / 256 * 256;
     std::uint64_t start = cursor;
+    if (start <= PUA_BMP_END && start + width > PUA_BMP_END + 1) start = PUA_PLANE15_START;
     if (start < PUA_PLANE15_END + 1 && start + width >= PUA_PLANE15_END + 1) start = PUA_PLANE16_START;
     if (start + width > PUA_PLANE16_END) return std::nullopt;
     cursor = static_cast<char32_t>(start + width);
@@ -215,7 +216,7 @@ std::vector<ScriptFont> build_script_fonts(const InstalledFonts& fonts) {
     }
 
     std::vector<ScriptFont> out;
-    char32_t cursor = PUA_PLANE15_START;
+    char32_t cursor = PUA_BMP_START;
     for (const auto& group : groups) {
         auto read = read_font_file(group.file.path);
         if (!read) continue;

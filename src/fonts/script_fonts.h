@@ -47,14 +47,20 @@ struct ShapeFace {
     bool owns(char32_t c) const { return c >= pua_base && c - pua_base < glyph_count; }
 };
 
-// The private-use blocks: plane 15 first, then plane 16.
+// The private-use blocks: the Basic Multilingual Plane's first, then planes
+// 15 and 16. ImGui's glyph lookup is a table up to a font's highest code
+// point (8 bytes each), so glyphs kept below U+F900 cost a font well under
+// a megabyte, and glyphs in plane 15 or 16 about 8 MB.
+inline constexpr char32_t PUA_BMP_START = 0xE000;
+inline constexpr char32_t PUA_BMP_END = 0xF8FF;
 inline constexpr char32_t PUA_PLANE15_START = 0xF0000;
 inline constexpr char32_t PUA_PLANE15_END = 0xFFFFD;
 inline constexpr char32_t PUA_PLANE16_START = 0x100000;
 inline constexpr char32_t PUA_PLANE16_END = 0x10FFFD;
 
 // Places a block for `glyph_count` glyphs (rounded up to 256 code points) at
-// the cursor, moving to plane 16 when it would reach past plane 15's end.
+// the cursor, moving on to plane 15 when it would reach past the Basic
+// Multilingual Plane's private-use area, and to plane 16 past plane 15's end.
 // Returns the block's first code point and advances the cursor; nothing,
 // with the cursor unchanged, when the private-use space is used up.
 std::optional<char32_t> allocate_pua_block(char32_t& cursor, std::uint32_t glyph_count);

@@ -226,7 +226,7 @@ bool has_rtl_glyphs(std::string_view text) {
     while (pos < text.size()) {
         char32_t c = text::decode_next(text, pos);
         if (is_rtl_char(c)) return true;
-        if (c >= PUA_PLANE15_START) {
+        if (c >= PUA_BMP_START && (c <= PUA_BMP_END || c >= PUA_PLANE15_START)) {
             ShapeFacesReader reader;
             for (const auto& face : reader.faces()) {
                 if (face.owns(c) && (face.serves(Script::Arabic) || face.serves(Script::Hebrew))) return true;

@@ -68,6 +68,7 @@ ImFontGlyph marker;
 bool capture_next = false;
 std::optional<RgbaImage> captured;
 std::optional<Action> change;  // queued by the next frame
+int missing_at_capture = -1;  // glyphs drawn as missing in the captured frame
 
 template <class Pred>
 bool wait_for(Pred pred, std::chrono::seconds limit = 30s) {
@@ -127,6 +128,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         seen = Seen{};
         change.reset();
         captured.reset();
+        missing_at_capture = -1;
         capture_next = false;
     }
     if (xdotool_path().empty()) return "xdotool is not installed";
@@ -195,6 +197,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         items_this_frame.clear();
         if (capture_next) {
             captured = read_back_buffer();
+            missing_at_capture = seen.missing_glyphs;
             capture_next = false;
         }
         changed.notify_all();
@@ -488,6 +491,7 @@ TEST(EndToEnd, ANoteInEveryScriptSettlesWithTheMouseAtRest) {
     ASSERT_EQ(failure, "");
     ASSERT_TRUE(captured.has_value());
     ASSERT_TRUE(write_review_png("settle-split", *captured));
+    EXPECT_EQ(missing_at_capture, 0) << "glyphs drawn as missing half a second after the note opened";
     EXPECT_EQ(missing, 0);
 }
 

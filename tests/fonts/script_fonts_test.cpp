@@ -54,6 +54,19 @@ std::vector<std::uint32_t> harfbuzz_glyphs(const std::vector<std::uint8_t>& byte
     return out;
 }
 
+TEST(AllocatePuaBlock, FillsTheBasicPlanesAreaFirst) {
+    // A font's glyph lookup grows to its highest code point: blocks go below
+    // U+F900 while they fit there.
+    char32_t cursor = PUA_BMP_START;
+    EXPECT_EQ(allocate_pua_block(cursor, 1648), char32_t{0xE000});
+    EXPECT_EQ(cursor, char32_t{0xE700});
+    EXPECT_EQ(allocate_pua_block(cursor, 4000), char32_t{0xE700});
+    EXPECT_EQ(cursor, char32_t{0xF700});
+    EXPECT_EQ(allocate_pua_block(cursor, 256), char32_t{0xF700}) << "up to U+F7FF fits";
+    EXPECT_EQ(allocate_pua_block(cursor, 257), char32_t{0xF0000}) << "512 would reach past U+F8FF";
+    EXPECT_EQ(cursor, char32_t{0xF0200});
+}
+
 TEST(AllocatePuaBlock, LayoutAcrossPlanes) {
     char32_t cursor = PUA_PLANE15_START;
     EXPECT_EQ(allocate_pua_block(cursor, 3000), char32_t{0xF0000});
@@ -240,9 +253,9 @@ TEST(BuildScriptFonts, GroupsScriptsByFontAndPatchesShapedOnes) {
     const ShapeFace& arabic_hebrew = reader.faces()[faces_before];
     const ShapeFace& thai = reader.faces()[faces_before + 1];
     EXPECT_EQ(arabic_hebrew.scripts, (std::vector<Script>{Script::Arabic, Script::Hebrew}));
-    EXPECT_EQ(arabic_hebrew.pua_base, 0xF0000u);
+    EXPECT_EQ(arabic_hebrew.pua_base, 0xE000u);
     EXPECT_EQ(arabic_hebrew.glyph_count, parse_face(dejavu, 0)->glyph_count);
-    EXPECT_EQ(thai.pua_base, 0xF0000u + (arabic_hebrew.glyph_count + 255) / 256 * 256);
+    EXPECT_EQ(thai.pua_base, 0xE000u + (arabic_hebrew.glyph_count + 255) / 256 * 256);
     EXPECT_EQ(thai.scripts, (std::vector<Script>{Script::Thai}));
 
     // The bytes the GUI gets map the private-use block for FreeType too.
@@ -280,12 +293,12 @@ TEST(BuildScriptFonts, FailedCheckAndUnshapedScriptsInAGroup) {
     ASSERT_EQ(reader.faces().size(), faces_before + 1);
     const ShapeFace& thai = reader.faces().back();
     EXPECT_EQ(thai.scripts, (std::vector<Script>{Script::Thai}));
-    EXPECT_EQ(thai.pua_base, 0xF0100u) << "the failed face's block stays used";
+    EXPECT_EQ(thai.pua_base, 0xE100u) << "the failed face's block stays used";
     EXPECT_EQ(thai.glyph_count, 10u);
     auto patched = parse_face(*fonts[1].bytes, 0);
     ASSERT_TRUE(patched);
     EXPECT_EQ(cmap_glyph(*patched, 0x1200), 2u) << "Ethiopic still drawn from the patched copy";
-    EXPECT_EQ(cmap_glyph(*patched, 0xF0109), 9u);
+    EXPECT_EQ(cmap_glyph(*patched, 0xE109), 9u);
 }
 
 TEST(BuildScriptFonts, TwoFacesOfOneCollectionArePatchedApart) {
@@ -315,12 +328,12 @@ TEST(BuildScriptFonts, TwoFacesOfOneCollectionArePatchedApart) {
     // Each copy maps the private-use block in its own face only.
     for (std::uint32_t own : {0u, 1u}) {
         SCOPED_TRACE(own);
-        const std::uint32_t base = own == 0 ? 0xF0000 : 0xF0100;
+        const std::uint32_t base = own == 0 ? 0xE000 : 0xE100;
         auto patched = parse_face(*fonts[own].bytes, own), other = parse_face(*fonts[own].bytes, 1 - own);
         ASSERT_TRUE(patched && other);
         EXPECT_EQ(cmap_glyph(*patched, base + 5), 5u);
-        EXPECT_FALSE(face_has_glyph(*other, 0xF0005));
-        EXPECT_FALSE(face_has_glyph(*other, 0xF0105));
+        EXPECT_FALSE(face_has_glyph(*other, 0xE005));
+        EXPECT_FALSE(face_has_glyph(*other, 0xE105));
         EXPECT_EQ(cmap_glyph(*patched, own == 0 ? 0x0915 : 0x0995), 3u);
     }
 }

@@ -49,6 +49,12 @@ std::vector<char32_t> code_points(std::string_view text) {
     return out;
 }
 
+// One of the registered shaping faces' private-use glyph characters.
+bool shaped_glyph(char32_t c) {
+    ShapeFacesReader reader;
+    return std::any_of(reader.faces().begin(), reader.faces().end(), [&](const ShapeFace& f) { return f.owns(c); });
+}
+
 class FontBankTest : public ::testing::Test {
 protected:
     FontBankTest() : ui(options()) {
@@ -88,13 +94,17 @@ TEST_F(FontBankTest, IconsAndEveryScriptHaveRealGlyphsAtEveryTier) {
         SCOPED_TRACE(size);
         ImFont* font = bank().font_for(FontFamily::Proportional, size).font;
         ASSERT_NE(font, nullptr);
+        // ImGui's lookup tables reach the highest code point baked (an icon
+        // in plane 1 at most): shaped glyphs kept out of planes 15 and 16
+        // keep them a tenth the size.
+        EXPECT_LT(font->IndexLookup.Size, 0x20000) << "lookup tables up to U+" << std::hex << font->IndexLookup.Size;
         for (char32_t c : interface_icon_code_points())
             EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
         for (const ScriptSample& s : SAMPLES) {
             const std::string drawn = drawn_form(s);
             if (s.script >= Script::Arabic && s.script <= Script::Myanmar) {
                 // Shaped into the private-use glyphs of the script's font.
-                ASSERT_GE(code_points(drawn).front(), 0xF0000u) << script_name(s.script);
+                ASSERT_TRUE(shaped_glyph(code_points(drawn).front())) << script_name(s.script);
             }
             for (char32_t c : code_points(drawn))
                 EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
@@ -142,13 +152,13 @@ TEST_F(FontBankTest, EveryTierDrawsFromOneSharedCopyOfEachFontFile) {
 }
 
 TEST_F(FontBankTest, ShapedLanguageNamesAreBakedOnlyWhereTheyAreDrawn) {
-    // Shaped glyphs are private-use characters in planes 15 and 16; one of
-    // them makes a font's lookup tables reach that far, 8 MB a tier. The
-    // language picker draws the names in the interface's body text.
+    // Shaped glyphs that land in planes 15 and 16 make a font's lookup
+    // tables reach that far, 8 MB a tier. The language picker draws the
+    // names in the interface's body text.
     ASSERT_TRUE(frame_at(0.0));
     const Language& arabic = LANGUAGES[*language_row_by_code("ar")];
     const std::string name = shape_text(arabic.native, true);
-    ASSERT_GE(code_points(name).front(), PUA_PLANE15_START);
+    ASSERT_TRUE(shaped_glyph(code_points(name).front()));
     ImFont* body = bank().text_style(TextStyle::Body).font;
     for (char32_t c : code_points(name)) EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
     for (TextStyle style : {TextStyle::Heading, TextStyle::Small, TextStyle::Monospace}) {
@@ -181,11 +191,29 @@ TEST_F(FontBankTest, ShapedLanguageNamesAreBakedOnlyWhereTheyAreDrawn) {
     for (char32_t c : code_points(name)) EXPECT_NE(own->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
 }
 
+TEST_F(FontBankTest, TextWantedAheadIsBakedShapedAtTheNextUpdate) {
+    // A note just opened: its complex scripts are drawn as shaped glyphs,
+    // which must be there in the first frame that draws it, not half a
+    // second later.
+    ASSERT_TRUE(frame_at(0.0));
+    const std::string note = "Thai: ภาษาไทย น้ำ\nTamil: தமிழ் எழுத்து\nMyanmar: မြန်မာစာ\n";
+    bank().want_ahead(FontFamily::Proportional, note);
+    ASSERT_EQ(bank().rebuild_due_in(0.1), 0.0);
+    ASSERT_TRUE(frame_at(0.1)) << "waited for the rebuild interval";
+    ImFont* body = bank().text_style(TextStyle::Body).font;
+    for (char32_t c : code_points(shape_text(note, false)))
+        if (c != U'\n') EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+    // Wanted again, nothing new: no rebuild.
+    bank().want_ahead(FontFamily::Proportional, note);
+    EXPECT_FALSE(bank().rebuild_due_in(0.2).has_value());
+    EXPECT_FALSE(frame_at(0.2));
+}
+
 TEST_F(FontBankTest, ShapedGlyphsComeFromTheirScriptFontNotFromAnEarlierFont) {
-    // The embedded symbol font maps a few plane-15 private-use characters
-    // of its own (U+F00AD draws a "SHY" box); they fall where the shaped
-    // glyphs of the first script font lie: the Arabic comma is U+F00AD.
-    const std::string shaped = shape_text("بالعالم، ٣", false);
+    // The embedded fonts map private-use characters of their own: DejaVu
+    // Sans U+EF00–U+EF19, U+F000–U+F003, U+F400–U+F441, Symbola a few in
+    // plane 15. They fall where the shaped glyphs of the script fonts lie.
+    const std::string shaped = shape_text("بالعالم، ٣ தமிழ் எழுத்து తెలుగు లిపి ภาษาไทย น้ำ", false);
     bank().want_text(FontFamily::Proportional, shaped);
     ASSERT_TRUE(frame_at(0.0));
     const float size = 15.0f;

@@ -135,7 +135,11 @@ TEST_P(ScriptScreens, EveryThemeShowsTheScript) {
     if (needs_shaping(group.sample)) {
         // Shaped: drawn as the private-use glyphs of the script's font.
         const std::u32string chars = text::to_u32(shaped);
-        EXPECT_TRUE(std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c >= 0xF0000; })) << shaped;
+        ShapeFacesReader reader;
+        auto shaped_glyph = [&](char32_t c) {
+            return std::any_of(reader.faces().begin(), reader.faces().end(), [&](const ShapeFace& f) { return f.owns(c); });
+        };
+        EXPECT_TRUE(std::any_of(chars.begin(), chars.end(), shaped_glyph)) << shaped;
         EXPECT_FALSE(std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c >= 0x590 && c < 0x1100; }))
             << "left unshaped: " << shaped;
     }

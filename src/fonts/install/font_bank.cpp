@@ -24,8 +24,8 @@ bool in_cjk_block(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
-// Each tier of a family holding shaped text costs ImGui a lookup table of
-// about 8 MB (private-use code points are high): keep the tiers few.
+// Each tier costs ImGui lookup tables up to its highest code point (8 MB for
+// shaped glyphs that did not fit below plane 15): keep the tiers few.
 constexpr std::size_t MAX_TIERS = 8;
 
 float round_size(float size) {
@@ -111,6 +111,7 @@ bool FontBank::text_styles_baked() const {
 std::optional<double> FontBank::rebuild_due_in(double now) const {
     if (definitions_changed_ || font_index_.empty() || !text_styles_baked()) return 0.0;
     if (!glyphs_wanted_ && !sizes_wanted_) return std::nullopt;
+    if (wanted_now_) return 0.0;
     return std::max(0.0, last_rebuild_ + rebuild_interval_ - now);
 }
 
@@ -140,7 +141,7 @@ bool FontBank::update(double now) {
                         sizes_wanted_ = true;
         }
         if (!glyphs_wanted_ && !sizes_wanted_) return false;
-        if (now - last_rebuild_ < rebuild_interval_) return false;
+        if (now - last_rebuild_ < rebuild_interval_ && !wanted_now_) return false;
     }
     rebuild();
     last_rebuild_ = now;
@@ -186,9 +187,10 @@ void FontBank::seed_family(Family& fam, Script ui_script, bool interface_texts) 
         if (drawable(c) && (cjk_ui || !in_cjk_block(c))) fam.seed.insert(c);
     }
     // The languages' own names, shown by the language picker. Their shaped
-    // glyphs are private-use characters in planes 15 and 16, and any of them
-    // makes ImGui's lookup tables of a font reach that far (8 MB a tier): so
-    // they go only into the tiers where the picker draws them.
+    // glyphs are private-use characters, which may lie in planes 15 and 16
+    // when the script fonts have many glyphs, and any of those makes ImGui's
+    // lookup tables of a font reach that far (8 MB a tier): so they go only
+    // into the tiers where the picker draws them.
     fam.names_seed.clear();
     for (const Language& language : LANGUAGES) {
         add_text(fam.seed, language.native);
@@ -224,6 +226,17 @@ void FontBank::rebuild() {
             fam.absent.clear();  // other fonts may have them now
         }
     }
+
+    // The shaper's glyph characters: drawn only from the script fonts, never
+    // from a font that maps the same private-use code point to a glyph of
+    // its own.
+    const ShapeFacesReader shape_faces;
+    auto shaped_glyph = [&](char32_t c) {
+        if (c >= PUA_PLANE15_START) return true;
+        if (c < PUA_BMP_START || c > PUA_BMP_END) return false;
+        return std::any_of(shape_faces.faces().begin(), shape_faces.faces().end(),
+                           [&](const ShapeFace& f) { return f.owns(c); });
+    };
 
     atlas->Clear();
     atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
@@ -264,7 +277,7 @@ void FontBank::rebuild() {
             for (char32_t c : wanted) {
                 if (fam.absent.count(c)) continue;
                 add(all, c);
-                if (c < PUA_PLANE15_START) add(ordinary, c);
+                if (!shaped_glyph(c)) add(ordinary, c);
             }
             all.push_back(0);
             ordinary.push_back(0);
@@ -337,6 +350,7 @@ void FontBank::rebuild() {
     io.FontDefault = text_style(TextStyle::Body).font;
     definitions_changed_ = false;
     glyphs_wanted_ = false;
+    wanted_now_ = false;
     sizes_wanted_ = false;
     ++rebuild_count_;
 }
@@ -392,6 +406,26 @@ void FontBank::want_text(FontFamily which, std::string_view text) {
         // atlas for it (each new letter typed) only stalls the frames.
         if (fam.requested.insert(c).second && !fam.seed.count(c)) glyphs_wanted_ = true;
     }
+}
+
+void FontBank::want_ahead(FontFamily which, std::string_view text) {
+    // Shaping a whole long note would delay its opening: the first screenful
+    // is what must not show gaps; later lines are baked as they are drawn.
+    constexpr std::size_t AHEAD_BYTES = 16 * 1024;
+    want_text(which, text);
+    std::string_view start = text.substr(0, std::min(text.size(), AHEAD_BYTES));
+    if (start.size() < text.size()) {
+        const std::size_t line_end = start.rfind('\n');
+        if (line_end != std::string_view::npos) start = start.substr(0, line_end);
+    }
+    if (!needs_shaping(start)) return;
+    // Shaped glyphs missing from the atlas are drawn as gaps, not as a
+    // marker the eye can place: these are baked without waiting.
+    const bool before = glyphs_wanted_;
+    glyphs_wanted_ = false;
+    want_text(which, shape_text(start, false));
+    if (glyphs_wanted_) wanted_now_ = true;
+    glyphs_wanted_ = glyphs_wanted_ || before;
 }
 
 bool FontBank::known_absent(FontFamily which, char32_t c) const { return family(which).absent.count(c) > 0; }

@@ -71,6 +71,12 @@ public:
     void want_text(ImFont* font, std::string_view text);
     // Wanted in every tier of the family from the next rebuild on.
     void want_text(FontFamily family, std::string_view text);
+    // Text known before it is drawn (a note just opened): its characters,
+    // and for the complex scripts the glyphs its start is shaped into (what
+    // the first screen shows), which the next update() bakes without
+    // waiting for the rebuild interval, so the first frame that draws the
+    // text draws them.
+    void want_ahead(FontFamily family, std::string_view text);
 
     // For tests and diagnostics.
     int rebuild_count() const { return rebuild_count_; }
@@ -120,6 +126,7 @@ private:
     double last_rebuild_ = -1e300;
     bool definitions_changed_ = true;
     bool glyphs_wanted_ = false;
+    bool wanted_now_ = false;  // want_ahead() found new characters
     bool sizes_wanted_ = false;
     int rebuild_count_ = 0;
 };

@@ -16,7 +16,7 @@ struct FontData {
     SharedFontBytes bytes;
     std::uint32_t face_index = 0;
     // A patched script font: the only kind whose private-use characters
-    // (planes 15 and 16) are the shaper's glyphs. Other fonts may map a few
+    // (owned by its shaping face) are the shaper's glyphs. Other fonts may map a few
     // of those code points to glyphs of their own, which must not be drawn.
     bool shaped_glyphs = false;
 };
