@@ -34,6 +34,8 @@ std::string make_note(std::size_t bytes) {
                 "with **bold**, `code` and [links](https://example.com). 段落は折り返されて表示されます。"
                 "The editor lays out only the lines it shows.\n\n- [ ] a task\n- [x] a done task\n\n";
     }
+    // At most `bytes`: a note over 4 MiB opens read-only.
+    note.resize(note.rfind("\n\n", bytes - 2) + 2);
     return note;
 }
 
