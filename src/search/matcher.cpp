@@ -41,19 +41,16 @@ std::size_t find_short(const char* s, std::size_t n, const char* needle, std::si
     return NPOS;
 }
 
-// 16 bytes with A–Z lower-cased (bytes from 0x80 compare as negative, so
-// they are never taken for letters).
-inline __m128i fold16(__m128i v) {
-    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
-    return _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
-}
 #endif
 
-inline char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// For a lower-case needle byte c, a text byte x reads as c once folded exactly
+// when (x | bit) == c with bit 0x20 for a letter c and 0 otherwise: the two
+// cases of a letter differ only in that bit, and no other byte folds to c.
+inline char fold_bit(char c) { return (c >= 'a' && c <= 'z') ? 0x20 : 0; }
 
 bool equal_folded(const char* s, const char* needle, std::size_t k) {
     for (std::size_t j = 0; j < k; ++j)
-        if (fold(s[j]) != needle[j]) return false;
+        if (static_cast<char>(s[j] | fold_bit(needle[j])) != needle[j]) return false;
     return true;
 }
 
@@ -63,21 +60,41 @@ std::size_t find_folded(const char* s, std::size_t n, const char* needle, std::s
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i first_bit = _mm_set1_epi8(fold_bit(needle[0]));
     const __m128i last = _mm_set1_epi8(needle[k - 1]);
+    const __m128i last_bit = _mm_set1_epi8(fold_bit(needle[k - 1]));
+    // Needles of up to 16 bytes are checked in one compare where 16 bytes
+    // can be read.
+    alignas(16) char whole[16] = {}, bits[16] = {};
+    const bool short_needle = k <= 16;
+    if (short_needle)
+        for (std::size_t j = 0; j < k; ++j) {
+            whole[j] = needle[j];
+            bits[j] = fold_bit(needle[j]);
+        }
+    const __m128i whole_v = _mm_load_si128(reinterpret_cast<const __m128i*>(whole));
+    const __m128i bits_v = _mm_load_si128(reinterpret_cast<const __m128i*>(bits));
+    const unsigned all = short_needle ? (1u << k) - 1 : 0;
     for (; i + (k - 1) + 16 <= n; i += 16) {
-        const __m128i block_first = fold16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
-        const __m128i block_last = fold16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + k - 1)));
+        const __m128i block_first = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), first_bit);
+        const __m128i block_last = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + k - 1)), last_bit);
         unsigned mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, block_first), _mm_cmpeq_epi8(last, block_last))));
         while (mask != 0) {
             const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (k <= 2 || equal_folded(s + at + 1, needle + 1, k - 2)) return at;
+            if (k <= 2) return at;
+            if (short_needle && at + 16 <= n) {
+                const __m128i h = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)), bits_v);
+                if ((static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(h, whole_v))) & all) == all) return at;
+            } else if (equal_folded(s + at + 1, needle + 1, k - 2)) {
+                return at;
+            }
             mask &= mask - 1;
         }
     }
 #endif
     for (; i + k <= n; ++i)
-        if (fold(s[i]) == needle[0] && equal_folded(s + i, needle, k)) return i;
+        if (static_cast<char>(s[i] | fold_bit(needle[0])) == needle[0] && equal_folded(s + i, needle, k)) return i;
     return NPOS;
 }
 
