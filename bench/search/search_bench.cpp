@@ -46,7 +46,9 @@ void BM_MemmemBaseline(benchmark::State& state) {
         found = 0;
         bytes = 0;
         for (const bw::Note& n : g_notes) {
-            for (const std::string* s : {&n.body_lower, &n.title_lower, &n.rel_path_lower}) {
+            // A body whose lower case differs only in A-Z is read as it is.
+            const std::string& body = n.body_folds_ascii ? n.body : n.body_lower;
+            for (const std::string* s : {&body, &n.title_lower, &n.rel_path_lower}) {
                 found += memmem(s->data(), s->size(), WORD, sizeof WORD - 1) != nullptr;
                 bytes += s->size();
             }
@@ -77,8 +79,8 @@ int main(int argc, char** argv) {
         g_notes = bw::scan_workspace(workspace.root(), {}).notes;
     }
     std::size_t bytes = 0;
-    for (const bw::Note& n : g_notes) bytes += n.body_lower.size();
-    std::printf("%zu notes, %.1f MB of lower-cased body text\n", g_notes.size(), static_cast<double>(bytes) / 1e6);
+    for (const bw::Note& n : g_notes) bytes += n.body.size();
+    std::printf("%zu notes, %.1f MB of body text\n", g_notes.size(), static_cast<double>(bytes) / 1e6);
 
     benchmark::RegisterBenchmark("BM_MemmemBaseline", BM_MemmemBaseline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
     for (const Query& q : QUERIES) {

@@ -29,6 +29,7 @@
 
 #include "app/action.h"
 #include "app/dialog.h"
+#include "app/editor_text.h"
 #include "app/panel_layout.h"
 #include "config/config.h"
 #include "fonts/font_setup.h"
@@ -175,7 +176,7 @@ struct App {
     // The open note. editor_text, last_edit and dirty mean something only
     // while current_note is set, and are replaced with it.
     std::optional<Note> current_note;
-    std::string editor_text;
+    EditorText editor_text;  // follows the editor widget while the user types
     Instant last_edit;
     bool dirty = false;
     // Raised whenever editor_text is replaced from outside the editor widget

@@ -29,4 +29,10 @@ struct OccurrenceCount {
 OccurrenceCount count_occurrences(std::string_view hay, std::string_view needle);
 OccurrenceCount count_occurrences_from(std::string_view hay, std::string_view needle, std::size_t first);
 
+// The same over `hay` with A–Z read as a–z, for a `needle` already lower-cased
+// (a text whose lower case differs from it only in those letters is searched
+// without a lower-cased copy). Offsets are the same in both texts.
+std::size_t find_bytes_folded(std::string_view hay, std::string_view needle, std::size_t from = 0);
+OccurrenceCount count_occurrences_folded_from(std::string_view hay, std::string_view needle, std::size_t first);
+
 }  // namespace bw

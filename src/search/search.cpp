@@ -57,12 +57,23 @@ private:
     bool ready_ = false;
 };
 
+// The body's lower case is either kept beside it or, for most notes, read
+// from the body itself with A–Z folded (see Note::body_folds_ascii).
+std::size_t find_in_body(const Note& note, std::string_view term) {
+    return note.body_folds_ascii ? find_bytes_folded(note.body, term) : find_bytes(note.body_lower, term);
+}
+
+OccurrenceCount count_in_body(const Note& note, std::string_view term, std::size_t first) {
+    return note.body_folds_ascii ? count_occurrences_folded_from(note.body, term, first)
+                                 : count_occurrences_from(note.body_lower, term, first);
+}
+
 // Whether `term` occurs where its kind says. Records the first body offset of
 // an Any term (or NOT_FOUND) so scoring and the snippet need not search again.
 bool occurs(const SearchTerm& term, const Note& note, TagCache& tags, std::size_t& body_first) {
     switch (term.kind) {
         case TermKind::Any:
-            body_first = find_bytes(note.body_lower, term.text);
+            body_first = find_in_body(note, term.text);
             return body_first != NOT_FOUND || contains_bytes(note.title_lower, term.text) ||
                    contains_bytes(note.rel_path_lower, term.text) || tags.any_contains(term.text);
         case TermKind::Title:
@@ -130,8 +141,8 @@ std::vector<SearchHit> match_range(const PreparedQuery& q, std::span<const Note>
                 hit.score += SCORE_PATH;
                 hit.path_match = true;
             }
-            if (body_first[i] == UNKNOWN) body_first[i] = find_bytes(note.body_lower, term.text);
-            OccurrenceCount count = count_occurrences_from(note.body_lower, term.text, body_first[i]);
+            if (body_first[i] == UNKNOWN) body_first[i] = find_in_body(note, term.text);
+            OccurrenceCount count = count_in_body(note, term.text, body_first[i]);
             hit.hits += count.count;
             hit.score += SCORE_PER_BODY_HIT * static_cast<int64_t>(std::min(count.count, SCORED_BODY_HITS));
             hit.score += q.term_chars[i];
@@ -140,7 +151,7 @@ std::vector<SearchHit> match_range(const PreparedQuery& q, std::span<const Note>
 
         std::size_t p = NOT_FOUND;
         for (std::size_t i : q.highlight_term_index) {
-            if (body_first[i] == UNKNOWN) body_first[i] = find_bytes(note.body_lower, terms[i].text);
+            if (body_first[i] == UNKNOWN) body_first[i] = find_in_body(note, terms[i].text);
             p = std::min(p, body_first[i]);
         }
         hit.snippet = make_snippet(note.body, p == NOT_FOUND ? 0 : p);

@@ -167,6 +167,40 @@ std::string lower_checked(std::string_view s, bool& invalid) {
 
 }  // namespace
 
+bool lowers_by_ascii_fold(std::string_view s) {
+    const char* src = s.data();
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n && ascii_word(src + i)) {
+            i += 8;
+            continue;
+        }
+        auto b = static_cast<unsigned char>(src[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xE3 && b <= 0xE9 && i + 2 < n && (static_cast<unsigned char>(src[i + 1]) & 0xC0) == 0x80 &&
+            (static_cast<unsigned char>(src[i + 2]) & 0xC0) == 0x80) {
+            i += 3;
+            continue;
+        }
+        char32_t c;
+        if (!decode_multi(s, i, c)) return false;
+        if (!caseless_block(c) && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_LOWERCASED))
+            return false;
+    }
+    return true;
+}
+
+std::string ascii_folded(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 std::string fast_lower(std::string_view s) {
     bool invalid = false;
     std::string out = lower_checked(s, invalid);

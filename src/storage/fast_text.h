@@ -14,5 +14,11 @@ std::string fast_lower(std::string_view s);
 // The lower-cased copy of valid UTF-8 text, or nullopt when the text is not
 // valid UTF-8: one pass both checks and lower-cases a note's body.
 std::optional<std::string> fast_lower_valid(std::string_view s);
+// Whether `s` is valid UTF-8 whose lower case differs from it only in the
+// letters A–Z: then its lower case need not be kept, since folding those
+// while matching gives the same result. False for anything else.
+bool lowers_by_ascii_fold(std::string_view s);
+// `s` with A–Z lower-cased and every other byte as it is.
+std::string ascii_folded(std::string_view s);
 
 }  // namespace bw::storage_detail

@@ -16,8 +16,17 @@ std::optional<NoteColor> note_color_from_name(std::string_view name) {
     return std::nullopt;
 }
 
+void refresh_body_lower(Note& note) {
+    note.body_folds_ascii = storage_detail::lowers_by_ascii_fold(note.body);
+    note.body_lower = note.body_folds_ascii ? std::string() : storage_detail::fast_lower(note.body);
+}
+
+std::string lower_body_text(const Note& note) {
+    return note.body_folds_ascii ? storage_detail::ascii_folded(note.body) : note.body_lower;
+}
+
 void refresh_lower_copies(Note& note) {
-    note.body_lower = storage_detail::fast_lower(note.body);
+    refresh_body_lower(note);
     note.title_lower = storage_detail::fast_lower(note.title);
     note.rel_path_lower = storage_detail::fast_lower(note.rel_path);
 }

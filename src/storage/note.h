@@ -75,6 +75,10 @@ struct Note {
     std::string body_lower;                // full Unicode lower-case copies, used by
     std::string title_lower;               // search and ordering; recomputed whenever
     std::string rel_path_lower;            // body, title or rel_path change
+    // The body's lower case differs from it only in A–Z (most notes): then
+    // body_lower stays empty and matching folds those letters in `body`
+    // instead, so a workspace is not held in memory twice.
+    bool body_folds_ascii = false;
     std::optional<NoteTime> modified;      // file mtime after a read; save time after a save
     uint64_t size = 0;                     // bytes on disk (file length after a read)
     // The file was longer than MAX_NOTE_BYTES and only its start was read:
@@ -86,7 +90,13 @@ struct Note {
     bool invalid_utf8 = false;
 };
 
-// Recomputes body_lower, title_lower and rel_path_lower from their sources.
+// Recomputes body_lower (or body_folds_ascii), title_lower and
+// rel_path_lower from their sources.
 void refresh_lower_copies(Note& note);
+// Sets body_lower and body_folds_ascii for the note's body.
+void refresh_body_lower(Note& note);
+// The lower-cased body as matching sees it, made whole (for checks and tools;
+// the search reads the note's fields without a copy).
+std::string lower_body_text(const Note& note);
 
 }  // namespace bw

@@ -385,7 +385,11 @@ std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std:
     if (!cut) {
         FrontMatter fm = parse_front_matter(data, body_start);
         if (storage_detail::fast_valid_utf8(std::string_view(data).substr(0, body_start))) {
-            body_lower = storage_detail::fast_lower_valid(std::string_view(data).substr(body_start));
+            // Most bodies need no lower-case copy at all (see body_folds_ascii).
+            const std::string_view body = std::string_view(data).substr(body_start);
+            note.body_folds_ascii = storage_detail::lowers_by_ascii_fold(body);
+            body_lower = note.body_folds_ascii ? std::optional<std::string>(std::string())
+                                               : storage_detail::fast_lower_valid(body);
             if (body_lower) note.front_matter = std::move(fm);
         }
     }
@@ -399,7 +403,8 @@ std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std:
         }
         if (cut) data += LARGE_FILE_NOTICE;
         note.front_matter = parse_note_text_in_place(data);
-        body_lower = storage_detail::fast_lower(data);
+        note.body_folds_ascii = storage_detail::lowers_by_ascii_fold(data);
+        body_lower = note.body_folds_ascii ? std::string() : storage_detail::fast_lower(data);
     }
     note.body = std::move(data);
     note.body_lower = std::move(*body_lower);
@@ -441,7 +446,7 @@ std::expected<void, std::string> write_note(Note& note, std::string_view body) {
     if (auto r = atomic_write_note(note.path, text); !r) return r;
     note.body = std::string(body);
     note.title = std::move(title);
-    note.body_lower = storage_detail::fast_lower(note.body);
+    refresh_body_lower(note);
     note.title_lower = storage_detail::fast_lower(note.title);
     note.size = text.size();
     note.modified = std::chrono::time_point_cast<NoteTime::duration>(std::chrono::system_clock::now());

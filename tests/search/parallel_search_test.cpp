@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "note_fixture.h"
+#include "i18n/unicode.h"
 #include "search/search.h"
 
 namespace bw {
@@ -55,6 +56,34 @@ TEST(ParallelSearch, EveryThreadCountGivesTheSingleThreadedResult) {
             expect_same(one, run_search(query, notes, threads));
         }
         expect_same(one, run_search(query, notes));
+    }
+}
+
+// Notes whose lower case differs only in A-Z keep no lower-case copy and are
+// matched with those letters folded: every query gives exactly the results
+// of the same notes with their lower-case copies kept.
+TEST(ParallelSearch, NotesWithoutALowerCaseCopyGiveTheSameResults) {
+    const std::vector<Note> kept = tied_notes(2503);
+    std::vector<Note> folded = kept;
+    std::size_t without_copy = 0;
+    for (Note& n : folded) {
+        for (char& c : n.body)  // more capitals, so the folding matters
+            if (c == 'g' || c == 't') c = static_cast<char>(c - 'a' + 'A');
+        refresh_body_lower(n);
+        without_copy += n.body_folds_ascii && n.body_lower.empty();
+    }
+    std::vector<Note> reference = folded;
+    for (Note& n : reference) {
+        n.body_lower = text::to_lower(n.body);
+        n.body_folds_ascii = false;
+    }
+    ASSERT_GT(without_copy, folded.size() / 2);
+    ASSERT_LT(without_copy, folded.size()) << "the notes with \"Ärger\" keep their copy";
+    for (const char* query : {"garden", "GARDEN", "t", "text -plan", "\"garden text\"", "ärger", "日本語 text",
+                              "title:note path:d1", "n te", "nothing-here", "garden text plan budget zebra text garden"}) {
+        SCOPED_TRACE(query);
+        expect_same(run_search(query, reference, 1), run_search(query, folded, 1));
+        expect_same(run_search(query, reference), run_search(query, folded));
     }
 }
 

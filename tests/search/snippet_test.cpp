@@ -148,3 +148,41 @@ TEST(FindBytes, AgreesWithAPlainSearchAcrossBlockEdges) {
         ASSERT_EQ(find_bytes(hay, needle, from), expected) << "hay " << hay << " needle " << needle << " from " << from;
     }
 }
+
+// Matching in a text with A-Z folded on the fly finds exactly what a search
+// of its folded copy finds, at the same offsets, counted alike: including
+// the bytes next to the letters ("@[`{") and bytes from 0x80 whose low bits
+// look like letters.
+TEST(FindBytesFolded, AgreesWithASearchOfTheFoldedCopy) {
+    uint32_t seed = 777;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const std::string hay_bytes = "aAbBzZ@[`{\xC1\xE1";
+    const std::string needle_bytes = "abz@[`{\xC1\xE1";
+    auto folded = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        std::string hay, needle;
+        const std::size_t hay_len = next() % 90, needle_len = 1 + next() % 40;
+        for (std::size_t i = 0; i < hay_len; ++i) hay.push_back(hay_bytes[next() % hay_bytes.size()]);
+        for (std::size_t i = 0; i < needle_len; ++i) needle.push_back(needle_bytes[next() % needle_bytes.size()]);
+        if (round % 3 == 0 && hay_len > 0) {  // plant the needle in mixed case so it is found
+            std::string planted = needle;
+            for (char& c : planted)
+                if (c >= 'a' && c <= 'z' && next() % 2) c = static_cast<char>(c - 'a' + 'A');
+            const std::size_t at = next() % hay_len;
+            hay = hay.substr(0, at) + planted + hay.substr(at);
+        }
+        const std::string lower = folded(hay);
+        const std::size_t from = hay.empty() ? 0 : next() % (hay.size() + 2);
+        ASSERT_EQ(find_bytes_folded(hay, needle, from), find_bytes(lower, needle, from))
+            << "hay " << hay << " needle " << needle << " from " << from;
+        const std::size_t first = find_bytes(lower, needle);
+        const OccurrenceCount want = count_occurrences_from(lower, needle, first);
+        const OccurrenceCount got = count_occurrences_folded_from(hay, needle, first);
+        ASSERT_EQ(got.count, want.count) << "hay " << hay << " needle " << needle;
+        ASSERT_EQ(got.scanned_to, want.scanned_to) << "hay " << hay << " needle " << needle;
+    }
+}

@@ -18,6 +18,25 @@ TEST(FastText, LowerMatchesFullMapping) {
     for (const char* c : cases) EXPECT_EQ(storage_detail::fast_lower(c), text::to_lower(c)) << c;
 }
 
+// A text whose lower case differs from it only in A-Z keeps no lower-case
+// copy; the decision must never be "yes" for a text whose other characters
+// change (or that is not valid UTF-8), or matching would miss them.
+TEST(FastText, AsciiFoldIsChosenOnlyWhereItGivesTheFullLowerCase) {
+    const struct {
+        const char* text;
+        bool folds;
+    } cases[] = {
+        {"", true}, {"Plain ASCII Text 123 @[`{", true}, {"日本語のテキスト ABC", true}, {"한국어 Text", true},
+        {"straße ß", true}, {"already lower é ü", true}, {"tab\tand\nNEW lines\r\n", true},
+        {"Straße ẞ", false}, {"İstanbul", false}, {"ΟΔΟΣ", false}, {"École", false}, {"ＡＢＣ fullwidth", false},
+        {"Kelvin \u212A", false}, {"𐐀 Deseret", false}, {"bad \xFF byte", false}, {"cut \xE3\x81", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(storage_detail::lowers_by_ascii_fold(c.text), c.folds) << c.text;
+        if (c.folds) EXPECT_EQ(storage_detail::ascii_folded(c.text), text::to_lower(c.text)) << c.text;
+    }
+}
+
 TEST(FastText, ValidityMatchesOnRandomBytes) {
     std::mt19937 rng(7);
     const std::string pieces[] = {"a", "Z", "é", "あ", "😀", "\x80", "\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80",

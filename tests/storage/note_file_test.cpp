@@ -98,7 +98,8 @@ TEST(ReadNote, FieldsOfANote) {
     EXPECT_EQ(n->title, "İstanbul");
     EXPECT_EQ(n->title_lower, "i\xCC\x87stanbul");
     EXPECT_EQ(n->body, "Body TEXT\xEF\xBF\xBD");
-    EXPECT_EQ(n->body_lower, "body text\xEF\xBF\xBD");
+    EXPECT_EQ(lower_body_text(*n), "body text\xEF\xBF\xBD");
+    EXPECT_TRUE(n->body_folds_ascii && n->body_lower.empty()) << "no lower-case copy is kept for A-Z alone";
     EXPECT_TRUE(n->front_matter.pinned);
     EXPECT_TRUE(n->modified.has_value());
     EXPECT_EQ(n->size, fs::file_size(ws / "Sub" / "Ünï.md"));
@@ -120,7 +121,7 @@ TEST(ReadNote, FieldsOfANote) {
         ASSERT_TRUE(r);
         EXPECT_EQ(r->title, c.title) << c.text;
         EXPECT_EQ(r->body, c.body) << c.text;
-        EXPECT_EQ(r->body_lower, c.body_lower) << c.text;
+        EXPECT_EQ(lower_body_text(*r), c.body_lower) << c.text;
     }
 }
 
@@ -231,7 +232,7 @@ TEST(WriteNote, StampsAndFieldsAfterSave) {
     ASSERT_TRUE(note->front_matter.updated);
     EXPECT_EQ(note->title, "New Title");
     EXPECT_EQ(note->title_lower, "new title");
-    EXPECT_EQ(note->body_lower, "# new title\nbody");
+    EXPECT_EQ(lower_body_text(*note), "# new title\nbody");
     std::string text = read_file(ws / "n.md");
     EXPECT_EQ(note->size, text.size());
     EXPECT_EQ(text, serialize_note(note->front_matter, "# New Title\nBody"));

@@ -91,5 +91,25 @@ TEST(EditorDocument, RandomEditsMatchAPlainModel) {
     }
 }
 
+// The counts a status line shows are kept by the edits themselves: after any
+// edit at any byte (joining or splitting words and lines, cutting a
+// character in two, CRLF ends) they equal a count of the whole text.
+TEST(EditorDocument, CountsFollowEveryEditAsAWholeRecountWould) {
+    const char* pieces[] = {"", "a", " ", "\n", "\r\n", "\t", "x y", "日本", "\xE3\x81", "\xFF", "😀 ", "\n\n", "w\u3000z"};
+    std::mt19937 rng(2024);
+    EditorDocument doc;
+    document_assign(doc, "two words\nand 三 more\r\nlast");
+    ASSERT_EQ(doc.counts, count_text(document_text(doc)));
+    for (int step = 0; step < 3000; ++step) {
+        const std::size_t n = document_bytes(doc);
+        const std::size_t a = rng() % (n + 1);
+        const std::size_t b = std::min(n, a + rng() % 5);
+        document_replace_bytes(doc, a, b, pieces[rng() % std::size(pieces)]);
+        const std::string& all = document_text(doc);
+        ASSERT_EQ(doc.counts, count_text(all)) << "step " << step;
+        ASSERT_EQ(document_ends_with_line_feed(doc), all.ends_with('\n')) << "step " << step;
+    }
+}
+
 }  // namespace
 }  // namespace bw

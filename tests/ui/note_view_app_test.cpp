@@ -20,6 +20,7 @@
 #include "ui/dialogs/delete_dialog.h"
 #include "ui/note_view/note_view_state.h"
 #include "ui/note_view/toolbar.h"
+#include "ui/status_bar/text_stats.h"
 
 namespace bw::test {
 namespace {
@@ -792,6 +793,35 @@ TEST_F(NoteViewApp, TypingGoesOnIntoANewNoteAcrossAnAutosave) {
     EXPECT_FALSE(app->dirty);
     const std::string text = read_file(app->current_note->path);
     EXPECT_NE(text.find("Harbor log\nThe lighthouse keeper"), std::string::npos) << text;
+}
+
+// A keystroke in a long note neither copies nor recounts the whole note: the
+// app reads the editor's own text, which is joined into one string only when
+// a save needs it, and the status bar's counts come from the edits. What the
+// user sees and what is saved stay exactly as before.
+TEST_F(NoteViewApp, TypingCopiesNothingUntilASaveReadsTheText) {
+    std::string body;
+    for (int i = 0; i < 3000; ++i) body += "word " + std::to_string(i) + " 語\n";
+    start(body, Pane::Edit);
+    click_editor_end();
+    const GapText& live = note_view_state(*app).editor.core.doc.bytes;
+    for (const char* typed : {"a", "b c", "d"}) {
+        ui->type_text(typed);
+        EXPECT_TRUE(app->editor_text.following());
+        EXPECT_FALSE(live.joined_current) << "typing \"" << typed << "\" joined the whole note";
+    }
+    body += "ab cd";
+    const TextStats expected = text_stats(body);
+    ui->frame();
+    EXPECT_FALSE(live.joined_current) << "a frame without typing joined the whole note";
+    EXPECT_TRUE(ui->saw_text(std::to_string(expected.chars) + " chars / " + std::to_string(expected.words) + " words / " +
+                             std::to_string(expected.lines) + " lines"));
+    EXPECT_EQ(app->editor_text, body);
+
+    fx.advance(1300ms);
+    ui->frames(2);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_NE(read_file(note("a.md")).find(body), std::string::npos);
 }
 
 }  // namespace

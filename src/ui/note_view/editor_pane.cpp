@@ -26,22 +26,6 @@ std::optional<act::FormatText> command_for_key(EditorKeyCommand key) {
     return std::nullopt;
 }
 
-// The part of `after` that differs from `before`: what is left once their
-// common beginning and end are taken off.
-std::string_view changed_part(std::string_view before, std::string_view after) {
-    constexpr std::size_t STEP = 4096;  // whole steps compared with memcmp first
-    const std::size_t n = std::min(before.size(), after.size());
-    std::size_t front = 0;
-    while (front + STEP <= n && std::memcmp(before.data() + front, after.data() + front, STEP) == 0) front += STEP;
-    while (front < n && before[front] == after[front]) ++front;
-    std::size_t back = 0;
-    while (back + STEP <= n - front &&
-           std::memcmp(before.data() + before.size() - back - STEP, after.data() + after.size() - back - STEP, STEP) == 0)
-        back += STEP;
-    while (back < n - front && before[before.size() - 1 - back] == after[after.size() - 1 - back]) ++back;
-    return after.substr(front, after.size() - front - back);
-}
-
 }  // namespace
 
 void editor_pane(App& app, float width) {
@@ -121,14 +105,18 @@ void editor_pane(App& app, float width) {
     ImGui::PopStyleColor();
 
     if (r.changed) {
-        const std::string& typed = text_editor_text(s.editor);
         // Only the characters just typed can be new to the atlas; scanning
         // the whole of a long note at every keystroke would cost a frame.
         // Likewise for the stacked marks that make lines taller.
-        const std::string_view part = changed_part(app.editor_text, typed);
-        if (mono.font) font_bank(ImGui::GetCurrentContext()).want_text(FontFamily::Monospace, part);
-        const bool typed_marks = has_stacked_marks(part);
-        app.editor_text = typed;
+        if (mono.font) font_bank(ImGui::GetCurrentContext()).want_text(FontFamily::Monospace, r.inserted);
+        const bool typed_marks = has_stacked_marks(r.inserted);
+        // The app reads the widget's text from now on: a keystroke copies
+        // nothing, and a save or a parse joins the text only when it runs.
+        if (!app.editor_text.following()) {
+            const TextEditorState* editor = &s.editor;  // NoteViewState lives as long as the App
+            app.editor_text.follow({.text = [editor]() -> const std::string& { return text_editor_text(*editor); },
+                                    .bytes = [editor] { return text_editor_bytes(*editor); }});
+        }
         app.dirty = true;
         app.last_edit = app.now();
         ++s.text_revision;

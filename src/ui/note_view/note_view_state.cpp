@@ -28,9 +28,10 @@ void sync_editor(App& app, NoteViewState& s) {
     }
     // The same note with its text replaced from outside the widget; a size
     // check catches a writer that forgot to raise the generation.
-    if (s.editor_generation != app.editor_generation ||
-        text_editor_text(s.editor).size() != app.editor_text.size()) {
-        if (text_editor_text(s.editor) != app.editor_text) text_editor_replace(s.editor, app.editor_text);
+    if (s.editor_generation != app.editor_generation || text_editor_bytes(s.editor) != app.editor_text.size()) {
+        // Text that follows the widget is the widget's own.
+        if (!app.editor_text.following() && text_editor_text(s.editor) != app.editor_text.str())
+            text_editor_replace(s.editor, app.editor_text);
         s.editor_generation = app.editor_generation;
         ++s.text_revision;
     }
@@ -75,7 +76,7 @@ const std::vector<Block>& viewer_blocks(App& app, NoteViewState& s) {
         std::promise<NoteViewState::ParseResult> promise;
         s.parse_job = promise.get_future();
         if (s.parse_thread.joinable()) s.parse_thread.join();  // done: its result was taken
-        s.parse_thread = std::jthread([promise = std::move(promise), text = app.editor_text, revision = s.text_revision,
+        s.parse_thread = std::jthread([promise = std::move(promise), text = std::string(app.editor_text.str()), revision = s.text_revision,
                                        base = s.blocks, retired = std::move(s.retired),
                                        repaint = app.seams.request_repaint]() mutable {
             retired.reset();

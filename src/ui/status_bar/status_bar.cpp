@@ -5,6 +5,7 @@
 
 #include "i18n/unicode.h"
 #include "shape/display_text.h"
+#include "ui/note_view/note_view_state.h"
 #include "ui/status_bar/text_stats.h"
 #include "ui/widgets/fit_line.h"
 #include "ui/widgets/rich_text.h"
@@ -70,8 +71,12 @@ void status_bar(App& app) {
     };
     label(tr_fmt("📚 {total} ノート", "📚 {total} notes", {{"total", std::to_string(app.notes.size())}}));
     if (app.current_note) {
-        static TextStatsMemo stats_of;  // the same text frame after frame is counted once
-        const TextStats& s = stats_of(app.editor_text);
+        // Text the editor holds is counted by its edits as they happen;
+        // other text once per change.
+        static TextStatsMemo stats_of;
+        const TextStats s = app.editor_text.following() ? text_stats_of(text_editor_counts(note_view_state(app).editor),
+                                                                        text_editor_ends_with_line_feed(note_view_state(app).editor))
+                                                        : stats_of(app.editor_text);
         label(tr_fmt("{chars} 文字 / {words} 語 / {lines} 行 / 約 {tokens} トークン",
                      "{chars} chars / {words} words / {lines} lines / ~{tokens} tokens",
                      {{"chars", std::to_string(s.chars)},

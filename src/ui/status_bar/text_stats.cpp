@@ -8,37 +8,19 @@
 
 namespace bw {
 
-namespace {
-
-// Counts from the start of a line (or of the text): a word never runs across
-// a line feed, so counts of pieces cut after line feeds simply add up.
-TextCounts count_text(std::string_view text) {
-    TextCounts n;
-    bool in_word = false;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = text::decode_next(text, pos);
-        if (c < 0x80) ++n.ascii;
-        else ++n.other;
-        if (c == U'\n') ++n.line_feeds;
-        const bool space = text::is_whitespace(c);
-        if (!space && !in_word) ++n.words;
-        in_word = !space;
-    }
-    return n;
-}
-
-TextStats stats_of(const TextCounts& n, std::string_view text) {
+TextStats text_stats_of(const TextCounts& n, bool ends_with_line_feed) {
     TextStats s;
     s.chars = n.ascii + n.other;
     s.words = n.words;
     // Lines split at line feeds; a final line feed starts no further line.
     s.lines = n.line_feeds + 1;
-    if (!text.empty() && text.back() == '\n') --s.lines;
+    if (ends_with_line_feed) --s.lines;
     if (s.lines == 0) s.lines = 1;
     s.tokens = n.ascii / 4 + n.other;
     return s;
 }
+
+namespace {
 
 // Length of the common start of a and b, compared a block at a time.
 std::size_t common_prefix(std::string_view a, std::string_view b) {
@@ -63,7 +45,7 @@ std::size_t common_suffix(std::string_view a, std::string_view b, std::size_t li
 
 }  // namespace
 
-TextStats text_stats(std::string_view text) { return stats_of(count_text(text), text); }
+TextStats text_stats(std::string_view text) { return text_stats_of(count_text(text), text.ends_with('\n')); }
 
 const TextStats& TextStatsMemo::operator()(std::string_view text) {
     counted_ = 0;
@@ -86,13 +68,11 @@ const TextStats& TextStatsMemo::operator()(std::string_view text) {
         const TextCounts gone = count_text(was);
         const TextCounts added = count_text(now);
         counted_ = was.size() + now.size();
-        counts_.ascii = counts_.ascii - gone.ascii + added.ascii;
-        counts_.other = counts_.other - gone.other + added.other;
-        counts_.line_feeds = counts_.line_feeds - gone.line_feeds + added.line_feeds;
-        counts_.words = counts_.words - gone.words + added.words;
+        counts_ -= gone;
+        counts_ += added;
     }
     text_.assign(text);
-    stats_ = stats_of(counts_, text_);
+    stats_ = text_stats_of(counts_, text_.ends_with('\n'));
     filled_ = true;
     return stats_;
 }

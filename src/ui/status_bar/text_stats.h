@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/widgets/text_counts.h"
+
 namespace bw {
 
 struct TextStats {
@@ -21,14 +23,8 @@ struct TextStats {
 };
 
 TextStats text_stats(std::string_view text);
-
-// Counts that add up over pieces of a text cut right after line feeds.
-struct TextCounts {
-    std::size_t ascii = 0;
-    std::size_t other = 0;
-    std::size_t line_feeds = 0;
-    std::size_t words = 0;
-};
+// The same from the counts of a whole text and whether it ends in a line feed.
+TextStats text_stats_of(const TextCounts& counts, bool ends_with_line_feed);
 
 // text_stats of the text last asked about. The status bar asks every frame:
 // the same text is only compared, and a changed one is counted again only

@@ -45,6 +45,8 @@ std::size_t clamp_to_content(const EditorDocument& doc, const VisualLine& vl, st
 void apply(EditorCore& core, std::size_t from, std::size_t to, std::string_view text) {
     DocumentChange change = document_replace_bytes(core.doc, from, to, text);
     layout_apply_change(core.layout, core.doc, change);
+    if (!core.changed) core.inserted.clear();
+    core.inserted.append(text);
     core.changed = true;
 }
 

@@ -23,6 +23,10 @@ struct EditorCore {
     float preferred_x = -1;        // kept across Up/Down; < 0 when unset
     GlyphAdvance advance;
     bool changed = false;          // set by every edit; the caller clears it
+    // What the edits since `changed` was last cleared put in (typed, pasted,
+    // brought back by undo), so the caller learns of new characters without
+    // comparing whole texts; cleared with `changed`.
+    std::string inserted;
 };
 
 enum class CaretMotion {

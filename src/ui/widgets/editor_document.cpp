@@ -65,6 +65,12 @@ void document_assign(EditorDocument& doc, std::string_view text) {
     doc.para_chars.clear();
     split_paragraphs(text, doc.para_bytes, doc.para_chars);
     rebuild_sums(doc);
+    doc.counts = count_text(text);
+}
+
+bool document_ends_with_line_feed(const EditorDocument& doc) {
+    const std::size_t size = document_bytes(doc);
+    return size > 0 && gap_byte(doc.bytes, size - 1) == '\n';
 }
 
 std::size_t document_chars(const EditorDocument& doc) {
@@ -147,9 +153,13 @@ DocumentChange document_replace_bytes(EditorDocument& doc, std::size_t b0, std::
     const std::size_t last = prefix_sums_find(doc.byte_sums, static_cast<std::int64_t>(b1));
     std::size_t region_start = paragraph_byte_start(doc, first);
     std::size_t region_end = paragraph_byte_start(doc, last) + doc.para_bytes[last];
+    // The region is whole paragraphs without the line feed after the last:
+    // its counts are swapped for those of what replaces it.
+    doc.counts -= count_text(gap_view(doc.bytes, region_start, region_end - region_start));
 
     gap_replace(doc.bytes, b0, b1, text);
     region_end = region_end - (b1 - b0) + text.size();
+    doc.counts += count_text(gap_view(doc.bytes, region_start, region_end - region_start));
 
     std::vector<std::uint32_t> new_bytes;
     std::vector<std::uint32_t> new_chars;

@@ -12,6 +12,7 @@
 
 #include "ui/widgets/gap_text.h"
 #include "ui/widgets/prefix_sums.h"
+#include "ui/widgets/text_counts.h"
 
 namespace bw {
 
@@ -21,6 +22,9 @@ struct EditorDocument {
     std::vector<std::uint32_t> para_chars;
     PrefixSums byte_sums;  // para_bytes + 1 (the line feed)
     PrefixSums char_sums;  // para_chars + 1
+    // Of the whole text, kept up to date by every edit from the paragraphs it
+    // touched, so a status line never has to count a long note again.
+    TextCounts counts;
 };
 
 // Where a character position falls: paragraph and character offset in it.
@@ -45,6 +49,8 @@ std::size_t byte_offset_of_char(std::string_view bytes, std::size_t char_index);
 void document_assign(EditorDocument& doc, std::string_view text);
 std::size_t document_chars(const EditorDocument& doc);
 std::size_t document_bytes(const EditorDocument& doc);
+// Whether the text's last byte is a line feed.
+bool document_ends_with_line_feed(const EditorDocument& doc);
 // The whole text in one string: a copy made once after each change.
 const std::string& document_text(const EditorDocument& doc);
 // Bytes [from, from + count) (clamped).

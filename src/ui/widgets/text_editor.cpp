@@ -114,6 +114,12 @@ void text_editor_focus(TextEditorState& st) { st.focus_requested = true; }
 
 const std::string& text_editor_text(const TextEditorState& st) { return document_text(st.core.doc); }
 
+std::size_t text_editor_bytes(const TextEditorState& st) { return document_bytes(st.core.doc); }
+
+const TextCounts& text_editor_counts(const TextEditorState& st) { return st.core.doc.counts; }
+
+bool text_editor_ends_with_line_feed(const TextEditorState& st) { return document_ends_with_line_feed(st.core.doc); }
+
 std::pair<std::size_t, std::size_t> text_editor_selection(const TextEditorState& st) { return core_selection(st.core); }
 
 std::size_t text_editor_caret(const TextEditorState& st) { return st.core.caret; }
@@ -413,6 +419,7 @@ TextEditorResult text_editor(const char* str_id, TextEditorState& st, ImVec2 siz
     window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorStartPos.y + content_h);
 
     result.changed = core.changed;
+    if (core.changed) result.inserted = core.inserted;
     core.changed = false;
     result.active = g.ActiveId == id;
     result.command = command;

@@ -50,6 +50,9 @@ enum class EditorKeyCommand { None, Enter, Tab, ShiftTab };
 
 struct TextEditorResult {
     bool changed = false;     // the user changed the text this frame
+    // What this frame's edits put in (valid until the widget is drawn or
+    // loaded again): the only characters that can be new to the font atlas.
+    std::string_view inserted;
     bool active = false;      // the field has keyboard focus
     EditorKeyCommand command = EditorKeyCommand::None;  // pressed this frame, not acted on
     std::pair<std::size_t, std::size_t> selection;     // ordered character indices
@@ -90,7 +93,13 @@ void text_editor_set_selection(TextEditorState& state, std::size_t anchor, std::
 // Gives the field keyboard focus the next time it is drawn.
 void text_editor_focus(TextEditorState& state);
 
+// The whole text in one string: joined once after each change, so callers on
+// a keystroke's path use the size and counts below instead.
 const std::string& text_editor_text(const TextEditorState& state);
+std::size_t text_editor_bytes(const TextEditorState& state);
+// Counts of the whole text, kept up to date by each edit.
+const TextCounts& text_editor_counts(const TextEditorState& state);
+bool text_editor_ends_with_line_feed(const TextEditorState& state);
 std::pair<std::size_t, std::size_t> text_editor_selection(const TextEditorState& state);  // ordered
 std::size_t text_editor_caret(const TextEditorState& state);
 
