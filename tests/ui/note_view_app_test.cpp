@@ -309,13 +309,14 @@ TEST_F(NoteViewApp, EditorLinesMakeRoomForStackedMarks) {
         const float line_top = second->pos.y - std::floor((step - size) * 0.5f);
         ui->click_at(ImVec2(second->pos.x + 2.0f, line_top + step * 0.9f));
         // The selection counts characters, not bytes.
+        const std::string& text = app->editor_text.str();
         auto chars_before = [&](std::size_t byte) {
-            return static_cast<std::size_t>(std::count_if(app->editor_text.begin(), app->editor_text.begin() + byte,
+            return static_cast<std::size_t>(std::count_if(text.begin(), text.begin() + byte,
                                                           [](char ch) { return (ch & 0xC0) != 0x80; }));
         };
-        const std::size_t second_start = app->editor_text.find('\n') + 1;
+        const std::size_t second_start = text.find('\n') + 1;
         EXPECT_GE(app->selection.first, chars_before(second_start));
-        EXPECT_LE(app->selection.first, chars_before(app->editor_text.find('\n', second_start)));
+        EXPECT_LE(app->selection.first, chars_before(text.find('\n', second_start)));
         app.reset();
         ui.reset();
     }
