@@ -505,6 +505,26 @@ TEST_F(Browse, LongNamesStayOnTheirRowsWithTheWholeNameOnHover) {
 // Menus and hover texts keep their own padding inside the sidebar and the
 // grid, whose scroll areas set padding and spacing to zero, and a menu ends
 // below its last entry (the card menu's frame ran to the window's bottom).
+// The card menu opens at the pointer, down and to the right, in a small
+// window where there is room for it below the click.
+TEST_F(Browse, CardMenuOpensAtThePointer) {
+    note("card.md", "title: Card one");
+    start();
+    ui->set_display_size(ImVec2(880, 560));
+    ui->frames(3);
+    const auto card = ui->item_rect("card:card.md");
+    ASSERT_TRUE(card);
+    const ImVec2 at(card->min.x + 40.0f, card->max.y - 4.0f);
+    ui->click_at(at, ImGuiMouseButton_Right);
+    ui->frames(3);  // the menu takes its size
+    ASSERT_FALSE(ui->context()->OpenPopupStack.empty());
+    const ImGuiWindow* menu = ui->context()->OpenPopupStack.back().Window;
+    ASSERT_TRUE(menu);
+    ASSERT_LT(at.y + menu->Size.y, 560.0f) << "the menu has room below the click";
+    EXPECT_NEAR(menu->Pos.y, at.y, 3.0f);
+    EXPECT_NEAR(menu->Pos.x, at.x, 3.0f);
+}
+
 TEST_F(Browse, MenusAndHoverTextsHaveTheirPadding) {
     note("work/card.md", "title: Card one");
     start();

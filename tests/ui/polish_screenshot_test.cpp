@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/app_fixture.h"
 #include "app/note_lifecycle.h"
+#include "fonts/install/font_bank.h"
 #include "i18n/languages.h"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -71,7 +72,9 @@ TEST_P(PolishScreens, AtTheSmallestWindow) {
     options.window.width = 880;
     options.window.height = 560;
     options.frames = 12;
-    options.seams = [&](AppSeams& seams) { seams = f.seams(); };
+    // The window's own seams, so the shot is drawn with the fonts the program
+    // installs (Myanmar included); only the clock is the fixture's.
+    options.seams = [&](AppSeams& seams) { seams.clock = f.seams(false).clock; };
     options.prepare = [&](App& app) {
         app.expanded_folders.insert(LONG_FOLDER);
         if (shot.screen == Screen::NoteIcons || assistant) {
@@ -96,7 +99,12 @@ TEST_P(PolishScreens, AtTheSmallestWindow) {
         }
     };
     // The card menu: a right click on the first card once the grid is drawn.
+    // The captured frame is the program at rest: the frame before it asked
+    // the font bank for nothing new.
+    int rebuilds_before_last = -1, rebuilds_at_last = -1;
     options.before_update = [&](App&, int frame) {
+        if (frame == options.frames - 2) rebuilds_before_last = font_bank(ImGui::GetCurrentContext()).rebuild_count();
+        if (frame == options.frames - 1) rebuilds_at_last = font_bank(ImGui::GetCurrentContext()).rebuild_count();
         // The assistant's result and the ways to apply it, at the panel's bottom.
         if (assistant && frame >= 6) {
             for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
@@ -114,6 +122,7 @@ TEST_P(PolishScreens, AtTheSmallestWindow) {
     auto written = test::write_review_png(std::string("polish-") + shot.name, taken->image);
     ASSERT_TRUE(written) << written.error();
     EXPECT_GT(test::distinct_colours(taken->image, 64), 10u);
+    EXPECT_EQ(rebuilds_at_last, rebuilds_before_last) << "the fonts were still being built when the shot was taken";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, PolishScreens, ::testing::ValuesIn(SHOTS),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "i18n/languages.h"
 #include "imgui.h"
@@ -222,6 +224,44 @@ TEST_F(WidgetKit, ParagraphLabelRightAlignsOnlyTheRightToLeftLine) {
     EXPECT_LT(texts.back().pos.x, 50.0f);
     EXPECT_GT(texts[1].pos.x, 300.0f);  // the Arabic words at the right
     EXPECT_GT(texts.back().pos.y, texts[1].pos.y);
+}
+
+// Myanmar stacks marks above and below its letters: a wrapped paragraph of it
+// (a card's preview) keeps its lines further apart than Latin, alone or next
+// to a right-to-left line.
+TEST_F(WidgetKit, ParagraphLabelLeavesRoomBetweenMyanmarLines) {
+    struct Case {
+        const char* name;
+        const char* before;  // a line ahead of the paragraph
+        const char* word;    // repeated until the paragraph wraps
+        float min_pitch, max_pitch;  // in text sizes
+    };
+    const Case cases[] = {
+        {"myanmar", "", "မြန်မာစာ", 1.5f, 2.0f},
+        {"myanmar after arabic", "مرحبا بالعالم\n", "ကျွန်ုပ်", 1.5f, 2.0f},
+        {"latin", "", "lighthouse", 1.0f, 1.4f},
+    };
+    constexpr float SIZE = 12.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.before;
+        for (int i = 0; i < 40; ++i) text += std::string(c.word) + " ";
+        draw([&] {
+            ImGui::BeginChild("para", ImVec2(260, 450));
+            paragraph_label(text, pal.text, false, SIZE);
+            ImGui::EndChild();
+        });
+        std::vector<float> ys;
+        for (const test::DrawnText& t : ui.drawn_texts())
+            if (t.text.find(c.word) != std::string::npos) ys.push_back(t.pos.y);
+        std::sort(ys.begin(), ys.end());
+        ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+        ASSERT_GE(ys.size(), 3u) << "the paragraph wraps";
+        const float pitch = ys[1] - ys[0];
+        EXPECT_GE(pitch, c.min_pitch * SIZE);
+        EXPECT_LE(pitch, c.max_pitch * SIZE);
+        EXPECT_NEAR(ys[2] - ys[1], pitch, 0.5f);
+    }
 }
 
 }  // namespace

@@ -66,7 +66,15 @@ void card_context_menu(App& app, const std::filesystem::path& path, NoteColor co
     // One line: a wrapping label in a popup that sizes itself to its
     // contents has no width to wrap at, and stretched the menu downwards.
     line_label(tr("色", "Color"), p.muted, 11.0f);
-    const std::uint8_t picked = color_swatch_row(p, static_cast<std::uint8_t>(color));
+    // Two rows of six. The menu's first frame, drawn hidden to measure it,
+    // has no width yet: swatches wrapping there one per row made it measure
+    // far too tall, and it opened high above the pointer.
+    std::uint8_t picked = NO_COLOR_PICKED;
+    {
+        constexpr float SWATCH_GRID_WIDTH = 6 * 22.0f + 5 * 6.0f + 0.5f;
+        ContentRight grid(ImGui::GetCursorScreenPos().x + SWATCH_GRID_WIDTH);
+        picked = color_swatch_row(p, static_cast<std::uint8_t>(color));
+    }
     if (picked != NO_COLOR_PICKED) {
         app.last_opened_path = path;
         app.actions.push_back(act::SetColor{static_cast<NoteColor>(picked), path});

@@ -1,6 +1,7 @@
 #include "ui/widgets/kit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,24 @@ void right_aligned_lines(std::string_view text, Rgba color, bool strong, float s
     }
 }
 
+namespace {
+
+// `shaped` (the display form of `text`) wrapped left to right; Myanmar lines
+// stand further apart, as in the viewer, so the marks stacked above and
+// below one line do not run into the next.
+void shaped_wrapping_label(std::string_view text, std::string_view shaped, ImU32 col, float size, bool strong) {
+    if (!has_stacked_marks(text)) {
+        wrapping_label(shaped, col, size, strong);
+        return;
+    }
+    const FlowRun run{std::string(shaped), flow_style(FontFamily::Proportional, size, col, strong), false};
+    RichTextOptions opt;
+    opt.flow.line_gap = std::round(size * 0.6f);
+    rich_text(std::span<const FlowRun>(&run, 1), opt);
+}
+
+}  // namespace
+
 void paragraph_label(std::string_view text, Rgba color, bool strong, float size) {
     const ImU32 col = im_color(color);
     if (!needs_shaping(text)) {
@@ -270,7 +289,7 @@ void paragraph_label(std::string_view text, Rgba color, bool strong, float size)
         pos = end + 1;
     }
     if (std::none_of(lines.begin(), lines.end(), [](std::string_view l) { return starts_right_to_left(l); })) {
-        wrapping_label(shape_text(text, false), col, size, strong);
+        shaped_wrapping_label(text, shape_text(text, false), col, size, strong);
         return;
     }
     ImGui::BeginGroup();
@@ -280,7 +299,7 @@ void paragraph_label(std::string_view text, Rgba color, bool strong, float size)
         if (starts_right_to_left(line)) {
             right_aligned_lines(shaped, color, strong, size);
         } else {
-            wrapping_label(shaped, col, size, strong);
+            shaped_wrapping_label(line, shaped, col, size, strong);
         }
     }
     ImGui::PopStyleVar();

@@ -20,9 +20,15 @@ std::string rect_text(const ItemRect& r) {
 
 std::string points(float overrun) { return std::to_string(int(std::ceil(overrun))) + " pt"; }
 
+// A window made to scroll sideways (a wide table, a code block). Not merely
+// one whose contents are wider than it: ImGui counts that as room to scroll
+// even without a scrollbar, and it is exactly what an overflowing label does.
+bool scrolls_sideways(const ImGuiWindow* window) {
+    return window && (window->ScrollbarX || (window->Flags & ImGuiWindowFlags_HorizontalScrollbar) != 0);
+}
+
 bool scrolls_sideways(const std::string& window_name) {
-    ImGuiWindow* window = ImGui::FindWindowByName(window_name.c_str());
-    return window && window->ScrollMax.x > 0.0f;
+    return scrolls_sideways(ImGui::FindWindowByName(window_name.c_str()));
 }
 
 }  // namespace
@@ -73,7 +79,7 @@ std::vector<std::string> label_overflows(const UiHarness& ui) {
         if (item.rect.width() <= 0.0f || item.rect.height() <= 0.0f) continue;
         if (ImGui::FindWindowByName(item.label.c_str())) continue;  // a window or child, not a widget
         ImGuiWindow* window = ImGui::FindWindowByName(item.window.c_str());
-        if (!window || window->ScrollMax.x > 0.0f) continue;
+        if (!window || scrolls_sideways(window)) continue;
         const ImRect clip = window->OuterRectClipped;
         if (clip.GetWidth() <= 0.0f || item.rect.max.y < clip.Min.y || item.rect.min.y > clip.Max.y) continue;
         if (item.rect.max.x > clip.Max.x + SLACK || item.rect.min.x < clip.Min.x - SLACK)

@@ -93,6 +93,36 @@ TEST_P(LabelOverflow, AcceptsTheSameLabelWithRoom) {
     }
 }
 
+// A chip as wide as its label, in a panel narrower than the label: the panel
+// does not scroll sideways, so the end of the label is simply cut off. Only
+// a window made to scroll sideways may hold it.
+TEST(LabelOverflowWindow, ReportsALabelWiderThanAPanelThatDoesNotScrollSideways) {
+    struct Case {
+        const char* name;
+        ImGuiWindowFlags flags;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"plain panel", ImGuiWindowFlags_None, true},
+        {"panel with a sideways scrollbar", ImGuiWindowFlags_HorizontalScrollbar, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiHarness ui;
+        ui.frame([&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(600, 300));
+            ImGui::Begin("Form", nullptr, ImGuiWindowFlags_NoDecoration);
+            ImGui::BeginChild("panel", ImVec2(200, 200), false, c.flags);
+            ImGui::Button("Připojit na samotný konec celé poznámky");
+            ImGui::EndChild();
+            ImGui::End();
+        });
+        ui.frame();  // the panel knows its contents' width from the first frame on
+        EXPECT_EQ(!label_overflows(ui).empty(), c.reported) << ::testing::PrintToString(label_overflows(ui));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widgets, LabelOverflow, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              std::string name = info.param.name;
