@@ -21,8 +21,12 @@ void apply(App& app, act::Print&) {
     }
     // "Opened" only once the opener was watched without failing: off the
     // window's thread, the result arriving as the status.
-    status_later(app, [note, options = app.config.print, folders = program_folders(app)]() -> std::optional<std::string> {
-        return print_note(note, options, folders);
+    // The worker gets its own copy of the text: the editor's text changes
+    // (and moves) with the next keystroke while the page is being made.
+    status_later(app, [title = std::string(note->title), rel_path = std::string(note->rel_path),
+                       text = std::string(note->text), options = app.config.print,
+                       folders = program_folders(app)]() -> std::optional<std::string> {
+        return print_note(NoteForPage{title, rel_path, text}, options, folders);
     });
 }
 

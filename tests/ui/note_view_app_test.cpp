@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 
 #include "app/app_fixture.h"
@@ -823,6 +824,29 @@ TEST_F(NoteViewApp, TypingCopiesNothingUntilASaveReadsTheText) {
     ui->frames(2);
     EXPECT_FALSE(app->dirty);
     EXPECT_NE(read_file(note("a.md")).find(body), std::string::npos);
+}
+
+// The open note pointed at another file while its text follows the editor
+// (a rename whose follow-up write failed leaves it so): the widget is loaded
+// again from that text, which is the widget's own joined string. It must come
+// through whole. Large blocks are returned to the system at once, so reading
+// the string after the widget dropped it faults instead of passing by luck.
+TEST_F(NoteViewApp, EditorReloadedFromItsOwnFollowedTextKeepsIt) {
+    ASSERT_EQ(mallopt(M_MMAP_THRESHOLD, 64 * 1024), 1);
+    std::string body;
+    for (int i = 0; i < 20000; ++i) body += "line " + std::to_string(i) + " 語\n";
+    start(body, Pane::Edit);
+    click_editor_end();
+    ui->type_text("xy");
+    ASSERT_TRUE(app->editor_text.following());
+    const std::string typed = body + "xy";
+    ASSERT_EQ(app->editor_text.str(), typed);
+    app->current_note->path = note("renamed.md");
+    ui->frames(2);
+    const TextEditorState& editor = note_view_state(*app).editor;
+    EXPECT_EQ(text_editor_text(editor), typed);
+    EXPECT_EQ(text_editor_counts(editor), count_text(typed));
+    EXPECT_EQ(app->editor_text.str(), typed);
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ void sync_editor(App& app, NoteViewState& s) {
         // Another note (or one opened again, maybe a new one under a deleted
         // one's name): its own text and an empty undo history, so Ctrl+Z can
         // never bring the previous note's text into this one.
-        text_editor_load(s.editor, app.editor_text);
+        // Text that follows this very widget is its own joined string, which
+        // loading drops: load from a copy of it.
+        if (app.editor_text.following()) text_editor_load(s.editor, std::string(app.editor_text.str()));
+        else text_editor_load(s.editor, app.editor_text);
         s.editor_note = path;
         s.editor_opening = app.note_openings;
         s.editor_generation = app.editor_generation;
