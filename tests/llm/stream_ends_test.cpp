@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "i18n/unicode.h"
 #include "llm/anthropic.h"
@@ -137,8 +138,10 @@ TEST(StreamEnds, OnlyTheFinalEventFinishesAnAnswer) {
             SCOPED_TRACE(std::string(d.name) + ": " + c.name);
             FakeHttpServer server;
             server.script(c.script(d));
+            // Only the stalling server should meet the read time-out; the
+            // others get one a busy machine cannot reach by accident.
             HttpSettings quick;
-            quick.read_timeout = 300ms;
+            quick.read_timeout = std::string_view(c.name) == "stall past the time-out" ? 300ms : 20s;
             AssistantState s = run_into_slot(d, server, quick);
             EXPECT_EQ(s.status, c.status);
             EXPECT_EQ(s.result, c.result);
