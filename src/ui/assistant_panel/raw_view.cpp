@@ -126,14 +126,16 @@ bool raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
         const std::string_view line = line_at(v, i);
         const float guess = known >= 0 ? known : estimated_height(line, size, width);
         const bool in_view = top <= visible_bottom && top + guess >= visible_top;
-        if (!in_view && line.size() > budget) {
+        // A line longer than the whole share is laid out when it comes first
+        // in a frame, or it would never get its height.
+        if (!in_view && line.size() > budget && budget < ANSWER_LAYOUT_BUDGET) {
             // Out of view, and this frame laid out enough: a guess for now,
             // the next frames lay it out.
             budget = 0;
             window->DC.CursorPos = ImVec2(x, top + guess);
             continue;
         }
-        if (!in_view) budget -= line.size();
+        if (!in_view) budget -= std::min(line.size(), budget);
         raw_line(line, color, size, family);
         ++v.laid_out;
         if (known < 0) v.laid_out_bytes += line.size();
