@@ -276,6 +276,28 @@ TEST_F(AssistantPanel, ALongPieceAddedToAShownAnswerIsLaidOutOverAFewFrames) {
 // A single line longer than a frame's share (a minified file, a long table
 // row) below the view is still laid out in a later frame: the Raw view gets
 // its real height and stops asking for frames.
+// An answer that is one very long line (a minified file, base64) in view
+// costs a frame only the part of it in view, not the whole line every
+// frame.
+TEST_F(AssistantPanel, AVeryLongRawLineInViewCostsAFrameOnlyWhatIsInView) {
+    std::string line;
+    for (int n = 0; line.size() < (1u << 20); ++n) line += "w" + std::to_string(n) + " ";
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta("short"));
+    settle();
+    ASSERT_TRUE(ui.click("Raw###bw-assistant-view"));
+    send(AiEvent::whole_text(line));
+    send(AiEvent::done("end_turn"));
+    for (int n = 0; n < 60 && (n < 2 || assistant_view_work().laid_out_bytes > 0); ++n) ui.frame();
+    for (int n = 0; n < 3; ++n) {
+        ui.frame();
+        EXPECT_LE(assistant_view_work().drawn_bytes, 64u << 10) << n;
+    }
+    EXPECT_TRUE(ui.saw_text("w0"));
+    EXPECT_FALSE(ui.saw_text("w99999"));
+}
+
 TEST_F(AssistantPanel, ARawLineLongerThanAFramesShareIsLaidOutInTheEnd) {
     std::string text;
     for (int n = 0; n < 300; ++n) text += "short line " + std::to_string(n) + "\n";

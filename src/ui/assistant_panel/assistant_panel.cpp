@@ -412,6 +412,7 @@ void result_area(App& app) {
             if (raw_text_view(views.raw, a.result, p.text, 11.5f, FontFamily::Monospace)) ask_for_frame(app);
             views.work.laid_out = views.raw.laid_out;
             views.work.laid_out_bytes = views.raw.laid_out_bytes;
+            views.work.drawn_bytes = views.raw.drawn_bytes;
         } else {
             RenderedResult& view = rendered_result(views, a.result);
             const MarkdownCallbacks no_callbacks;  // ticking a task in the result changes nothing
