@@ -19,8 +19,8 @@ namespace {
 // space in its first RAW_PIECE_BYTES, else at a character boundary.
 std::size_t piece_end(std::string_view text, std::size_t from) {
     const std::size_t limit = from + RAW_PIECE_BYTES;
-    const std::size_t space = text.rfind(' ', limit - 1);
-    if (space != std::string_view::npos && space >= from + RAW_PIECE_BYTES / 2) return space + 1;
+    const std::size_t space = text.substr(from, RAW_PIECE_BYTES).rfind(' ');
+    if (space != std::string_view::npos && space >= RAW_PIECE_BYTES / 2) return from + space + 1;
     std::size_t at = limit;
     while (at > from + 1 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
     return at;
