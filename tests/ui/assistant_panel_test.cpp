@@ -248,6 +248,78 @@ TEST_F(AssistantPanel, AWholeLongAnswerIsLaidOutOverAFewFrames) {
     }
 }
 
+// A stream that delivers much between two frames (a fast provider, a slow
+// frame) adds a long piece to an answer already shown: that piece too is
+// laid out over a few frames, not in one.
+TEST_F(AssistantPanel, ALongPieceAddedToAShownAnswerIsLaidOutOverAFewFrames) {
+    std::string bulk;
+    for (int n = 0; n < 3000; ++n)
+        bulk += "## Part " + std::to_string(10000 + n) + "\n\nWords with **bold** and `code`.\n\n- item\n\n";
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta("# One\n\n# Two\n\n# Three\n\n# Four\n\n"));
+    settle();
+    send(AiEvent::text_delta(bulk));
+    std::size_t total = 0;
+    int frames = 0;
+    for (; frames < 40; ++frames) {
+        ui.frame();
+        const std::size_t bytes = assistant_view_work().laid_out_bytes;
+        EXPECT_LE(bytes, ANSWER_LAYOUT_BUDGET + 1024) << frames;
+        total += bytes;
+        if (frames > 0 && bytes == 0) break;
+    }
+    EXPECT_GE(total, bulk.size() - 1024) << "all of it was laid out in the end";
+    EXPECT_TRUE(ui.saw_text("Part 12999"));  // the end, kept in view while the answer runs
+}
+
+// A single line longer than a frame's share (a minified file, a long table
+// row) below the view is still laid out in a later frame: the Raw view gets
+// its real height and stops asking for frames.
+// An answer that is one very long line (a minified file, base64) in view
+// costs a frame only the part of it in view, not the whole line every
+// frame.
+TEST_F(AssistantPanel, AVeryLongRawLineInViewCostsAFrameOnlyWhatIsInView) {
+    std::string line;
+    for (int n = 0; line.size() < (1u << 20); ++n) line += "w" + std::to_string(n) + " ";
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta("short"));
+    settle();
+    ASSERT_TRUE(ui.click("Raw###bw-assistant-view"));
+    send(AiEvent::whole_text(line));
+    send(AiEvent::done("end_turn"));
+    for (int n = 0; n < 60 && (n < 2 || assistant_view_work().laid_out_bytes > 0); ++n) ui.frame();
+    for (int n = 0; n < 3; ++n) {
+        ui.frame();
+        EXPECT_LE(assistant_view_work().drawn_bytes, 64u << 10) << n;
+    }
+    EXPECT_TRUE(ui.saw_text("w0"));
+    EXPECT_FALSE(ui.saw_text("w99999"));
+}
+
+TEST_F(AssistantPanel, ARawLineLongerThanAFramesShareIsLaidOutInTheEnd) {
+    std::string text;
+    for (int n = 0; n < 300; ++n) text += "short line " + std::to_string(n) + "\n";
+    for (std::size_t n = 0; n < ANSWER_LAYOUT_BUDGET / 5 + 1000; ++n) text += "word ";
+    text += "\nlast line\n";
+    open("plan.md");
+    ASSERT_TRUE(ui.click("###bw-assistant-run"));
+    send(AiEvent::text_delta("short"));
+    settle();
+    ASSERT_TRUE(ui.click("Raw###bw-assistant-view"));
+    send(AiEvent::whole_text(text));
+    send(AiEvent::done("end_turn"));
+    std::size_t total = 0;
+    for (int frames = 0; frames < 40; ++frames) {
+        ui.frame();
+        const std::size_t bytes = assistant_view_work().laid_out_bytes;
+        total += bytes;
+        if (frames > 0 && bytes == 0) break;
+    }
+    EXPECT_GE(total, text.size() - 64) << "every line laid out once";
+}
+
 TEST_F(AssistantPanel, RawAndRenderedViewsToggleAndHold) {
     open("plan.md");
     ASSERT_TRUE(ui.click("###bw-assistant-run"));

@@ -391,7 +391,6 @@ std::size_t block_bytes(const GrowingParse& g, std::size_t i) {
 RenderedResult& rendered_result(ResultViews& views, const std::string& text) {
     RenderedResult& view = views.rendered;
     const std::size_t shown_before = view.shown;
-    const bool all_shown = shown_before == view.parse.blocks.size();
     // The cache holds the heights of the blocks shown when it drew them
     // last; those of the blocks kept stay valid.
     const bool cache_current = view.cache.revision == view.revision && view.cache.heights.size() == shown_before;
@@ -400,17 +399,14 @@ RenderedResult& rendered_result(ResultViews& views, const std::string& text) {
     const std::size_t count = view.parse.blocks.size();
     const std::size_t kept = std::min(step.changed ? step.kept : count, shown_before);
     std::size_t shown = kept;
-    if (all_shown && step.changed && step.kept > 0) {
-        shown = count;  // an answer streaming in: its new blocks at once
-    } else {
-        // A long answer shown at once is measured over a few frames, from the top.
-        std::size_t budget = ANSWER_LAYOUT_BUDGET;
-        while (shown < count) {
-            const std::size_t bytes = block_bytes(view.parse, shown);
-            if (bytes > budget && shown > kept) break;
-            budget -= std::min(bytes, budget);
-            ++shown;
-        }
+    // What came since the last frame (a streaming answer's new blocks, or a
+    // long answer shown at once) is measured over a few frames, from the top.
+    std::size_t budget = ANSWER_LAYOUT_BUDGET;
+    while (shown < count) {
+        const std::size_t bytes = block_bytes(view.parse, shown);
+        if (bytes > budget && shown > kept) break;
+        budget -= std::min(bytes, budget);
+        ++shown;
     }
     for (std::size_t i = kept; i < shown; ++i) views.work.laid_out_bytes += block_bytes(view.parse, i);
     if (step.changed || shown != shown_before) {
@@ -436,6 +432,7 @@ void result_area(App& app) {
             if (raw_text_view(views.raw, a.result, p.text, 11.5f, FontFamily::Monospace)) ask_for_frame(app);
             views.work.laid_out = views.raw.laid_out;
             views.work.laid_out_bytes = views.raw.laid_out_bytes;
+            views.work.drawn_bytes = views.raw.drawn_bytes;
         } else {
             RenderedResult& view = rendered_result(views, a.result);
             const MarkdownCallbacks no_callbacks;  // ticking a task in the result changes nothing

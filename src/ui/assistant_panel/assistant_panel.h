@@ -18,6 +18,7 @@ struct AssistantViewWork {
     std::size_t parsed_bytes = 0;
     std::size_t laid_out = 0;
     std::size_t laid_out_bytes = 0;  // of text laid out for the first time
+    std::size_t drawn_bytes = 0;     // raw: of all text laid out in the frame
 };
 AssistantViewWork assistant_view_work();
 

@@ -15,11 +15,35 @@ namespace bw {
 
 namespace {
 
-void add_lines(RawTextView& v, std::size_t from) {
-    const char* data = v.text.data();
-    const char* end = data + v.text.size();
-    for (const char* p = data + from; p != end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));) {
-        v.starts.push_back(static_cast<std::size_t>(++p - data));
+// Where a piece of a line longer than RAW_PIECE_BYTES ends: after the last
+// space in its first RAW_PIECE_BYTES, else at a character boundary.
+std::size_t piece_end(std::string_view text, std::size_t from) {
+    const std::size_t limit = from + RAW_PIECE_BYTES;
+    const std::size_t space = text.substr(from, RAW_PIECE_BYTES).rfind(' ');
+    if (space != std::string_view::npos && space >= RAW_PIECE_BYTES / 2) return from + space + 1;
+    std::size_t at = limit;
+    while (at > from + 1 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+// Splits the text after the last known start into lines, and lines longer
+// than RAW_PIECE_BYTES into pieces: a frame then lays out only the pieces
+// in view, also of one very long line.
+void add_lines(RawTextView& v) {
+    const std::string_view text(v.text);
+    const char* data = text.data();
+    std::size_t pos = v.starts.back();
+    while (pos < text.size()) {
+        const void* nl = std::memchr(data + pos, '\n', text.size() - pos);
+        const std::size_t line_end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1 : text.size();
+        if (line_end - pos > RAW_PIECE_BYTES + (nl ? 1 : 0)) {
+            pos = piece_end(text, pos);
+        } else if (nl) {
+            pos = line_end;
+        } else {
+            break;
+        }
+        v.starts.push_back(pos);
         v.heights.push_back(-1.0f);
         ++v.unmeasured;
     }
@@ -50,21 +74,21 @@ void sync_text(RawTextView& v, std::string_view text) {
         if (v.heights.back() >= 0) ++v.unmeasured;
         v.heights.back() = -1.0f;
         forget_tops_from(v, v.heights.size() - 1);
-        const std::size_t old_size = v.text.size();
-        v.text.append(text.substr(old_size));
-        add_lines(v, old_size);
+        v.text.append(text.substr(v.text.size()));
+        add_lines(v);
     } else {
         v.text.assign(text);
         v.starts.assign(1, 0);
         v.heights.clear();
-        add_lines(v, 0);
+        add_lines(v);
         forget_heights(v);
     }
 }
 
 std::string_view line_at(const RawTextView& v, std::size_t i) {
     const std::size_t begin = v.starts[i];
-    std::size_t end = i + 1 < v.starts.size() ? v.starts[i + 1] - 1 : v.text.size();
+    std::size_t end = i + 1 < v.starts.size() ? v.starts[i + 1] : v.text.size();
+    if (end > begin && v.text[end - 1] == '\n') --end;
     if (end > begin && v.text[end - 1] == '\r') --end;
     return std::string_view(v.text).substr(begin, end - begin);
 }
@@ -113,6 +137,7 @@ bool raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
     window->DC.CursorPos.y = origin + v.tops[i];
     v.laid_out = 0;
     v.laid_out_bytes = 0;
+    v.drawn_bytes = 0;
     std::size_t budget = ANSWER_LAYOUT_BUDGET;
     for (; i < v.heights.size(); ++i) {
         const float top = window->DC.CursorPos.y;
@@ -126,16 +151,19 @@ bool raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
         const std::string_view line = line_at(v, i);
         const float guess = known >= 0 ? known : estimated_height(line, size, width);
         const bool in_view = top <= visible_bottom && top + guess >= visible_top;
-        if (!in_view && line.size() > budget) {
+        // A line longer than the whole share is laid out when it comes first
+        // in a frame, or it would never get its height.
+        if (!in_view && line.size() > budget && budget < ANSWER_LAYOUT_BUDGET) {
             // Out of view, and this frame laid out enough: a guess for now,
             // the next frames lay it out.
             budget = 0;
             window->DC.CursorPos = ImVec2(x, top + guess);
             continue;
         }
-        if (!in_view) budget -= line.size();
+        if (!in_view) budget -= std::min(line.size(), budget);
         raw_line(line, color, size, family);
         ++v.laid_out;
+        v.drawn_bytes += line.size();
         if (known < 0) v.laid_out_bytes += line.size();
         const float h = window->DC.CursorPos.y - top;
         if (known != h) {

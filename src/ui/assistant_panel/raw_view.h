@@ -30,7 +30,13 @@ struct RawTextView {
     int font_rebuilds = -1;
     std::size_t laid_out = 0;          // lines laid out in the last frame
     std::size_t laid_out_bytes = 0;    // bytes of those laid out for the first time
+    std::size_t drawn_bytes = 0;       // bytes of all lines laid out in the last frame
 };
+
+// A line longer than this is laid out in pieces of about this size (broken
+// after a space where one is near), so that one very long line costs a
+// frame only the pieces in view.
+inline constexpr std::size_t RAW_PIECE_BYTES = 4u << 10;
 
 // The most text a frame lays out outside the view: a long answer shown at
 // once (a whole answer, another width) is laid out over a few frames. The
