@@ -39,7 +39,9 @@ void guard_click_sequence(App& app);
 
 // After a frame is drawn, before it is shown: it took `frame_seconds` from
 // its start. The new screen of a guarded sequence reaches the display only
-// then, so a second click that came while a slow frame drew it still counts.
+// then, and the time spent drawing it and the frames after it does not count
+// towards the double-click time: a second click that came while slow frames
+// drew it still counts.
 void click_guard_frame_drawn(App& app, double frame_seconds);
 
 }  // namespace bw
