@@ -139,7 +139,15 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     cb.on_idle = [&] {
         if (app && hooks.on_idle) hooks.on_idle(*app);
     };
-    cb.frame = [&] { app->update(); };
+    // The time a frame works (fonts baked before it, then its screens) is
+    // left out of a guarded double-click's time, also the part before the
+    // screens see the second click.
+    cb.frame = [&] {
+        const double now = seconds_now();
+        click_guard_frame_drawn(*app, now - frame_began);
+        frame_began = now;
+        app->update();
+    };
     cb.after_render = [&] {
         click_guard_frame_drawn(*app, seconds_now() - frame_began);
         if (!first_frame_reported && hooks.after_first_frame) hooks.after_first_frame(*app);

@@ -72,9 +72,11 @@ void guard_click_sequence(App& app) {
 }
 
 void click_guard_frame_drawn(App& app, double frame_seconds) {
-    if (!app.click_guard || !app.click_guard->shown_at || app.click_guard->drawn) return;
+    // Every frame after the first counts too: glyphs the note's first frame
+    // found missing are baked in the next, which on a busy machine takes far
+    // longer than the double-click time while the second click waits queued.
+    if (!app.click_guard || !app.click_guard->shown_at) return;
     app.click_guard->shown_at = *app.click_guard->shown_at + frame_seconds;
-    app.click_guard->drawn = true;
 }
 
 }  // namespace bw

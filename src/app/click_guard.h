@@ -37,9 +37,11 @@ void guard_if_screen_changed(App& app, const ScreenKey& before);
 // the double-click time has passed with the button up.
 void guard_click_sequence(App& app);
 
-// After a frame is drawn, before it is shown: it took `frame_seconds` from
-// its start. The new screen of a guarded sequence reaches the display only
-// then, so a second click that came while a slow frame drew it still counts.
+// Before a frame's screens run and after it is drawn: the frame worked
+// `frame_seconds` since its start or since the last call. The new screen of a guarded sequence reaches the display only
+// then, and the time spent drawing it and the frames after it does not count
+// towards the double-click time: a second click that came while slow frames
+// drew it still counts.
 void click_guard_frame_drawn(App& app, double frame_seconds);
 
 }  // namespace bw

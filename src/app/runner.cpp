@@ -253,10 +253,15 @@ void upload_font_texture() {
 constexpr int MAX_HELD_FRAMES = 4;
 // Frames drawn at close to empty the input queue, and the time they may
 // take. ImGui takes at least one key change per frame, so this is thousands
-// of keys even on a busy machine; the bounds only keep a broken or crawling
-// frame from delaying the exit for long.
+// of keys; a burst typed on a busy machine can take several seconds of such
+// frames, so the time bound only keeps a crawling frame from holding the
+// exit past what a session's shutdown waits for. A frame that keeps the
+// queue from shrinking (it queues input itself) ends the drain much sooner.
 constexpr int MAX_DRAIN_FRAMES = 20000;
-constexpr auto MAX_DRAIN_TIME = std::chrono::seconds(5);
+constexpr auto MAX_DRAIN_TIME = std::chrono::seconds(30);
+// Frames in a row at close that may leave the queue no shorter: the ones
+// holding input back for a focus change, and one more that takes input.
+constexpr int MAX_DRAIN_FRAMES_WITHOUT_PROGRESS = 2 * (MAX_HELD_FRAMES + 1);
 // How often a running hover delay is looked at again.
 constexpr auto HOVER_TICK = std::chrono::milliseconds(50);
 // Frames drawn in a row for ImGui's own settling (a window sizing itself, a
@@ -417,8 +422,15 @@ void drain_input(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
     glfwGetWindowAttrib(window, GLFW_FOCUSED);
     glfwPollEvents();
     const auto until = std::chrono::steady_clock::now() + MAX_DRAIN_TIME;
-    for (int i = 0; i < MAX_DRAIN_FRAMES && actions_queued() && std::chrono::steady_clock::now() < until; ++i)
+    int shortest = ImGui::GetCurrentContext()->InputEventsQueue.Size, without_progress = 0;
+    for (int i = 0; i < MAX_DRAIN_FRAMES && actions_queued() && std::chrono::steady_clock::now() < until &&
+                    without_progress < MAX_DRAIN_FRAMES_WITHOUT_PROGRESS;
+         ++i) {
         draw_one_frame(window, cb, loop, false);
+        const int left = ImGui::GetCurrentContext()->InputEventsQueue.Size;
+        without_progress = left < shortest ? 0 : without_progress + 1;
+        shortest = std::min(shortest, left);
+    }
 }
 
 }  // namespace

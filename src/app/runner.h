@@ -25,7 +25,7 @@
 // modifiers held when it went down.
 //
 // Closing runs frames (not shown) until the queue is empty before on_exit,
-// so no key the window received is lost; a few seconds at most, so a close
+// so no key the window received is lost; bounded, so a close
 // never hangs.
 //
 // Only one window runs at a time. All functions below except run_window may

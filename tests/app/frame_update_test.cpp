@@ -89,15 +89,18 @@ TEST_F(FrameUpdate, SecondClickOnACardOpensTheViewer) {
         const char* name;
         float first_frame_of_note;  // how long after the click the note's first frame began
         float drawing_note;         // how long that frame took to draw
+        float next_frame;           // how long the frame after it took (0: none; its missing glyphs baked)
         float before_second_click;  // then, the time until the second press
         Pane pane;
     };
     const Case cases[] = {
-        {"quick frames", 1.0f / 60.0f, 0.0f, 0.05f, Pane::Preview},
-        {"a slow frame before the note", 1.5f, 0.0f, 0.05f, Pane::Preview},
-        {"a slow frame drawing the note", 1.0f / 60.0f, 1.2f, 0.05f, Pane::Preview},
-        {"a later click", 1.0f / 60.0f, 0.0f, 1.0f, Pane::Split},
-        {"a later click after a slow frame", 1.0f / 60.0f, 1.2f, 1.0f, Pane::Split},
+        {"quick frames", 1.0f / 60.0f, 0.0f, 0.0f, 0.05f, Pane::Preview},
+        {"a slow frame before the note", 1.5f, 0.0f, 0.0f, 0.05f, Pane::Preview},
+        {"a slow frame drawing the note", 1.0f / 60.0f, 1.2f, 0.0f, 0.05f, Pane::Preview},
+        {"a slow frame after the note's first", 1.0f / 60.0f, 0.01f, 1.2f, 0.05f, Pane::Preview},
+        {"a later click", 1.0f / 60.0f, 0.0f, 0.0f, 1.0f, Pane::Split},
+        {"a later click after a slow frame", 1.0f / 60.0f, 1.2f, 0.0f, 1.0f, Pane::Split},
+        {"a later click after slow frames", 1.0f / 60.0f, 1.2f, 1.2f, 1.0f, Pane::Split},
     };
     const std::filesystem::path file = f.workspace() / "a.md";
     const std::string bytes = test::read_file(file);
@@ -116,8 +119,15 @@ TEST_F(FrameUpdate, SecondClickOnACardOpensTheViewer) {
         ASSERT_EQ(app->pane, Pane::Split);
         ui.advance(c.first_frame_of_note);
         click_guard_frame_drawn(*app, c.drawing_note);  // as the window reports it
+        float busy = c.drawing_note;
+        if (c.next_frame > 0.0f) {
+            ui.delta_time = busy;
+            ui.frame();
+            click_guard_frame_drawn(*app, c.next_frame);
+            busy = c.next_frame;
+        }
         // The second press comes in the frame after.
-        ui.delta_time = c.drawing_note + c.before_second_click;
+        ui.delta_time = busy + c.before_second_click;
         ui.mouse_down();
         ui.delta_time = 1.0f / 60.0f;
         ui.mouse_up();

@@ -171,6 +171,38 @@ TEST(WindowRunner, KeysQueuedAtCloseReachFramesBeforeTheExitCallback) {
     }
 }
 
+// A long burst typed right before a close, on a busy machine where each
+// frame at close takes a few milliseconds: every character still reaches a
+// frame before the exit callback (ImGui takes one change of a key per frame,
+// so this is about a thousand frames).
+TEST(WindowRunner, ALongBurstQueuedAtCloseReachesFramesOnABusyMachine) {
+    using namespace std::chrono;
+    constexpr int CHARACTERS = 500;
+    int frames = 0, typed = 0, typed_at_exit = -1;
+    bool closing = false;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        typed += ImGui::GetIO().InputQueueCharacters.Size;
+        if (++frames == 3) {
+            for (int i = 0; i < CHARACTERS; ++i) {
+                ImGui::GetIO().AddKeyEvent(ImGuiKey_A, true);
+                ImGui::GetIO().AddInputCharacter('a');
+                ImGui::GetIO().AddKeyEvent(ImGuiKey_A, false);
+            }
+            closing = true;
+            request_close();
+        }
+        if (!closing) return;
+        const auto until = steady_clock::now() + milliseconds(6);
+        while (steady_clock::now() < until) {
+        }
+    };
+    cb.on_exit = [&] { typed_at_exit = typed; };
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(typed_at_exit, CHARACTERS) << frames << " frames";
+}
+
 // A key and a modifier change that reach the window together (a quick hand
 // lets Ctrl go right after N; keys queued behind a slow frame): the key is
 // seen with the modifiers held when it went down.
