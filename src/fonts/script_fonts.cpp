@@ -84,7 +84,9 @@ bool ShapeFace::serves(Script script) const {
 std::optional<char32_t> allocate_pua_block(char32_t& cursor, std::uint32_t glyph_count) {
     std::uint64_t width = (std::uint64_t{glyph_count} + 255) / 256 * 256;
     std::uint64_t start = cursor;
-    if (start <= PUA_BMP_END && start + width > PUA_BMP_END + 1) start = PUA_PLANE15_START;
+    // A block that would end past U+F8FF, or start there because the area
+    // is full, goes to plane 15: never onto the ordinary characters after it.
+    if (start <= PUA_BMP_END ? start + width > PUA_BMP_END + 1 : start < PUA_PLANE15_START) start = PUA_PLANE15_START;
     if (start < PUA_PLANE15_END + 1 && start + width >= PUA_PLANE15_END + 1) start = PUA_PLANE16_START;
     if (start + width > PUA_PLANE16_END) return std::nullopt;
     cursor = static_cast<char32_t>(start + width);

@@ -236,6 +236,34 @@ bool has_rtl_glyphs(std::string_view text) {
     return false;
 }
 
+bool is_shaped_glyph_code(char32_t c) {
+    if (c < PUA_BMP_START || (c > PUA_BMP_END && c < PUA_PLANE15_START)) return false;
+    ShapeFacesReader reader;
+    return std::any_of(reader.faces().begin(), reader.faces().end(), [&](const ShapeFace& f) { return f.owns(c); });
+}
+
+std::string without_shaped_glyph_codes(std::string_view text) {
+    // The private-use characters' UTF-8 forms lead with 0xEE, 0xEF (U+E000–
+    // U+FFFF) or 0xF3, 0xF4 (planes 15 and 16): other text is copied as is.
+    if (std::none_of(text.begin(), text.end(), [](char b) {
+            auto u = static_cast<unsigned char>(b);
+            return u == 0xEE || u == 0xEF || u == 0xF3 || u == 0xF4;
+        }))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t at = pos;
+        char32_t c = text::decode_next(text, pos);
+        if (is_shaped_glyph_code(c))
+            text::append_utf8(out, text::REPLACEMENT_CHARACTER);
+        else
+            out.append(text.substr(at, pos - at));
+    }
+    return out;
+}
+
 std::string strip_bidi_controls(std::string_view text) {
     std::string out;
     out.reserve(text.size());

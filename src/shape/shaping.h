@@ -33,6 +33,14 @@ bool starts_right_to_left(std::string_view text);
 // text that shape_text has already turned into glyphs.
 bool has_rtl_glyphs(std::string_view text);
 
+// True for a private-use character that a registered face uses for one of
+// its shaped glyphs. Such a character typed or pasted into a note (an icon
+// font's symbol, say) must never be drawn as that unrelated glyph.
+bool is_shaped_glyph_code(char32_t c);
+// Raw text ready for shape_text: every character is_shaped_glyph_code()
+// calls a shaped glyph becomes U+FFFD. Never give it shape_text's output.
+std::string without_shaped_glyph_codes(std::string_view text);
+
 // The text without bidi controls and invisible marks (U+202A–202E,
 // U+2066–2069, U+200B–200F, U+061C).
 std::string strip_bidi_controls(std::string_view text);

@@ -67,6 +67,30 @@ TEST(AllocatePuaBlock, FillsTheBasicPlanesAreaFirst) {
     EXPECT_EQ(cursor, char32_t{0xF0200});
 }
 
+TEST(AllocatePuaBlock, BlocksAfterAFilledBasicPlaneAreaGoToPlane15) {
+    // U+E000–U+F8FF is 25 blocks of 256: faces that fill it exactly leave
+    // the cursor on U+F900, the compatibility ideographs.
+    struct Case {
+        std::uint32_t first, next;
+        char32_t first_at, next_at;
+    };
+    const Case cases[] = {
+        {6400, 1, 0xE000, 0xF0000},
+        {6144, 256, 0xE000, 0xF800},
+        {6144, 300, 0xE000, 0xF0000},
+        {6399, 1, 0xE000, 0xF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.next);
+        char32_t cursor = PUA_BMP_START;
+        EXPECT_EQ(allocate_pua_block(cursor, c.first), c.first_at);
+        const std::optional<char32_t> next = allocate_pua_block(cursor, c.next);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(*next, c.next_at);
+        EXPECT_TRUE(*next + c.next - 1 <= PUA_BMP_END || *next >= PUA_PLANE15_START) << std::hex << unsigned(*next);
+    }
+}
+
 TEST(AllocatePuaBlock, LayoutAcrossPlanes) {
     char32_t cursor = PUA_PLANE15_START;
     EXPECT_EQ(allocate_pua_block(cursor, 3000), char32_t{0xF0000});
@@ -255,7 +279,11 @@ TEST(BuildScriptFonts, GroupsScriptsByFontAndPatchesShapedOnes) {
     EXPECT_EQ(arabic_hebrew.scripts, (std::vector<Script>{Script::Arabic, Script::Hebrew}));
     EXPECT_EQ(arabic_hebrew.pua_base, 0xE000u);
     EXPECT_EQ(arabic_hebrew.glyph_count, parse_face(dejavu, 0)->glyph_count);
-    EXPECT_EQ(thai.pua_base, 0xE000u + (arabic_hebrew.glyph_count + 255) / 256 * 256);
+    // Right after it while it fits below U+F900, else in plane 15 (DejaVu
+    // Sans alone fills U+E000–U+F8FF): never on the ordinary characters.
+    const char32_t after = 0xE000u + (arabic_hebrew.glyph_count + 255) / 256 * 256;
+    EXPECT_EQ(thai.pua_base, after + thai.glyph_count <= PUA_BMP_END + 1 ? after : PUA_PLANE15_START);
+    EXPECT_TRUE(thai.pua_base + thai.glyph_count <= PUA_BMP_END + 1 || thai.pua_base >= PUA_PLANE15_START);
     EXPECT_EQ(thai.scripts, (std::vector<Script>{Script::Thai}));
 
     // The bytes the GUI gets map the private-use block for FreeType too.

@@ -9,6 +9,7 @@
 #include "i18n/languages.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
+#include "i18n/unicode.h"
 #include "shape_fixtures.h"
 
 namespace bw {
@@ -35,11 +36,62 @@ protected:
                 make_test_face("truetype/noto/NotoSansDevanagari-Regular.ttf", {Script::Devanagari}, cursor));
             register_shape_face(arabic_->face);
             register_shape_face(devanagari_->face);
+            // One face in the Basic Multilingual Plane's private-use area,
+            // where icon fonts keep their symbols too.
+            char32_t bmp = PUA_BMP_START;
+            thai_ = new TestFace(make_test_face("truetype/noto/NotoSansThai-Regular.ttf", {Script::Thai}, bmp));
+            register_shape_face(thai_->face);
         });
     }
     static inline TestFace* arabic_ = nullptr;
     static inline TestFace* devanagari_ = nullptr;
+    static inline TestFace* thai_ = nullptr;
 };
+
+std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) text::append_utf8(out, c);
+    return out;
+}
+
+TEST_F(Registered, RawPrivateUseCharactersNeverDrawAsShapedGlyphs) {
+    const ShapeFace& thai = thai_->face;
+    const ShapeFace& arabic = arabic_->face;
+    ASSERT_EQ(thai.pua_base, PUA_BMP_START);
+    ASSERT_LT(thai.pua_base + thai.glyph_count, PUA_BMP_END);
+    const char32_t first = thai.pua_base, last = thai.pua_base + thai.glyph_count - 1;
+    const char32_t past = last + 1, in_arabic = arabic.pua_base + 5, before = PUA_BMP_START - 1;
+    const char32_t R = text::REPLACEMENT_CHARACTER;
+    struct Case {
+        std::u32string raw, shown;
+    };
+    const Case cases[] = {
+        {U"", U""},
+        {U"plain text, ünïcode, 日本語", U"plain text, ünïcode, 日本語"},
+        {{first}, {R}},
+        {{last}, {R}},
+        {{U'a', past, U'b'}, {U'a', past, U'b'}},  // past the face's block
+        {{PUA_BMP_END, U' ', before}, {PUA_BMP_END, U' ', before}},  // no face's glyph
+        {{U'x', in_arabic, U'y'}, {U'x', R, U'y'}},  // plane 15
+        {{0xFFFFD, 0x10FFFD}, {0xFFFFD, 0x10FFFD}},
+        {{first, U'\n', last}, {R, U'\n', R}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(utf8(c.raw));
+        EXPECT_EQ(without_shaped_glyph_codes(utf8(c.raw)), utf8(c.shown));
+    }
+    const std::pair<char32_t, bool> codes[] = {
+        {U'A', false}, {before, false}, {first, true}, {last, true},
+        {past, false}, {PUA_BMP_END, false}, {arabic.pua_base, true}, {PUA_PLANE16_END, false},
+    };
+    for (auto [code, shaped] : codes) EXPECT_EQ(is_shaped_glyph_code(code), shaped) << std::hex << unsigned(code);
+    // Masked first, then shaped: the note's own icon stays a replacement
+    // box while the Thai word beside it is drawn with the face's glyphs.
+    const std::string word = shape_text("สวัสดี", false);
+    std::size_t pos = 0;
+    ASSERT_TRUE(thai.owns(text::decode_next(word, pos)));
+    EXPECT_EQ(shape_text(without_shaped_glyph_codes("สวัสดี" + utf8({last})), false), word + utf8({R}));
+}
 
 TEST_F(Registered, ShapeTextUsesTheRegistry) {
     std::string word = reference_shaping(*arabic_, "مرحبا", true);

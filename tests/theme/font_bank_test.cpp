@@ -209,6 +209,23 @@ TEST_F(FontBankTest, TextWantedAheadIsBakedShapedAtTheNextUpdate) {
     EXPECT_FALSE(frame_at(0.2));
 }
 
+TEST_F(FontBankTest, CharactersWantedAheadRightAfterARebuildAreBakedAtOnce) {
+    // A note opened just after another one rebuilt the atlas: its own
+    // characters, not only its shaped glyphs, are there in its first frame.
+    ASSERT_TRUE(frame_at(0.0));
+    const std::string note = "日記: 鬱蒼とした森の龍 Ωμέγα";
+    ImFont* body = bank().text_style(TextStyle::Body).font;
+    ASSERT_EQ(body->FindGlyphNoFallback(static_cast<ImWchar>(U'鬱')), nullptr) << "baked before it was wanted";
+    bank().want_ahead(FontFamily::Proportional, note);
+    ASSERT_EQ(bank().rebuild_due_in(0.05), 0.0);
+    ASSERT_TRUE(frame_at(0.05)) << "waited for the rebuild interval";
+    body = bank().text_style(TextStyle::Body).font;
+    for (char32_t c : code_points(note))
+        if (!bank().known_absent(FontFamily::Proportional, c))
+            EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+    EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(U'鬱')), nullptr);
+}
+
 TEST_F(FontBankTest, ShapedGlyphsComeFromTheirScriptFontNotFromAnEarlierFont) {
     // The embedded fonts map private-use characters of their own: DejaVu
     // Sans U+EF00–U+EF19, U+F000–U+F003, U+F400–U+F441, Symbola a few in

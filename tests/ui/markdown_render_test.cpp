@@ -11,6 +11,8 @@
 #include "../theme/font_fixture.h"
 #include "fonts/install/font_bank.h"
 #include "fonts/install/font_install.h"
+#include "fonts/script_fonts.h"
+#include "i18n/unicode.h"
 #include "markdown/block_parser.h"
 #include "support/ui_harness.h"
 #include "theme/apply_theme.h"
@@ -185,6 +187,30 @@ TEST_F(MarkdownRender, EveryBlockKindDraws) {
 
 // Myanmar syllables stack marks above and below the letters: its wrapped
 // lines stand further apart than Latin ones, which keep their close pitch.
+TEST_F(MarkdownRender, PrivateUseCharactersOfShapedGlyphsShowAsReplacement) {
+    // A note's own private-use character (an icon font's symbol) where a
+    // shaping face keeps a glyph: the viewer shows a replacement box, in a
+    // heading, a paragraph and beside shaped text alike.
+    script_fonts_once(test::test_fonts());
+    char32_t owned = 0;
+    {
+        ShapeFacesReader reader;
+        ASSERT_FALSE(reader.faces().empty());
+        owned = reader.faces().front().pua_base + 1;
+    }
+    std::string icon;
+    text::append_utf8(icon, owned);
+    std::string replacement;
+    text::append_utf8(replacement, text::REPLACEMENT_CHARACTER);
+    show("# Title " + icon + "\n\nicon " + icon + " here\n\nหน้า " + icon + "\n");
+    int replaced = 0;
+    for (const test::DrawnText& t : ui.drawn_texts()) {
+        EXPECT_EQ(t.text.find(icon), std::string::npos) << t.text;
+        if (t.text.find(replacement) != std::string::npos) ++replaced;
+    }
+    EXPECT_GE(replaced, 3);
+}
+
 TEST_F(MarkdownRender, MyanmarLinesLeaveRoomForStackedMarks) {
     struct Case {
         const char* word;

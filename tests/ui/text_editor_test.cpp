@@ -8,6 +8,8 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "../theme/font_fixture.h"
+#include "fonts/script_fonts.h"
 #include "i18n/unicode.h"
 #include "support/ui_harness.h"
 #include "ui/widgets/text_editor.h"
@@ -330,6 +332,31 @@ TEST_F(TextEditorWidget, ReadOnlyAllowsSelectingAndCopyingOnly) {
     ui.press(ImGuiKey_Tab);
     EXPECT_EQ(text(), "fixed!");
     EXPECT_TRUE(commands.empty());
+}
+
+// An icon font's symbol typed or pasted into a note may share its code point
+// with a glyph of a shaping face: it is drawn as the missing-glyph box, never
+// as that unrelated glyph, and the note keeps the character.
+TEST_F(TextEditorWidget, PrivateUseCharactersOfShapedGlyphsDrawAsTheFallback) {
+    script_fonts_once(test::test_fonts());
+    char32_t owned = 0;
+    {
+        ShapeFacesReader reader;
+        ASSERT_FALSE(reader.faces().empty());
+        owned = reader.faces().front().pua_base + 1;
+    }
+    ASSERT_GE(owned, PUA_BMP_START);
+    ASSERT_LE(owned, PUA_BMP_END);
+    std::string raw = "icon ";
+    text::append_utf8(raw, owned);
+    raw += " end";
+    load(raw);
+    ui.frame();
+    std::string shown = "icon ";
+    text::append_utf8(shown, ImGui::GetFont()->FallbackChar);
+    shown += " end";
+    EXPECT_EQ(shown_lines(), std::vector<std::string>{shown});
+    EXPECT_EQ(text(), raw);
 }
 
 TEST_F(TextEditorWidget, PlaceholderWhileEmpty) {

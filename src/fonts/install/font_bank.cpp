@@ -412,18 +412,18 @@ void FontBank::want_ahead(FontFamily which, std::string_view text) {
     // Shaping a whole long note would delay its opening: the first screenful
     // is what must not show gaps; later lines are baked as they are drawn.
     constexpr std::size_t AHEAD_BYTES = 16 * 1024;
-    want_text(which, text);
     std::string_view start = text.substr(0, std::min(text.size(), AHEAD_BYTES));
     if (start.size() < text.size()) {
         const std::size_t line_end = start.rfind('\n');
         if (line_end != std::string_view::npos) start = start.substr(0, line_end);
     }
-    if (!needs_shaping(start)) return;
-    // Shaped glyphs missing from the atlas are drawn as gaps, not as a
-    // marker the eye can place: these are baked without waiting.
+    // Baked without waiting, so the first frame that draws the note has
+    // every glyph: a character still missing would show as the marker, a
+    // shaped glyph as a gap.
     const bool before = glyphs_wanted_;
     glyphs_wanted_ = false;
-    want_text(which, shape_text(start, false));
+    want_text(which, text);
+    if (needs_shaping(start)) want_text(which, shape_text(start, false));
     if (glyphs_wanted_) wanted_now_ = true;
     glyphs_wanted_ = glyphs_wanted_ || before;
 }

@@ -113,7 +113,7 @@ float note_card(App& app, std::size_t index, float width, CachedCard& cached) {
     const Note& note = app.notes[index];
     const Palette& p = app.palette;
     if (!cached.texts_ready) {
-        cached.preview = card_preview_text(note.title, note.body);
+        cached.preview = without_shaped_glyph_codes(card_preview_text(note.title, note.body));
         cached.date = card_date_text(note.modified);
         cached.texts_ready = true;
     }
@@ -147,11 +147,11 @@ float note_card(App& app, std::size_t index, float width, CachedCard& cached) {
             constexpr float BADGE = 20.0f;
             {
                 ContentRight narrow(left + cw - BADGE - 6.0f);
-                paragraph_label(note.title, p.text, true, TITLE_SIZE);
+                paragraph_label(without_shaped_glyph_codes(note.title), p.text, true, TITLE_SIZE);
             }
             pin_badge(p, ImVec2(left + cw - BADGE, top), BADGE);
         } else {
-            paragraph_label(note.title, p.text, true, TITLE_SIZE);
+            paragraph_label(without_shaped_glyph_codes(note.title), p.text, true, TITLE_SIZE);
         }
         if (!cached.preview.empty()) {
             ImGui::Dummy(ImVec2(0, 5));

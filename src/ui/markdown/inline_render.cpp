@@ -18,7 +18,10 @@ namespace {
 
 ImU32 code_color(const Palette& p) { return p.dark ? IM_COL32(0xf2, 0x8b, 0x82, 255) : IM_COL32(0xc7, 0x25, 0x4e, 255); }
 
-std::string display(std::string_view text) { return needs_shaping(text) ? shape_text(text, false) : std::string(text); }
+std::string display(std::string_view text) {
+    std::string raw = without_shaped_glyph_codes(text);
+    return needs_shaping(raw) ? shape_text(raw, false) : raw;
+}
 
 std::string link_label(const Span& span) {
     std::string label = spans_plain_text(span.children);

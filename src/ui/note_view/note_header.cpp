@@ -33,7 +33,7 @@ void note_title_block(App& app) {
     ImGui::BeginGroup();
     const ImVec2 title_pos = ImGui::GetCursorScreenPos();
     // Drawn in display form like every other label; the stored title stays raw.
-    const ImVec2 title_size = line_label(shape_text(note.title, false), p.text, header_title_size(app), true);
+    const ImVec2 title_size = line_label(shape_text(without_shaped_glyph_codes(note.title), false), p.text, header_title_size(app), true);
     const ImVec2 after_title = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(title_pos);
     const std::string title_label = note.title + "###bw-note-title";

@@ -114,7 +114,7 @@ void hit_title_row(const Note& note, const SearchHit& hit, const Palette& p) {
         runs.push_back(FlowRun{std::move(text), flow_style(FontFamily::Proportional, size, im_color(color), strong), true});
     };
     add("📄", 12.0f, p.muted, false);
-    add(shape_text(note.title, false), 14.5f, p.text, true);
+    add(shape_text(without_shaped_glyph_codes(note.title), false), 14.5f, p.text, true);
     add(shape_text(note.rel_path, false), 11.0f, p.muted, false);
     if (hit.hits > 0)
         add(tr_fmt("本文 {count} 件", "{count} in text", {{"count", std::to_string(hit.hits)}}), 10.5f, p.muted, false);

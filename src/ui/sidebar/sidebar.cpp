@@ -197,7 +197,7 @@ void folder_note_rows(const App& app, std::string_view key, int depth, std::vect
             pin_badge(p, ImVec2(max.x - 8.0f - BADGE, mid - BADGE * 0.5f), BADGE);
             reserve = BADGE + 12.0f;
         }
-        const std::string title = shape_text(note.title, false);
+        const std::string title = shape_text(without_shaped_glyph_codes(note.title), false);
         row_text(title, starts_right_to_left(note.title), x + 19.0f, mid,
                  std::max(max.x - (x + 19.0f) - reserve, 20.0f), 13.0f, p.text);
         item_hover_text(title);

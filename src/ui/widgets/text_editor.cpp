@@ -6,6 +6,7 @@
 #include "bw_item_hooks.h"
 #include "i18n/unicode.h"
 #include "imgui_internal.h"
+#include "shape/shaping.h"
 
 namespace bw {
 
@@ -15,7 +16,7 @@ float font_advance(const void* ctx, char32_t c) {
     const auto* m = static_cast<const EditorFontMeasure*>(ctx);
     if (c == '\r') return 0;  // the CR of a CRLF line end stays invisible
     if (c < 0x20 ? c != '\t' : c == 0x7F) return m->control_advance;
-    if (c > IM_UNICODE_CODEPOINT_MAX) return m->control_advance;
+    if (c > IM_UNICODE_CODEPOINT_MAX || is_shaped_glyph_code(c)) return m->control_advance;
     return m->font->GetCharAdvance(static_cast<ImWchar>(c)) * m->scale;
 }
 
@@ -27,9 +28,10 @@ void ensure_init(TextEditorState& st) {
     st.core.advance = {&font_advance, &st.measure};  // the state may have moved
 }
 
-// The text of one visual line as the font draws it: control characters
-// become the fallback glyph (their measured width), invalid bytes U+FFFD,
-// and a carriage return (zero width) is left out.
+// The text of one visual line as the font draws it: control characters and
+// the shaper's private-use glyph characters become the fallback glyph (their
+// measured width), invalid bytes U+FFFD, and a carriage return (zero width)
+// is left out.
 void drawable_text(std::string_view bytes, const ImFont* font, std::string& out) {
     out.clear();
     std::size_t pos = 0;
@@ -41,7 +43,10 @@ void drawable_text(std::string_view bytes, const ImFont* font, std::string& out)
             c = text::decode_next(bytes, pos);
         }
         if (c == '\r') continue;
-        if ((c < 0x20 && c != '\t') || c == 0x7F || c > IM_UNICODE_CODEPOINT_MAX) c = font->FallbackChar;
+        // A private-use character the shaper draws a glyph with would show
+        // as that unrelated glyph.
+        if ((c < 0x20 && c != '\t') || c == 0x7F || c > IM_UNICODE_CODEPOINT_MAX || is_shaped_glyph_code(c))
+            c = font->FallbackChar;
         if (c < 0x80) {
             out.push_back(static_cast<char>(c));
         } else {
