@@ -302,6 +302,15 @@ bool imgui_settling() {
         // A window sizing itself (a popup or tooltip's first frame is hidden).
         if (w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0) return true;
         if (w->ScrollTarget.x != FLT_MAX || w->ScrollTarget.y != FLT_MAX) return true;
+        // A child that fits its contents takes the size they had in the frame
+        // before: when they changed (a note's header filled in), the next
+        // frame draws it at its new size.
+        if (w->ChildFlags & (ImGuiChildFlags_AutoResizeX | ImGuiChildFlags_AutoResizeY)) {
+            const ImVec2 now(IM_TRUNC(ImMax(w->DC.CursorMaxPos.x, w->DC.IdealMaxPos.x) - w->DC.CursorStartPos.x),
+                             IM_TRUNC(ImMax(w->DC.CursorMaxPos.y, w->DC.IdealMaxPos.y) - w->DC.CursorStartPos.y));
+            if ((w->ChildFlags & ImGuiChildFlags_AutoResizeX) && now.x != w->ContentSizeIdeal.x) return true;
+            if ((w->ChildFlags & ImGuiChildFlags_AutoResizeY) && now.y != w->ContentSizeIdeal.y) return true;
+        }
     }
     return false;
 }

@@ -140,6 +140,55 @@ TEST(WindowRunner, DelayedRepaintWakesTheIdleLoop) {
     EXPECT_EQ(delayed_frames, 1);
 }
 
+// A child that fits its contents is drawn at their new size without input
+// when they grow: one repaint adds lines, and the loop itself draws the
+// frame that sizes the child to them.
+TEST(WindowRunner, AChildFittingItsContentsSettlesWithoutInput) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int frames = 0, grown_at = -1;
+    float child_h = 0, content_h = 0;
+    bool settled = false;
+    RunnerCallbacks cb;
+    cb.frame = [&] {
+        std::lock_guard lock(mutex);
+        ++frames;
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(400, 400));
+        ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::BeginChild("fits", ImVec2(300, 0), ImGuiChildFlags_AutoResizeY);
+        const int lines = grown_at >= 0 ? 8 : 1;
+        for (int i = 0; i < lines; ++i) ImGui::TextUnformatted("line");
+        content_h = lines * ImGui::GetTextLineHeight();
+        child_h = ImGui::GetWindowHeight();
+        ImGui::EndChild();
+        ImGui::End();
+        if (frames == 3 && grown_at < 0) {
+            grown_at = frames;
+            request_repaint_after(std::chrono::milliseconds(20));
+        }
+        if (grown_at >= 0 && frames > grown_at && child_h >= content_h) {
+            settled = true;
+            request_close();
+        }
+        cv.notify_all();
+    };
+    // Without the settling frame the loop sleeps; the watchdog then closes it.
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return settled; })) request_close();
+    });
+    auto result = run_window(WindowOptions{}, std::move(cb));
+    {
+        std::lock_guard lock(mutex);
+        settled = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_GE(child_h, content_h) << "frames: " << frames;
+}
+
 // ImGui hands a key's presses to frames one at a time. Presses still queued
 // when the window is told to close reach frames before the exit callback,
 // whichever way the close comes.
