@@ -66,6 +66,30 @@ struct AssistantPanel : ::testing::Test {
         auto n = read_note(f.workspace(), f.workspace() / rel);
         return n ? n->body : "<unreadable>";
     }
+    // An answer of 3000 headed sections, about 200 KB.
+    static std::string long_answer() {
+        std::string bulk;
+        for (int n = 0; n < 3000; ++n)
+            bulk += "## Part " + std::to_string(10000 + n) + "\n\nWords with **bold** and `code`.\n\n- item\n\n";
+        return bulk;
+    }
+    // Frames until the view has nothing more to lay out (or 40), each within
+    // a frame's share; `first_may_be_idle` lets the first frame lay out nothing.
+    struct LaidOut {
+        std::size_t total = 0;
+        int frames = 0;
+    };
+    LaidOut lay_out_until_done(bool first_may_be_idle) {
+        LaidOut r;
+        for (; r.frames < 40; ++r.frames) {
+            ui.frame();
+            const std::size_t bytes = assistant_view_work().laid_out_bytes;
+            EXPECT_LE(bytes, ANSWER_LAYOUT_BUDGET + 1024) << r.frames;
+            r.total += bytes;
+            if (bytes == 0 && !(first_may_be_idle && r.frames == 0)) break;
+        }
+        return r;
+    }
 };
 
 TEST_F(AssistantPanel, WithoutANoteRunIsOffAndTheTargetBoxSaysSo) {
@@ -221,9 +245,7 @@ TEST_F(AssistantPanel, ALongAnswerCostsAFrameOnlyItsEndAndWhatIsInView) {
 // is laid out over a few frames from the top, in either view, instead of
 // holding one frame for all of it.
 TEST_F(AssistantPanel, AWholeLongAnswerIsLaidOutOverAFewFrames) {
-    std::string bulk;
-    for (int n = 0; n < 3000; ++n)
-        bulk += "## Part " + std::to_string(10000 + n) + "\n\nWords with **bold** and `code`.\n\n- item\n\n";
+    const std::string bulk = long_answer();
     open("plan.md");
     for (const bool raw : {false, true}) {
         SCOPED_TRACE(raw ? "raw" : "rendered");
@@ -233,17 +255,9 @@ TEST_F(AssistantPanel, AWholeLongAnswerIsLaidOutOverAFewFrames) {
         if (raw) ASSERT_TRUE(ui.click("Raw###bw-assistant-view"));
         send(AiEvent::whole_text(bulk));
         send(AiEvent::done("end_turn"));
-        std::size_t total = 0;
-        int frames = 0;
-        for (; frames < 40; ++frames) {
-            ui.frame();
-            const std::size_t bytes = assistant_view_work().laid_out_bytes;
-            EXPECT_LE(bytes, ANSWER_LAYOUT_BUDGET + 1024) << frames;
-            total += bytes;
-            if (bytes == 0) break;
-        }
-        EXPECT_GE(frames, 3);  // 200 KB: more than one frame's share
-        EXPECT_GE(total, bulk.size() - 1024) << "all of it was laid out in the end";
+        const LaidOut laid = lay_out_until_done(false);
+        EXPECT_GE(laid.frames, 3);  // 200 KB: more than one frame's share
+        EXPECT_GE(laid.total, bulk.size() - 1024) << "all of it was laid out in the end";
         EXPECT_TRUE(ui.saw_text("Part 10000"));  // the top, in view
     }
 }
@@ -252,24 +266,13 @@ TEST_F(AssistantPanel, AWholeLongAnswerIsLaidOutOverAFewFrames) {
 // frame) adds a long piece to an answer already shown: that piece too is
 // laid out over a few frames, not in one.
 TEST_F(AssistantPanel, ALongPieceAddedToAShownAnswerIsLaidOutOverAFewFrames) {
-    std::string bulk;
-    for (int n = 0; n < 3000; ++n)
-        bulk += "## Part " + std::to_string(10000 + n) + "\n\nWords with **bold** and `code`.\n\n- item\n\n";
+    const std::string bulk = long_answer();
     open("plan.md");
     ASSERT_TRUE(ui.click("###bw-assistant-run"));
     send(AiEvent::text_delta("# One\n\n# Two\n\n# Three\n\n# Four\n\n"));
     settle();
     send(AiEvent::text_delta(bulk));
-    std::size_t total = 0;
-    int frames = 0;
-    for (; frames < 40; ++frames) {
-        ui.frame();
-        const std::size_t bytes = assistant_view_work().laid_out_bytes;
-        EXPECT_LE(bytes, ANSWER_LAYOUT_BUDGET + 1024) << frames;
-        total += bytes;
-        if (frames > 0 && bytes == 0) break;
-    }
-    EXPECT_GE(total, bulk.size() - 1024) << "all of it was laid out in the end";
+    EXPECT_GE(lay_out_until_done(true).total, bulk.size() - 1024) << "all of it was laid out in the end";
     EXPECT_TRUE(ui.saw_text("Part 12999"));  // the end, kept in view while the answer runs
 }
 
