@@ -219,11 +219,10 @@ struct App {
         bool button_held = false;  // the button was still down then
         std::optional<Action> on_double_click;  // what finishing the double-click means
         float click_x = 0.0f, click_y = 0.0f;  // where the sequence's first click was
-        // ImGui time when the new screen reached the display (the end of its
-        // first frame): slow frames up to then (fonts baked for the note)
-        // must not use up the double-click time.
+        // ImGui time the double-click time runs from: the new screen's first
+        // frame, moved on by the working time of every frame since, so slow
+        // frames (fonts baked for the note) do not use it up.
         std::optional<double> shown_at;
-        bool drawn = false;  // shown_at holds the end of that frame
     };
     std::optional<ClickGuard> click_guard;
     Pane pane = Pane::Split;
