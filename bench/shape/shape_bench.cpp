@@ -24,7 +24,7 @@ void register_arabic_once() {
         if (!face) return;
         auto patched = patch_cmap(*bytes, 0, PUA_PLANE15_START, face->glyph_count);
         if (!patched) return;
-        auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*patched));
+        auto shared = std::make_shared<const ReadOnlyBytes>(ReadOnlyBytes::copy_of(std::move(*patched)));
         if (auto sf = make_shape_face(shared, 0, {Script::Arabic}, PUA_PLANE15_START, face->glyph_count)) {
             register_shape_face(std::move(*sf));
         }

@@ -35,7 +35,7 @@ bool is_collection_path(const fs::path& path) {
 // The face of a collection whose name is the wanted one (else starts with
 // it); nothing when the file cannot be read or no face qualifies.
 std::optional<std::uint32_t> select_face(const fs::path& path, std::string_view face_name) {
-    auto bytes = read_font_file(path);
+    SharedFontBytes bytes = load_font_file(path);
     if (!bytes) return std::nullopt;
     std::string wanted = normalize_font_key(face_name);
     auto offsets = face_directory_offsets(*bytes);
@@ -187,7 +187,7 @@ std::optional<FontFile> find_font_covering(const InstalledFonts& map, std::span<
     for (const auto& candidate : candidates) {
         auto font = match_installed_font(map, candidate);
         if (!font) continue;
-        auto bytes = read_font_file(font->path);
+        SharedFontBytes bytes = load_font_file(font->path);
         if (!bytes) continue;
         auto face = parse_face(*bytes, font->face_index);
         if (face && face_has_glyph(*face, sample)) return font;

@@ -1,9 +1,5 @@
 #include "fonts/opentype.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -180,30 +176,15 @@ std::vector<std::uint64_t> unicode_subtables(const OpenTypeFace& face) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path) {
-    // Non-blocking: a FIFO named like a font would otherwise hang the open
-    // until some writer appears. Only regular files are read.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return bytes;
+    std::optional<ReadOnlyBytes> file = load_read_only(path);
+    if (!file) return std::nullopt;
+    return std::vector<std::uint8_t>(file->bytes().begin(), file->bytes().end());
+}
+
+SharedFontBytes load_font_file(const std::filesystem::path& path) {
+    std::optional<ReadOnlyBytes> file = load_read_only(path);
+    if (!file) return nullptr;
+    return std::make_shared<const ReadOnlyBytes>(std::move(*file));
 }
 
 std::optional<std::vector<std::uint32_t>> face_directory_offsets(FontBytes bytes) {

@@ -6,11 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/read_only_bytes.h"
 
 namespace bw {
 
@@ -18,6 +21,13 @@ using FontBytes = std::span<const std::uint8_t>;
 
 // The whole file; nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path);
+
+// Font bytes shared between the GUI, the shaper and the font lists, never
+// written to: a system font file is mapped, so only the pages read cost
+// memory (see load_read_only for which files are read instead).
+using SharedFontBytes = std::shared_ptr<const ReadOnlyBytes>;
+// The file's bytes as above; nothing when it cannot be read.
+SharedFontBytes load_font_file(const std::filesystem::path& path);
 
 // Faces read from a collection header at most (more are ignored).
 inline constexpr std::uint32_t MAX_COLLECTION_FACES = 64;

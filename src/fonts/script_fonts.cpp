@@ -220,9 +220,8 @@ std::vector<ScriptFont> build_script_fonts(const InstalledFonts& fonts) {
     std::vector<ScriptFont> out;
     char32_t cursor = PUA_BMP_START;
     for (const auto& group : groups) {
-        auto read = read_font_file(group.file.path);
-        if (!read) continue;
-        auto original = std::make_shared<const std::vector<std::uint8_t>>(std::move(*read));
+        SharedFontBytes original = load_font_file(group.file.path);
+        if (!original) continue;
         ScriptFont plain{group.scripts, group.file.path, original, group.file.face_index};
 
         std::vector<Script> shaped;
@@ -244,7 +243,7 @@ std::vector<ScriptFont> build_script_fonts(const InstalledFonts& fonts) {
             out.push_back(std::move(plain));
             continue;
         }
-        auto patched = std::make_shared<const std::vector<std::uint8_t>>(std::move(*patched_bytes));
+        auto patched = std::make_shared<const ReadOnlyBytes>(ReadOnlyBytes::copy_of(std::move(*patched_bytes)));
         auto shape_face = make_shape_face(patched, group.file.face_index, shaped, *base, face->glyph_count);
         auto check = parse_face(*patched, group.file.face_index);
         bool maps = is_scalar_value(std::uint64_t{*base} + 1) && check && face_has_glyph(*check, *base + 1);

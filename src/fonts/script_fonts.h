@@ -21,16 +21,13 @@
 
 namespace bw {
 
-// Font bytes shared between the GUI, the shaper and the font lists; the
-// script fonts' bytes live until the process ends.
-using SharedFontBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
-
 // One fallback font group: a file and face found for one or more of the
 // scripts Arabic..Ethiopic.
 struct ScriptFont {
     std::vector<Script> scripts;  // in Script order
     std::filesystem::path path;
-    SharedFontBytes bytes;        // the patched copy when it has a ShapeFace
+    SharedFontBytes bytes;        // the patched copy when it has a ShapeFace; lives
+                                  // until the process ends
     std::uint32_t face_index = 0;
 };
 

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // FreeType as ImGui's font builder uses it: the Unicode charmap it selects.
 class FreeTypeFace {
 public:
-    FreeTypeFace(const std::vector<std::uint8_t>& bytes, std::uint32_t index) {
+    FreeTypeFace(std::span<const std::uint8_t> bytes, std::uint32_t index) {
         FT_Init_FreeType(&lib_);
         ok_ = FT_New_Memory_Face(lib_, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &face_) == 0 &&
               FT_Select_Charmap(face_, FT_ENCODING_UNICODE) == 0;
@@ -32,6 +32,11 @@ private:
     FT_Face face_ = nullptr;
     bool ok_ = false;
 };
+
+std::vector<std::uint8_t> copy_of(const SharedFontBytes& bytes) {
+    const std::span<const std::uint8_t> view = bytes->bytes();
+    return {view.begin(), view.end()};
+}
 
 std::vector<std::uint32_t> harfbuzz_glyphs(const std::vector<std::uint8_t>& bytes, std::uint32_t index,
                                            std::string_view text) {
@@ -270,7 +275,7 @@ TEST(BuildScriptFonts, GroupsScriptsByFontAndPatchesShapedOnes) {
     auto dejavu = read_all(system_font("truetype/dejavu/DejaVuSans.ttf"));
     auto ethiopic = read_all(system_font("truetype/noto/NotoSansEthiopic-Regular.ttf"));
     EXPECT_GT(fonts[0].bytes->size(), dejavu.size()) << "patched copy";
-    EXPECT_EQ(*fonts[2].bytes, ethiopic) << "Ethiopic is never shaped: the file's own bytes";
+    EXPECT_EQ(copy_of(fonts[2].bytes), ethiopic) << "Ethiopic is never shaped: the file's own bytes";
 
     ShapeFacesReader reader;
     ASSERT_EQ(reader.faces().size(), faces_before + 2);
@@ -313,9 +318,9 @@ TEST(BuildScriptFonts, FailedCheckAndUnshapedScriptsInAGroup) {
     auto fonts = build_script_fonts(scan_font_dirs(dirs));
     ASSERT_EQ(fonts.size(), 2u);
     EXPECT_EQ(fonts[0].scripts, (std::vector<Script>{Script::Bengali}));
-    EXPECT_EQ(*fonts[0].bytes, one_glyph);
+    EXPECT_EQ(copy_of(fonts[0].bytes), one_glyph);
     EXPECT_EQ(fonts[1].scripts, (std::vector<Script>{Script::Thai, Script::Ethiopic}));
-    EXPECT_NE(*fonts[1].bytes, thai_ethiopic) << "patched for Thai";
+    EXPECT_NE(copy_of(fonts[1].bytes), thai_ethiopic) << "patched for Thai";
 
     ShapeFacesReader reader;
     ASSERT_EQ(reader.faces().size(), faces_before + 1);

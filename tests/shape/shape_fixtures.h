@@ -29,7 +29,7 @@ inline TestFace make_test_face(std::string_view font, std::vector<Script> script
     auto base = allocate_pua_block(cursor, face->glyph_count);
     auto patched = patch_cmap(out.original, 0, *base, face->glyph_count);
     EXPECT_TRUE(patched) << font;
-    auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*patched));
+    auto shared = std::make_shared<const ReadOnlyBytes>(ReadOnlyBytes::copy_of(std::move(*patched)));
     auto shape_face = make_shape_face(shared, 0, std::move(scripts), *base, face->glyph_count);
     EXPECT_TRUE(shape_face) << font;
     if (shape_face) out.face = std::move(*shape_face);

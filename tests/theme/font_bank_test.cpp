@@ -394,7 +394,7 @@ TEST_F(FontBankTest, FaceTheRasterizerCantLoadIsLeftOutOfTheAtlas) {
     FontDefinitions defs = default_font_definitions();
     const std::string junk = "this is not a font file";
     defs.font_data.insert_or_assign(
-        "broken", FontData{std::make_shared<const std::vector<std::uint8_t>>(junk.begin(), junk.end()), 0});
+        "broken", FontData{std::make_shared<const ReadOnlyBytes>(ReadOnlyBytes::copy_of({junk.begin(), junk.end()})), 0});
     defs.proportional.insert(defs.proportional.begin(), "broken");
     defs.monospace.push_back("broken");
     bank().set_definitions(std::move(defs), Script::Latin);

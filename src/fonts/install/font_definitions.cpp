@@ -12,14 +12,14 @@ namespace bw {
 namespace {
 
 SharedFontBytes embedded_font(const unsigned char* begin, const unsigned char* end) {
-    const auto bytes = embedded_bytes(begin, end);
-    return std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    // Read where they lie in the executable's read-only data: no copy.
+    return std::make_shared<const ReadOnlyBytes>(ReadOnlyBytes::view_of(embedded_bytes(begin, end)));
 }
 
 }  // namespace
 
 FontDefinitions default_font_definitions() {
-    // Copied out of the executable once; every installation shares them.
+    // Every installation shares them.
     static const SharedFontBytes sans = embedded_font(bw_font_dejavu_sans, bw_font_dejavu_sans_end);
     static const SharedFontBytes symbols = embedded_font(bw_font_symbola, bw_font_symbola_end);
     static const SharedFontBytes mono = embedded_font(bw_font_hack, bw_font_hack_end);

@@ -18,9 +18,7 @@ public:
     SharedFontBytes get(const std::filesystem::path& path) {
         auto it = files_.find(path);
         if (it != files_.end()) return it->second;
-        SharedFontBytes bytes;
-        if (std::optional<std::vector<std::uint8_t>> data = read_font_file(path))
-            bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(*data));
+        SharedFontBytes bytes = load_font_file(path);
         files_.emplace(path, bytes);
         return bytes;
     }
