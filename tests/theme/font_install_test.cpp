@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -98,6 +99,24 @@ TEST(InstallFont, ProbesCjkScriptsInOrderAndSkipsWhatCantBeRead) {
     FontDefinitions defs;
     std::vector<Script> covered;
     EXPECT_FALSE(install_font(covered, defs, "ui", std::nullopt));
+}
+
+TEST(InstallFont, FontBytesAreNotCopiedOntoTheHeap) {
+    // A CJK collection is 20 MB: a copy of it was most of the heap of an
+    // empty start. System font files are mapped, the program's own fonts
+    // read where they lie in the executable.
+    auto heap_in_use = [] { return mallinfo2().uordblks; };
+    constexpr std::size_t MOST = 1 << 20;
+    const std::size_t before = heap_in_use();
+    const FontDefinitions own = default_font_definitions();
+    EXPECT_LT(heap_in_use() - before, MOST) << "the program's own fonts (4 MB)";
+
+    FontDefinitions defs;
+    std::vector<Script> covered;
+    const std::size_t before_cjk = heap_in_use();
+    ASSERT_TRUE(install_font(covered, defs, "cjk", FontFile{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0}));
+    EXPECT_LT(heap_in_use() - before_cjk, MOST) << "the CJK collection (20 MB)";
+    EXPECT_EQ(covered.size(), 4u) << "and it is read all the same";
 }
 
 TEST(PlanFonts, CoversCjkAndShapedScriptsAndNamesTheScriptFonts) {
