@@ -105,7 +105,11 @@ TEST(InstallFont, FontBytesAreNotCopiedOntoTheHeap) {
     // A CJK collection is 20 MB: a copy of it was most of the heap of an
     // empty start. System font files are mapped, the program's own fonts
     // read where they lie in the executable.
-    auto heap_in_use = [] { return mallinfo2().uordblks; };
+    // Large blocks are mappings of their own, outside the arena.
+    auto heap_in_use = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
     constexpr std::size_t MOST = 1 << 20;
     const std::size_t before = heap_in_use();
     const FontDefinitions own = default_font_definitions();
