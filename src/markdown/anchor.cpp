@@ -6,6 +6,11 @@ namespace bw {
 
 std::string heading_anchor(std::string_view title) {
     std::string out;
+    append_heading_anchor(out, title);
+    return out;
+}
+
+void append_heading_anchor(std::string& out, std::string_view title) {
     std::size_t pos = 0;
     while (pos < title.size()) {
         char32_t c = text::decode_next(title, pos);
@@ -20,7 +25,6 @@ std::string heading_anchor(std::string_view title) {
             for (char32_t l : text::lower_char(c)) text::append_utf8(out, l);
         }
     }
-    return out;
 }
 
 }  // namespace bw

@@ -1,6 +1,8 @@
 #include "markdown/block_parser.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstring>
 #include <limits>
 
@@ -83,6 +85,56 @@ void append_spans(std::vector<Span>& into, std::vector<Span> more) {
         else
             into.push_back(std::move(s));
     }
+}
+
+// A reusable scratch list keeps its capacity between parses, unless one
+// unusually large text made it big: that memory goes back.
+template <class T>
+void release_scratch(std::vector<T>& v) {
+    v.clear();
+    if (v.capacity() * sizeof(T) > (std::size_t{1} << 16)) v = std::vector<T>();
+}
+
+// An upper bound of a table row's cell count (escaped bars count too).
+std::size_t max_table_cells(std::string_view line) {
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), '|')) + 1;
+}
+
+// Calls `each` with every cell of a table row, trimmed: the row is trimmed,
+// one outer "|" dropped at each end, and it is cut at each "|" that no
+// backslash escapes. A backslash takes the whole next character literally and
+// is itself dropped. Cells without a backslash are views of the line.
+template <class F>
+void for_each_table_cell(std::string_view line, F&& each) {
+    std::string_view t = trim(line);
+    if (t.starts_with('|')) t.remove_prefix(1);
+    if (t.ends_with('|')) t.remove_suffix(1);
+    std::string unescaped;
+    std::size_t start = 0;
+    bool escaped = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '\\') {
+            if (!escaped) unescaped.assign(t.substr(start, i - start));
+            escaped = true;
+            if (i + 1 < t.size()) {
+                std::size_t len = 1;
+                unsigned char b = static_cast<unsigned char>(t[i + 1]);
+                if (b >= 0xF0) len = 4;
+                else if (b >= 0xE0) len = 3;
+                else if (b >= 0xC0) len = 2;
+                unescaped.append(t.substr(i + 1, len));
+                i += len;
+            }
+        } else if (c == '|') {
+            each(trim(escaped ? std::string_view(unescaped) : t.substr(start, i - start)));
+            start = i + 1;
+            escaped = false;
+        } else if (escaped) {
+            unescaped.push_back(c);
+        }
+    }
+    each(trim(escaped ? std::string_view(unescaped) : t.substr(start)));
 }
 
 // One more line looked at by a block loop.
@@ -187,7 +239,11 @@ private:
     }
 
     std::size_t quote(std::size_t i) {
-        std::vector<SourceLine> content;
+        // Quotes open only below the depth limit and each depth has at most
+        // one open at a time: one reusable line list per depth.
+        thread_local std::array<std::vector<SourceLine>, MAX_MARKDOWN_DEPTH> quote_lines;
+        std::vector<SourceLine>& content = quote_lines[depth_];
+        content.clear();
         std::size_t k = i;
         for (; k < lines_.size(); ++k) {
             tick();
@@ -204,19 +260,17 @@ private:
         }
         Block b = make(BlockKind::Quote);
         b.blocks = parse_blocks(content, depth_ + 1);
+        release_scratch(content);
         out_.push_back(std::move(b));
         return k;
     }
 
     std::size_t table(std::size_t i) {
         Block b = make(BlockKind::Table);
-        std::vector<std::string> header = split_table_row(lines_[i].text);
-        b.header.reserve(header.size());
-        for (const std::string& cell : header) b.header.push_back(lex_inline_text(cell));
-        std::vector<std::string> delimiters = split_table_row(lines_[i + 1].text);
-        b.aligns.reserve(delimiters.size());
-        for (const std::string& cell : delimiters) {
-            std::string_view c = trim(cell);
+        b.header.reserve(max_table_cells(lines_[i].text));
+        for_each_table_cell(lines_[i].text, [&](std::string_view cell) { b.header.push_back(lex_inline_text(cell)); });
+        b.aligns.reserve(max_table_cells(lines_[i + 1].text));
+        for_each_table_cell(lines_[i + 1].text, [&](std::string_view c) {
             Align a = Align::Left;
             if (!c.empty()) {
                 bool first = c.front() == ':', last = c.back() == ':';
@@ -226,18 +280,18 @@ private:
                     a = Align::Right;
             }
             b.aligns.push_back(a);
-        }
-        std::size_t k = i + 2;
-        for (; k < lines_.size() && lines_[k].text.find('|') != std::string_view::npos; ++k) {
+        });
+        std::size_t end = i + 2;
+        while (end < lines_.size() && lines_[end].text.find('|') != std::string_view::npos) ++end;
+        b.rows.reserve(end - (i + 2));
+        for (std::size_t k = i + 2; k < end; ++k) {
             tick();
-            std::vector<std::string> cells = split_table_row(lines_[k].text);
-            std::vector<Cell> row;
-            row.reserve(cells.size());
-            for (const std::string& cell : cells) row.push_back(lex_inline_text(cell));
-            b.rows.push_back(std::move(row));
+            std::vector<Cell>& row = b.rows.emplace_back();
+            row.reserve(max_table_cells(lines_[k].text));
+            for_each_table_cell(lines_[k].text, [&](std::string_view cell) { row.push_back(lex_inline_text(cell)); });
         }
         out_.push_back(std::move(b));
-        return k;
+        return end;
     }
 
     // Reads the list marker of `s` (leading whitespace removed); false when
@@ -284,6 +338,13 @@ private:
 
     std::size_t list(std::size_t i) {
         Block b = make(BlockKind::List);
+        // Items are gathered in a reusable list and moved into one vector of
+        // their exact count. Lists do not nest, but a taken list is left
+        // empty, so any call running inside this one would only allocate.
+        thread_local std::vector<ListItem> gathered;
+        std::vector<ListItem> items;
+        items.swap(gathered);
+        items.clear();
         std::size_t k = i;
         while (k < lines_.size()) {
             tick();
@@ -305,12 +366,12 @@ private:
                 item.depth = static_cast<std::uint8_t>(std::min<std::size_t>(std::max(w / 2, tabs), 6));
                 item.spans = lex_inline_text(text);
                 item.source_line = lines_[k].number;
-                b.items.push_back(std::move(item));
+                items.push_back(std::move(item));
                 ++k;
                 continue;
             }
-            if (!b.items.empty() && (line.starts_with("  ") || line.starts_with('\t'))) {
-                std::vector<Span>& spans = b.items.back().spans;
+            if (!items.empty() && (line.starts_with("  ") || line.starts_with('\t'))) {
+                std::vector<Span>& spans = items.back().spans;
                 append_spans(spans, {Span{SpanKind::Text, " ", {}, {}}});
                 append_spans(spans, lex_inline_text(s));
                 ++k;
@@ -318,6 +379,11 @@ private:
             }
             break;
         }
+        b.items.reserve(items.size());
+        std::move(items.begin(), items.end(), std::back_inserter(b.items));
+        items.clear();
+        release_scratch(items);
+        items.swap(gathered);
         out_.push_back(std::move(b));
         return k;
     }
@@ -331,14 +397,15 @@ private:
 
     std::size_t paragraph(std::size_t i) {
         Block b = make(BlockKind::Paragraph);
-        std::size_t k = i;
-        do {
+        std::size_t end = i + 1;
+        while (end < lines_.size() && !interrupts_paragraph(end, trim(lines_[end].text))) ++end;
+        b.lines.reserve(end - i);
+        for (std::size_t k = i; k < end; ++k) {
             tick();
             b.lines.push_back(lex_inline_text(trim(lines_[k].text)));
-            ++k;
-        } while (k < lines_.size() && !interrupts_paragraph(k, trim(lines_[k].text)));
+        }
         out_.push_back(std::move(b));
-        return k;
+        return end;
     }
 
     std::span<const SourceLine> lines_;
@@ -454,33 +521,9 @@ bool is_table_start(std::string_view line, std::string_view next_line) {
 }
 
 std::vector<std::string> split_table_row(std::string_view line) {
-    std::string_view t = trim(line);
-    if (t.starts_with('|')) t.remove_prefix(1);
-    if (t.ends_with('|')) t.remove_suffix(1);
     std::vector<std::string> cells;
-    cells.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '|')) + 1);
-    std::string cell;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        char c = t[i];
-        if (c == '\\') {
-            if (i + 1 < t.size()) {
-                // Take the whole next character literally.
-                std::size_t len = 1;
-                unsigned char b = static_cast<unsigned char>(t[i + 1]);
-                if (b >= 0xF0) len = 4;
-                else if (b >= 0xE0) len = 3;
-                else if (b >= 0xC0) len = 2;
-                cell.append(t.substr(i + 1, len));
-                i += len;
-            }
-        } else if (c == '|') {
-            cells.emplace_back(trim(cell));
-            cell.clear();
-        } else {
-            cell.push_back(c);
-        }
-    }
-    cells.emplace_back(trim(cell));
+    cells.reserve(max_table_cells(line));
+    for_each_table_cell(line, [&](std::string_view cell) { cells.emplace_back(cell); });
     return cells;
 }
 

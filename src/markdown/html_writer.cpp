@@ -31,17 +31,39 @@ bool has_blank_or_control(std::string_view s) {
     return false;
 }
 
+std::optional<std::string_view> safe_link_view(std::string_view url) {
+    std::string_view t = md::trim(url);
+    if (t.empty() || has_blank_or_control(t)) return std::nullopt;
+    for (std::string_view scheme : {"http://", "https://", "mailto:"})
+        if (md::starts_with_ascii_ci(t, scheme) && t.size() > scheme.size()) return t;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> in_page_link_view(std::string_view url) {
+    std::string_view t = md::trim(url);
+    if (t.size() < 2 || t.front() != '#' || has_blank_or_control(t)) return std::nullopt;
+    return t;
+}
+
 void write_link(std::string& out, const Span& span) {
-    std::string label_text = spans_plain_text(span.children);
-    std::string_view label = md::trim(label_text);
-    std::optional<std::string> accepted = safe_link_url(span.url);
+    // The label's plain text is only compared here, before any child is
+    // written (a child may be a link that needs the scratch text itself).
+    thread_local std::string label_text;
+    label_text.clear();
+    append_spans_plain_text(label_text, span.children);
+    const std::string_view label = md::trim(label_text);
+    const bool has_label = !label.empty();
+    std::optional<std::string_view> accepted = safe_link_view(span.url);
     bool in_page = false;
     if (!accepted) {
-        accepted = in_page_link_url(span.url);
+        accepted = in_page_link_view(span.url);
         in_page = accepted.has_value();
     }
+    // In-page links (table-of-contents entries) are not external: "ext"
+    // would make the printed page spell out "(#anchor)" after each entry.
+    const bool bare = accepted && (in_page || !has_label || label == md::trim(span.url));
     if (!accepted) {
-        if (!label.empty()) {
+        if (has_label) {
             render_inline_html(out, span.children);
             out += " (";
             escape_html(out, span.url);
@@ -51,13 +73,10 @@ void write_link(std::string& out, const Span& span) {
         }
         return;
     }
-    // In-page links (table-of-contents entries) are not external: "ext"
-    // would make the printed page spell out "(#anchor)" after each entry.
-    bool bare = in_page || label.empty() || label == md::trim(span.url);
     out += "<a href=\"";
     escape_html(out, *accepted);
     out += bare ? "\" class=\"bare\" rel=\"noopener noreferrer\">" : "\" class=\"ext\" rel=\"noopener noreferrer\">";
-    if (!label.empty())
+    if (has_label)
         render_inline_html(out, span.children);
     else
         escape_html(out, span.url);
@@ -175,17 +194,13 @@ void escape_html(std::string& out, std::string_view s) {
 }
 
 std::optional<std::string> safe_link_url(std::string_view url) {
-    std::string_view t = md::trim(url);
-    if (t.empty() || has_blank_or_control(t)) return std::nullopt;
-    for (std::string_view scheme : {"http://", "https://", "mailto:"})
-        if (md::starts_with_ascii_ci(t, scheme) && t.size() > scheme.size()) return std::string(t);
+    if (auto t = safe_link_view(url)) return std::string(*t);
     return std::nullopt;
 }
 
 std::optional<std::string> in_page_link_url(std::string_view url) {
-    std::string_view t = md::trim(url);
-    if (t.size() < 2 || t.front() != '#' || has_blank_or_control(t)) return std::nullopt;
-    return std::string(t);
+    if (auto t = in_page_link_view(url)) return std::string(*t);
+    return std::nullopt;
 }
 
 void write_tag_html(std::string& out, std::string_view tag, const std::vector<Span>& spans) {
@@ -237,7 +252,16 @@ void write_block_html(std::string& out, const Block& b) {
             out += " dir=\"auto\"";
             // Hand-built headings may lack their source text; the visible
             // text is the closest stand-in.
-            std::string anchor = heading_anchor(b.text.empty() ? spans_plain_text(b.spans) : b.text);
+            thread_local std::string anchor;
+            anchor.clear();
+            if (b.text.empty()) {
+                thread_local std::string visible;
+                visible.clear();
+                append_spans_plain_text(visible, b.spans);
+                append_heading_anchor(anchor, visible);
+            } else {
+                append_heading_anchor(anchor, b.text);
+            }
             if (!anchor.empty()) {
                 out += " id=\"";
                 escape_html(out, anchor);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -180,6 +181,10 @@ bool starts_web_address(std::basic_string_view<C> rest) {
 template <class C>
 std::vector<Span> lex_in(std::basic_string_view<C> chars, std::size_t depth, std::uint64_t& budget);
 
+// Spans being gathered by the lexer calls running on this thread, innermost
+// on top; it keeps its capacity, so a line's spans never regrow a vector.
+thread_local std::vector<Span> span_stack;
+
 template <class C>
 class Lexer {
     using View = std::basic_string_view<C>;
@@ -189,10 +194,6 @@ public:
 
     std::vector<Span> run() {
         const std::size_t n = s_.size();
-        // A guess at the span count from the length, capped low: it spares
-        // most lines the regrowth from one span upwards while a long plain
-        // line wastes at most a few unused slots.
-        out_.reserve(std::min<std::size_t>(8, n / 12 + 1));
         std::size_t i = 0;
         while (i < n) {
             if (budget_ == 0) {
@@ -217,23 +218,29 @@ public:
             i = next;
         }
         flush();
-        return std::move(out_);
+        // The spans of this call sit on top of the shared stack (nested calls
+        // have taken theirs off already): one allocation of the exact size.
+        std::vector<Span> out;
+        out.reserve(stack_.size() - base_);
+        std::move(stack_.begin() + static_cast<std::ptrdiff_t>(base_), stack_.end(), std::back_inserter(out));
+        stack_.resize(base_);
+        return out;
     }
 
 private:
     void flush() {
         if (copied_) {
-            out_.push_back(text_span(std::move(buffer_)));
+            stack_.push_back(text_span(std::move(buffer_)));
             buffer_.clear();
             copied_ = false;
         } else if (run_end_ > run_start_) {
-            out_.push_back(text_span(to_string(s_.substr(run_start_, run_end_ - run_start_))));
+            stack_.push_back(text_span(to_string(s_.substr(run_start_, run_end_ - run_start_))));
         }
         run_start_ = run_end_ = 0;
     }
     void add(Span span) {
         flush();
-        out_.push_back(std::move(span));
+        stack_.push_back(std::move(span));
     }
     std::vector<Span> nested(std::size_t from, std::size_t to) {
         return lex_in(s_.substr(from, to - from), depth_ + 1, budget_);
@@ -394,7 +401,8 @@ private:
     std::size_t run_start_ = 0, run_end_ = 0;
     bool copied_ = false;
     std::string buffer_;
-    std::vector<Span> out_;
+    std::vector<Span>& stack_ = span_stack;
+    const std::size_t base_ = stack_.size();
 };
 
 }  // namespace
@@ -488,8 +496,7 @@ std::u32string_view split_link_title(std::u32string_view destination) {
     return cut == std::u32string_view::npos ? destination : destination.substr(0, cut);
 }
 
-namespace {
-void plain_text_into(std::string& out, const std::vector<Span>& spans) {
+void append_spans_plain_text(std::string& out, const std::vector<Span>& spans) {
     for (const Span& s : spans) {
         switch (s.kind) {
             case SpanKind::Text:
@@ -498,15 +505,14 @@ void plain_text_into(std::string& out, const std::vector<Span>& spans) {
                 out += s.text;
                 break;
             default:
-                plain_text_into(out, s.children);
+                append_spans_plain_text(out, s.children);
         }
     }
 }
-}  // namespace
 
 std::string spans_plain_text(const std::vector<Span>& spans) {
     std::string out;
-    plain_text_into(out, spans);
+    append_spans_plain_text(out, spans);
     return out;
 }
 
