@@ -18,13 +18,19 @@ void spend(std::uint64_t& budget, std::uint64_t cost) { budget = cost >= budget 
 
 // The lexer runs over decoded characters (char32_t), or directly over the
 // bytes of an all-ASCII text (char), where bytes and characters coincide.
+std::size_t utf8_size(std::string_view chars) { return chars.size(); }
+std::size_t utf8_size(std::u32string_view chars) {
+    std::size_t bytes = 0;
+    for (char32_t c : chars) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    return bytes;
+}
+
 void append_chars(std::string& out, std::string_view chars) { out.append(chars); }
 // Sizes the output once and encodes in place: this runs for every plain run
 // of every non-ASCII line. The characters come from decode_next, so they are
 // scalar values (U+FFFD stands in for anything invalid).
 void append_chars(std::string& out, std::u32string_view chars) {
-    std::size_t bytes = 0;
-    for (char32_t c : chars) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    const std::size_t bytes = utf8_size(chars);
     std::size_t at = out.size();
     out.resize(at + bytes);
     char* p = out.data() + at;
@@ -49,12 +55,10 @@ void append_chars(std::string& out, std::u32string_view chars) {
 void append_char(std::string& out, char c) { out.push_back(c); }
 void append_char(std::string& out, char32_t c) { text::append_utf8(out, c); }
 
-template <class C>
-std::string to_string(std::basic_string_view<C> chars) {
-    std::string out;
-    out.reserve(chars.size());
+void assign_chars(std::string& out, std::string_view chars) { out.assign(chars); }
+void assign_chars(std::string& out, std::u32string_view chars) {
+    out.clear();
     append_chars(out, chars);
-    return out;
 }
 
 template <class C>
@@ -147,19 +151,6 @@ std::optional<LinkParts<C>> parse_link_in(std::basic_string_view<C> s, std::size
     return link;
 }
 
-Span text_span(std::string text) {
-    Span s;
-    s.text = std::move(text);
-    return s;
-}
-
-Span container(SpanKind kind, std::vector<Span> children) {
-    Span s;
-    s.kind = kind;
-    s.children = std::move(children);
-    return s;
-}
-
 bool is_word_char(char32_t c) {
     if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
     return text::is_alphanumeric(c);
@@ -200,11 +191,10 @@ public:
                 plain(i, n);
                 break;
             }
-            char32_t c = at(s_, i);
-            if (is_plain(c)) {
+            if (plain_at(i)) {
                 // A run of characters no rule can start at goes in one step.
                 std::size_t j = i + 1;
-                while (j < n && is_plain(at(s_, j))) ++j;
+                while (j < n && plain_at(j)) ++j;
                 plain(i, j);
                 i = j;
                 continue;
@@ -228,19 +218,30 @@ public:
     }
 
 private:
+    // No rule starts at `i`: an "h" counts only where a web address begins.
+    bool plain_at(std::size_t i) const {
+        const char32_t c = at(s_, i);
+        if (is_plain(c)) return true;
+        return (c == 'h' || c == 'H') && !starts_web_address(s_.substr(i));
+    }
+
     void flush() {
         if (copied_) {
-            stack_.push_back(text_span(std::move(buffer_)));
+            stack_.emplace_back().text = std::move(buffer_);
             buffer_.clear();
             copied_ = false;
         } else if (run_end_ > run_start_) {
-            stack_.push_back(text_span(to_string(s_.substr(run_start_, run_end_ - run_start_))));
+            assign_chars(stack_.emplace_back().text, s_.substr(run_start_, run_end_ - run_start_));
         }
         run_start_ = run_end_ = 0;
     }
-    void add(Span span) {
+    // A new span on top of the stack, built in place. The reference holds
+    // only until the next nested call, which may grow the stack.
+    Span& push(SpanKind kind) {
         flush();
-        stack_.push_back(std::move(span));
+        Span& span = stack_.emplace_back();
+        span.kind = kind;
+        return span;
     }
     std::vector<Span> nested(std::size_t from, std::size_t to) {
         return lex_in(s_.substr(from, to - from), depth_ + 1, budget_);
@@ -260,13 +261,9 @@ private:
                 std::size_t r = 0;
                 while (i + r < n && s_[i + r] == '`') ++r;
                 spend(budget_, r);
-                std::basic_string<C> delim(r, C('`'));
-                auto j = find_closing_in(s_, i + r, View(delim), budget_);
+                auto j = find_closing_in(s_, i + r, s_.substr(i, r), budget_);  // the same run of backticks
                 if (!j) return 0;
-                Span code;
-                code.kind = SpanKind::Code;
-                code.text = to_string(trim_chars(s_.substr(i + r, *j - (i + r))));
-                add(std::move(code));
+                assign_chars(push(SpanKind::Code).text, trim_chars(s_.substr(i + r, *j - (i + r))));
                 return *j + r;
             }
             case '*': {
@@ -276,9 +273,15 @@ private:
                     static constexpr C three[] = {C('*'), C('*'), C('*')};
                     auto j = find_closing_in(s_, i + len, View(three, len), budget_);
                     if (j) {
-                        auto inner = nested(i + len, *j);
-                        if (triple) inner = {container(SpanKind::Em, std::move(inner))};
-                        add(container(SpanKind::Strong, std::move(inner)));
+                        std::vector<Span> inner = nested(i + len, *j);
+                        Span& strong = push(SpanKind::Strong);
+                        if (triple) {
+                            Span& em = strong.children.emplace_back();
+                            em.kind = SpanKind::Em;
+                            em.children = std::move(inner);
+                        } else {
+                            strong.children = std::move(inner);
+                        }
                         return *j + len;
                     }
                 }
@@ -295,20 +298,19 @@ private:
                 auto link = parse_link_in(s_, i, budget_);
                 if (!link) return 0;
                 std::size_t label_start = i + 1;
-                Span span = container(SpanKind::Link, nested(label_start, label_start + link->label.size()));
-                span.url = to_string(link->destination);
-                add(std::move(span));
+                std::vector<Span> label = nested(label_start, label_start + link->label.size());
+                Span& span = push(SpanKind::Link);
+                span.children = std::move(label);
+                assign_chars(span.url, link->destination);
                 return link->next;
             }
             case '!': {
                 if (i + 1 >= n || s_[i + 1] != '[') return 0;
                 auto link = parse_link_in(s_, i + 1, budget_);
                 if (!link) return 0;
-                Span image;
-                image.kind = SpanKind::Image;
-                image.text = to_string(link->label);
-                image.url = to_string(link->destination);
-                add(std::move(image));
+                Span& image = push(SpanKind::Image);
+                assign_chars(image.text, link->label);
+                assign_chars(image.url, link->destination);
                 return link->next;
             }
             case '<': {
@@ -316,12 +318,9 @@ private:
                 static constexpr C gt[] = {C('>')};
                 auto j = find_closing_in(s_, i + 1, View(gt, 1), budget_);
                 if (!j) return 0;
-                std::string url = to_string(s_.substr(i + 1, *j - (i + 1)));
-                Span link;
-                link.kind = SpanKind::Link;
-                link.children.push_back(text_span(url));
-                link.url = std::move(url);
-                add(std::move(link));
+                Span& link = push(SpanKind::Link);
+                assign_chars(link.url, s_.substr(i + 1, *j - (i + 1)));
+                link.children.emplace_back().text = link.url;
                 return *j + 1;
             }
             default:
@@ -334,7 +333,8 @@ private:
         C delim[1] = {static_cast<C>(d)};
         auto j = find_closing_in(s_, i + 1, View(delim, 1), budget_);
         if (!j || *j <= i + 1 || md::is_whitespace(at(s_, *j - 1))) return 0;
-        add(container(SpanKind::Em, nested(i + 1, *j)));
+        std::vector<Span> inner = nested(i + 1, *j);
+        push(SpanKind::Em).children = std::move(inner);
         return *j + 1;
     }
 
@@ -343,7 +343,8 @@ private:
         C delim[2] = {d, d};
         auto j = find_closing_in(s_, i + 2, View(delim, 2), budget_);
         if (!j) return 0;
-        add(container(kind, nested(i + 2, *j)));
+        std::vector<Span> inner = nested(i + 2, *j);
+        push(kind).children = std::move(inner);
         return *j + 2;
     }
 
@@ -361,13 +362,11 @@ private:
             if (c != ',' && c != '.' && c != U'\u3001' && c != U'\u3002') break;
             --end;
         }
-        std::string url = to_string(s_.substr(i, end - i));
-        if (url.size() <= 8) return 0;
-        Span link;
-        link.kind = SpanKind::Link;
-        link.children.push_back(text_span(url));
-        link.url = std::move(url);
-        add(std::move(link));
+        const View url = s_.substr(i, end - i);
+        if (utf8_size(url) <= 8) return 0;
+        Span& link = push(SpanKind::Link);
+        assign_chars(link.url, url);
+        link.children.emplace_back().text = link.url;
         return end;
     }
 
@@ -419,7 +418,7 @@ template <class C>
 std::vector<Span> lex_in(std::basic_string_view<C> chars, std::size_t depth, std::uint64_t& budget) {
     if (depth >= MAX_MARKDOWN_DEPTH || budget == 0) {
         std::vector<Span> out;
-        if (!chars.empty()) out.push_back(text_span(to_string(chars)));
+        if (!chars.empty()) assign_chars(out.emplace_back().text, chars);
         return out;
     }
     if (ParseWork* w = md::current_work()) w->max_inline_depth = std::max(w->max_inline_depth, depth);
