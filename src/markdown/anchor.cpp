@@ -13,7 +13,9 @@ std::string heading_anchor(std::string_view title) {
 void append_heading_anchor(std::string& out, std::string_view title) {
     std::size_t pos = 0;
     while (pos < title.size()) {
-        char32_t c = text::decode_next(title, pos);
+        // ASCII, nearly every title's only kind of character, needs no decoding.
+        const unsigned char b = static_cast<unsigned char>(title[pos]);
+        const char32_t c = b < 0x80 ? (++pos, b) : text::decode_next(title, pos);
         if (c < 0x80) {
             if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))
                 out.push_back(static_cast<char>(c));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "i18n/unicode.h"
 #include "markdown/anchor.h"
@@ -164,12 +165,33 @@ constexpr std::array<bool, 256> ESCAPE_BYTES = [] {
 }();
 }  // namespace
 
+namespace {
+// The first byte at or after `i` that escape_html must look at, or `n`.
+// Sixteen bytes are tested at a time (portable vector code), the rest one
+// by one through the table.
+std::size_t next_escape_byte(std::string_view s, std::size_t i) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const std::size_t n = s.size();
+    for (; i + 16 <= n; i += 16) {
+        Bytes b;
+        __builtin_memcpy(&b, s.data() + i, 16);
+        const Bytes hit = ((b < 0x20) & (b != '\t') & (b != '\n')) | (b == '"') | (b == '&') | (b == '\'') |
+                          (b == '<') | (b == '>') | (b == 0x7F) | (b == 0xC2);
+        std::uint64_t halves[2];
+        __builtin_memcpy(halves, &hit, 16);
+        if (halves[0] | halves[1]) break;
+    }
+    while (i < n && !ESCAPE_BYTES[static_cast<unsigned char>(s[i])]) ++i;
+    return i;
+}
+}  // namespace
+
 void escape_html(std::string& out, std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
         std::size_t run = i;
-        while (i < n && !ESCAPE_BYTES[static_cast<unsigned char>(s[i])]) ++i;
+        i = next_escape_byte(s, i);
         out.append(s.data() + run, i - run);
         if (i >= n) break;
         unsigned char b = static_cast<unsigned char>(s[i]);
