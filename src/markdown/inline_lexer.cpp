@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <type_traits>
@@ -169,6 +170,24 @@ bool starts_web_address(std::basic_string_view<C> rest) {
     return md::starts_with_ascii_ci(rest, "http://") || md::starts_with_ascii_ci(rest, "https://");
 }
 
+// Skips sixteen bytes at a time past bytes that cannot start a rule: none of
+// the rule characters and no "h" followed by "t" (any case), which every web
+// address begins with. Returns where the exact, byte-wise test must go on.
+std::size_t next_rule_candidate(std::string_view s, std::size_t i) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    for (; i + 17 <= s.size(); i += 16) {
+        Bytes b, next;
+        __builtin_memcpy(&b, s.data() + i, 16);
+        __builtin_memcpy(&next, s.data() + i + 1, 16);
+        const Bytes hit = (b == '\\') | (b == '`') | (b == '*') | (b == '_') | (b == '~') | (b == '=') | (b == '[') |
+                          (b == '!') | (b == '<') | (((b | 0x20) == 'h') & ((next | 0x20) == 't'));
+        std::uint64_t halves[2];
+        __builtin_memcpy(halves, &hit, 16);
+        if (halves[0] | halves[1]) break;
+    }
+    return i;
+}
+
 template <class C>
 std::vector<Span> lex_in(std::basic_string_view<C> chars, std::size_t depth, std::uint64_t& budget);
 
@@ -193,8 +212,7 @@ public:
             }
             if (plain_at(i)) {
                 // A run of characters no rule can start at goes in one step.
-                std::size_t j = i + 1;
-                while (j < n && plain_at(j)) ++j;
+                const std::size_t j = end_of_plain(i + 1);
                 plain(i, j);
                 i = j;
                 continue;
@@ -223,6 +241,17 @@ private:
         const char32_t c = at(s_, i);
         if (is_plain(c)) return true;
         return (c == 'h' || c == 'H') && !starts_web_address(s_.substr(i));
+    }
+
+    // The first position at or after `j` where a rule may start, or the end.
+    std::size_t end_of_plain(std::size_t j) const {
+        const std::size_t n = s_.size();
+        while (true) {
+            if constexpr (std::is_same_v<C, char>) j = next_rule_candidate(s_, j);
+            const std::size_t stop = std::min(n, j + 16);
+            while (j < stop && plain_at(j)) ++j;
+            if (j < stop || j >= n) return j;
+        }
     }
 
     void flush() {
