@@ -194,6 +194,7 @@ std::vector<Span> lex_in(std::basic_string_view<C> chars, std::size_t depth, std
 // Spans being gathered by the lexer calls running on this thread, innermost
 // on top; it keeps its capacity, so a line's spans never regrow a vector.
 thread_local std::vector<Span> span_stack;
+constexpr std::size_t MAX_KEPT_SPANS = 1024;
 
 template <class C>
 class Lexer {
@@ -232,6 +233,9 @@ public:
         out.reserve(stack_.size() - base_);
         std::move(stack_.begin() + static_cast<std::ptrdiff_t>(base_), stack_.end(), std::back_inserter(out));
         stack_.resize(base_);
+        // A line of thousands of spans must not keep its stack for the life
+        // of the thread.
+        if (base_ == 0 && stack_.capacity() > MAX_KEPT_SPANS) stack_ = std::vector<Span>();
         return out;
     }
 
