@@ -26,11 +26,32 @@ std::size_t utf8_size(std::u32string_view chars) {
     return bytes;
 }
 
+// The UTF-8 text the running char32_t lexing decoded, with the byte offset of
+// each character (and one past the last), when they encode back to exactly
+// those bytes.
+struct Utf8Source {
+    const char32_t* chars;
+    std::size_t count;
+    const char* bytes;
+    const std::uint32_t* starts;
+};
+thread_local const Utf8Source* utf8_source = nullptr;
+
 void append_chars(std::string& out, std::string_view chars) { out.append(chars); }
-// Sizes the output once and encodes in place: this runs for every plain run
-// of every non-ASCII line. The characters come from decode_next, so they are
-// scalar values (U+FFFD stands in for anything invalid).
+// Copies the characters' own bytes where they come from the decoded text;
+// otherwise sizes the output once and encodes in place. The characters come
+// from decode_next, so they are scalar values (U+FFFD stands in for anything
+// invalid).
 void append_chars(std::string& out, std::u32string_view chars) {
+    if (const Utf8Source* src = utf8_source) {
+        const auto first = reinterpret_cast<std::uintptr_t>(src->chars);
+        const auto at = reinterpret_cast<std::uintptr_t>(chars.data());
+        if (at >= first && at + chars.size() * sizeof(char32_t) <= first + src->count * sizeof(char32_t)) {
+            const std::size_t a = chars.data() - src->chars, b = a + chars.size();
+            out.append(src->bytes + src->starts[a], src->starts[b] - src->starts[a]);
+            return;
+        }
+    }
     const std::size_t bytes = utf8_size(chars);
     std::size_t at = out.size();
     out.resize(at + bytes);
@@ -469,11 +490,17 @@ std::vector<Span> lex_inline(std::string_view text, std::size_t depth, std::uint
     // One decoded copy per call from outside; nested calls work on views of
     // it. The buffer is reused: this runs for every line of every frame.
     thread_local std::u32string chars;
-    chars.resize(text.size());  // never more characters than bytes
+    thread_local std::vector<std::uint32_t> starts;
+    const std::size_t n = text.size();
+    chars.resize(n);  // never more characters than bytes
+    // Where each character starts in `text`, while every character encodes
+    // back to exactly its own bytes: spans then copy bytes, not re-encode.
+    bool exact = n < std::numeric_limits<std::uint32_t>::max();
+    if (exact) starts.resize(n + 1);
     std::size_t count = 0;
     const auto* b = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
     for (std::size_t pos = 0; pos < n;) {
+        if (exact) starts[count] = static_cast<std::uint32_t>(pos);
         // Inline fast paths for ASCII and well-formed two- and three-byte
         // characters (Latin, Arabic, Japanese…); anything else is checked
         // by decode_next.
@@ -489,14 +516,32 @@ std::vector<Span> lex_inline(std::string_view text, std::size_t depth, std::uint
             chars[count++] = (char32_t(c & 0x0F) << 12) | (char32_t(b[pos + 1] & 0x3F) << 6) | (b[pos + 2] & 0x3F);
             pos += 3;
         } else {
-            chars[count++] = text::decode_next(text, pos);
+            const std::size_t from = pos;
+            const char32_t decoded = text::decode_next(text, pos);
+            chars[count++] = decoded;
+            if (exact) {
+                // Invalid bytes read as U+FFFD, which does not encode back to them.
+                std::string encoded;
+                text::append_utf8(encoded, decoded);
+                exact = encoded == text.substr(from, pos - from);
+            }
         }
     }
+    if (exact) starts[count] = static_cast<std::uint32_t>(n);
     chars.resize(count);
+    // Taken out of the thread's buffers: a nested lex_inline from outside
+    // would not clobber them.
     std::u32string local;
-    local.swap(chars);  // a nested lex_inline from outside would not clobber it
-    std::vector<Span> spans = lex_in(std::u32string_view(local), depth, budget);
     local.swap(chars);
+    std::vector<std::uint32_t> local_starts;
+    local_starts.swap(starts);
+    const Utf8Source source{local.data(), local.size(), text.data(), local_starts.data()};
+    const Utf8Source* outer = utf8_source;
+    utf8_source = exact ? &source : nullptr;
+    std::vector<Span> spans = lex_in(std::u32string_view(local), depth, budget);
+    utf8_source = outer;
+    local.swap(chars);
+    local_starts.swap(starts);
     return spans;
 }
 
