@@ -416,14 +416,26 @@ private:
 };
 
 // The text's lines, numbered from `first`.
+// The number of "\n" in the text, sixteen bytes at a time.
+std::size_t count_line_feeds(std::string_view text) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    std::size_t count = 0, i = 0;
+    for (; i + 16 <= text.size(); i += 16) {
+        Bytes b;
+        __builtin_memcpy(&b, text.data() + i, 16);
+        const Bytes ones = (b == '\n') & 1;
+        std::uint64_t halves[2];
+        __builtin_memcpy(halves, &ones, 16);
+        // Each byte is 0 or 1: the multiplication sums them into the top byte.
+        count += ((halves[0] + halves[1]) * 0x0101010101010101ULL) >> 56;
+    }
+    for (; i < text.size(); ++i) count += text[i] == '\n';
+    return count;
+}
+
 std::vector<SourceLine> split_lines(std::string_view text, std::uint32_t first) {
     std::vector<SourceLine> lines;
-    std::size_t line_count = 1;
-    const char* end = text.data() + text.size();
-    for (const char* p = text.data(); p != end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));
-         ++p)
-        ++line_count;
-    lines.reserve(line_count);
+    lines.reserve(count_line_feeds(text) + 1);
     std::size_t pos = 0;
     std::uint32_t number = first;
     while (pos < text.size()) {
