@@ -72,12 +72,6 @@ bool is_lone_marker(std::string_view t) {
     return d > 0 && d + 1 == t.size() && (t[d] == '.' || t[d] == ')');
 }
 
-Block make(BlockKind kind) {
-    Block b;
-    b.kind = kind;
-    return b;
-}
-
 void append_spans(std::vector<Span>& into, std::vector<Span> more) {
     for (Span& s : more) {
         if (s.kind == SpanKind::Text && !into.empty() && into.back().kind == SpanKind::Text)
@@ -166,21 +160,19 @@ public:
             } else if (is_fence_start(t)) {
                 i = code_block(i, t);
             } else if (is_thematic_break(t)) {
-                out_.push_back(make(BlockKind::Rule));
+                add(BlockKind::Rule);
                 ++i;
             } else if (std::size_t h = atx_level(t)) {
-                Block b = make(BlockKind::Heading);
+                Block& b = add(BlockKind::Heading);
                 b.level = static_cast<std::uint8_t>(h);
                 b.text = std::string(trim(t.substr(h)));
                 b.spans = lex_inline_text(b.text);
-                out_.push_back(std::move(b));
                 ++i;
             } else if (int level = next_setext(i, t)) {
-                Block b = make(BlockKind::Heading);
+                Block& b = add(BlockKind::Heading);
                 b.level = static_cast<std::uint8_t>(level);
                 b.text = std::string(t);
                 b.spans = lex_inline_text(t);
-                out_.push_back(std::move(b));
                 i += 2;
             } else if (depth_ < MAX_MARKDOWN_DEPTH && t.front() == '>') {
                 i = quote(i);
@@ -197,15 +189,22 @@ public:
     }
 
 private:
+    // A new block at the end, built in place: the reserve made in run()
+    // holds one per line, so the reference stays valid while it is filled.
+    Block& add(BlockKind kind) {
+        Block& b = out_.emplace_back();
+        b.kind = kind;
+        return b;
+    }
+
     std::size_t front_matter() {
         if (lines_.size() < 2 || trim_end(lines_[0].text) != "---") return 0;
         for (std::size_t k = 1; k < lines_.size(); ++k) {
             tick();
             std::string_view l = trim_end(lines_[k].text);
             if (l == "---" || l == "...") {
-                Block b = make(BlockKind::FrontMatter);
+                Block& b = add(BlockKind::FrontMatter);
                 b.text = join_lines(lines_.subspan(1, k - 1));
-                out_.push_back(std::move(b));
                 return k + 1;
             }
         }
@@ -222,20 +221,23 @@ private:
     std::size_t code_block(std::size_t i, std::string_view t) {
         std::string_view fence = t.substr(0, 3);
         char fc = fence[0];
-        Block b = make(BlockKind::CodeBlock);
+        Block& b = add(BlockKind::CodeBlock);
         b.lang = std::string(trim(t.substr(3)));
-        std::size_t k = i + 1;
-        bool first = true;
-        for (; k < lines_.size(); ++k) {
+        std::size_t end = i + 1;
+        std::size_t bytes = 0;
+        for (; end < lines_.size(); ++end) {
             tick();
-            std::string_view c = trim(lines_[k].text);
+            std::string_view c = trim(lines_[end].text);
             if (c.size() >= 3 && c.starts_with(fence) && c.find_first_not_of(fc) == std::string_view::npos) break;
-            if (!first) b.text.push_back('\n');
-            b.text.append(lines_[k].text);
-            first = false;
+            bytes += lines_[end].text.size() + 1;
         }
-        out_.push_back(std::move(b));
-        return k < lines_.size() ? k + 1 : k;
+        // The lines joined by "\n", in one allocation.
+        b.text.reserve(bytes);
+        for (std::size_t k = i + 1; k < end; ++k) {
+            if (k > i + 1) b.text.push_back('\n');
+            b.text.append(lines_[k].text);
+        }
+        return end < lines_.size() ? end + 1 : end;
     }
 
     std::size_t quote(std::size_t i) {
@@ -258,15 +260,14 @@ private:
                 content.push_back(lines_[k]);  // lazy continuation
             }
         }
-        Block b = make(BlockKind::Quote);
+        Block& b = add(BlockKind::Quote);
         b.blocks = parse_blocks(content, depth_ + 1);
         release_scratch(content);
-        out_.push_back(std::move(b));
         return k;
     }
 
     std::size_t table(std::size_t i) {
-        Block b = make(BlockKind::Table);
+        Block& b = add(BlockKind::Table);
         b.header.reserve(max_table_cells(lines_[i].text));
         for_each_table_cell(lines_[i].text, [&](std::string_view cell) { b.header.push_back(lex_inline_text(cell)); });
         b.aligns.reserve(max_table_cells(lines_[i + 1].text));
@@ -290,7 +291,6 @@ private:
             row.reserve(max_table_cells(lines_[k].text));
             for_each_table_cell(lines_[k].text, [&](std::string_view cell) { row.push_back(lex_inline_text(cell)); });
         }
-        out_.push_back(std::move(b));
         return end;
     }
 
@@ -337,7 +337,7 @@ private:
     }
 
     std::size_t list(std::size_t i) {
-        Block b = make(BlockKind::List);
+        Block& b = add(BlockKind::List);
         // Items are gathered in a reusable list and moved into one vector of
         // their exact count. Lists do not nest, but a taken list is left
         // empty, so any call running inside this one would only allocate.
@@ -384,7 +384,6 @@ private:
         items.clear();
         release_scratch(items);
         items.swap(gathered);
-        out_.push_back(std::move(b));
         return k;
     }
 
@@ -396,7 +395,7 @@ private:
     }
 
     std::size_t paragraph(std::size_t i) {
-        Block b = make(BlockKind::Paragraph);
+        Block& b = add(BlockKind::Paragraph);
         std::size_t end = i + 1;
         while (end < lines_.size() && !interrupts_paragraph(end, trim(lines_[end].text))) ++end;
         b.lines.reserve(end - i);
@@ -404,7 +403,6 @@ private:
             tick();
             b.lines.push_back(lex_inline_text(trim(lines_[k].text)));
         }
-        out_.push_back(std::move(b));
         return end;
     }
 
