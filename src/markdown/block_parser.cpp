@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "markdown/inline_lexer.h"
@@ -413,7 +413,6 @@ private:
     std::vector<std::uint32_t>* starts_ = nullptr;
 };
 
-// The text's lines, numbered from `first`.
 // The number of "\n" in the text, sixteen bytes at a time.
 std::size_t count_line_feeds(std::string_view text) {
     using Bytes = unsigned char __attribute__((vector_size(16)));
@@ -431,6 +430,7 @@ std::size_t count_line_feeds(std::string_view text) {
     return count;
 }
 
+// The text's lines, numbered from `first`.
 std::vector<SourceLine> split_lines(std::string_view text, std::uint32_t first) {
     std::vector<SourceLine> lines;
     lines.reserve(count_line_feeds(text) + 1);
