@@ -540,8 +540,10 @@ std::vector<Span> lex_inline(std::string_view text, std::size_t depth, std::uint
     utf8_source = exact ? &source : nullptr;
     std::vector<Span> spans = lex_in(std::u32string_view(local), depth, budget);
     utf8_source = outer;
-    local.swap(chars);
-    local_starts.swap(starts);
+    // Kept for the next line, unless a very long one made them big.
+    constexpr std::size_t KEPT_CHARS = 16 * 1024;
+    if (local.capacity() <= KEPT_CHARS) local.swap(chars);
+    if (local_starts.capacity() <= KEPT_CHARS + 1) local_starts.swap(starts);
     return spans;
 }
 
