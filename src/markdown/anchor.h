@@ -10,5 +10,7 @@ namespace bw {
 // every other character dropped; nothing else changes (equal titles give
 // equal anchors, hyphen runs stay).
 std::string heading_anchor(std::string_view title);
+// The same, appended to `out`.
+void append_heading_anchor(std::string& out, std::string_view title);
 
 }  // namespace bw

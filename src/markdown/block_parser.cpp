@@ -1,7 +1,9 @@
 #include "markdown/block_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "markdown/inline_lexer.h"
@@ -70,12 +72,6 @@ bool is_lone_marker(std::string_view t) {
     return d > 0 && d + 1 == t.size() && (t[d] == '.' || t[d] == ')');
 }
 
-Block make(BlockKind kind) {
-    Block b;
-    b.kind = kind;
-    return b;
-}
-
 void append_spans(std::vector<Span>& into, std::vector<Span> more) {
     for (Span& s : more) {
         if (s.kind == SpanKind::Text && !into.empty() && into.back().kind == SpanKind::Text)
@@ -83,6 +79,56 @@ void append_spans(std::vector<Span>& into, std::vector<Span> more) {
         else
             into.push_back(std::move(s));
     }
+}
+
+// A reusable scratch list keeps its capacity between parses, unless one
+// unusually large text made it big: that memory goes back.
+template <class T>
+void release_scratch(std::vector<T>& v) {
+    v.clear();
+    if (v.capacity() * sizeof(T) > (std::size_t{1} << 16)) v = std::vector<T>();
+}
+
+// An upper bound of a table row's cell count (escaped bars count too).
+std::size_t max_table_cells(std::string_view line) {
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), '|')) + 1;
+}
+
+// Calls `each` with every cell of a table row, trimmed: the row is trimmed,
+// one outer "|" dropped at each end, and it is cut at each "|" that no
+// backslash escapes. A backslash takes the whole next character literally and
+// is itself dropped. Cells without a backslash are views of the line.
+template <class F>
+void for_each_table_cell(std::string_view line, F&& each) {
+    std::string_view t = trim(line);
+    if (t.starts_with('|')) t.remove_prefix(1);
+    if (t.ends_with('|')) t.remove_suffix(1);
+    std::string unescaped;
+    std::size_t start = 0;
+    bool escaped = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '\\') {
+            if (!escaped) unescaped.assign(t.substr(start, i - start));
+            escaped = true;
+            if (i + 1 < t.size()) {
+                std::size_t len = 1;
+                unsigned char b = static_cast<unsigned char>(t[i + 1]);
+                if (b >= 0xF0) len = 4;
+                else if (b >= 0xE0) len = 3;
+                else if (b >= 0xC0) len = 2;
+                unescaped.append(t.substr(i + 1, len));
+                i += len;
+            }
+        } else if (c == '|') {
+            each(trim(escaped ? std::string_view(unescaped) : t.substr(start, i - start)));
+            start = i + 1;
+            escaped = false;
+        } else if (escaped) {
+            unescaped.push_back(c);
+        }
+    }
+    each(trim(escaped ? std::string_view(unescaped) : t.substr(start)));
 }
 
 // One more line looked at by a block loop.
@@ -114,21 +160,19 @@ public:
             } else if (is_fence_start(t)) {
                 i = code_block(i, t);
             } else if (is_thematic_break(t)) {
-                out_.push_back(make(BlockKind::Rule));
+                add(BlockKind::Rule);
                 ++i;
             } else if (std::size_t h = atx_level(t)) {
-                Block b = make(BlockKind::Heading);
+                Block& b = add(BlockKind::Heading);
                 b.level = static_cast<std::uint8_t>(h);
                 b.text = std::string(trim(t.substr(h)));
                 b.spans = lex_inline_text(b.text);
-                out_.push_back(std::move(b));
                 ++i;
             } else if (int level = next_setext(i, t)) {
-                Block b = make(BlockKind::Heading);
+                Block& b = add(BlockKind::Heading);
                 b.level = static_cast<std::uint8_t>(level);
                 b.text = std::string(t);
                 b.spans = lex_inline_text(t);
-                out_.push_back(std::move(b));
                 i += 2;
             } else if (depth_ < MAX_MARKDOWN_DEPTH && t.front() == '>') {
                 i = quote(i);
@@ -145,15 +189,22 @@ public:
     }
 
 private:
+    // A new block at the end, built in place: the reserve made in run()
+    // holds one per line, so the reference stays valid while it is filled.
+    Block& add(BlockKind kind) {
+        Block& b = out_.emplace_back();
+        b.kind = kind;
+        return b;
+    }
+
     std::size_t front_matter() {
         if (lines_.size() < 2 || trim_end(lines_[0].text) != "---") return 0;
         for (std::size_t k = 1; k < lines_.size(); ++k) {
             tick();
             std::string_view l = trim_end(lines_[k].text);
             if (l == "---" || l == "...") {
-                Block b = make(BlockKind::FrontMatter);
+                Block& b = add(BlockKind::FrontMatter);
                 b.text = join_lines(lines_.subspan(1, k - 1));
-                out_.push_back(std::move(b));
                 return k + 1;
             }
         }
@@ -170,24 +221,31 @@ private:
     std::size_t code_block(std::size_t i, std::string_view t) {
         std::string_view fence = t.substr(0, 3);
         char fc = fence[0];
-        Block b = make(BlockKind::CodeBlock);
+        Block& b = add(BlockKind::CodeBlock);
         b.lang = std::string(trim(t.substr(3)));
-        std::size_t k = i + 1;
-        bool first = true;
-        for (; k < lines_.size(); ++k) {
+        std::size_t end = i + 1;
+        std::size_t bytes = 0;
+        for (; end < lines_.size(); ++end) {
             tick();
-            std::string_view c = trim(lines_[k].text);
+            std::string_view c = trim(lines_[end].text);
             if (c.size() >= 3 && c.starts_with(fence) && c.find_first_not_of(fc) == std::string_view::npos) break;
-            if (!first) b.text.push_back('\n');
-            b.text.append(lines_[k].text);
-            first = false;
+            bytes += lines_[end].text.size() + 1;
         }
-        out_.push_back(std::move(b));
-        return k < lines_.size() ? k + 1 : k;
+        // The lines joined by "\n", in one allocation.
+        b.text.reserve(bytes);
+        for (std::size_t k = i + 1; k < end; ++k) {
+            if (k > i + 1) b.text.push_back('\n');
+            b.text.append(lines_[k].text);
+        }
+        return end < lines_.size() ? end + 1 : end;
     }
 
     std::size_t quote(std::size_t i) {
-        std::vector<SourceLine> content;
+        // Quotes open only below the depth limit and each depth has at most
+        // one open at a time: one reusable line list per depth.
+        thread_local std::array<std::vector<SourceLine>, MAX_MARKDOWN_DEPTH> quote_lines;
+        std::vector<SourceLine>& content = quote_lines[depth_];
+        content.clear();
         std::size_t k = i;
         for (; k < lines_.size(); ++k) {
             tick();
@@ -202,21 +260,18 @@ private:
                 content.push_back(lines_[k]);  // lazy continuation
             }
         }
-        Block b = make(BlockKind::Quote);
+        Block& b = add(BlockKind::Quote);
         b.blocks = parse_blocks(content, depth_ + 1);
-        out_.push_back(std::move(b));
+        release_scratch(content);
         return k;
     }
 
     std::size_t table(std::size_t i) {
-        Block b = make(BlockKind::Table);
-        std::vector<std::string> header = split_table_row(lines_[i].text);
-        b.header.reserve(header.size());
-        for (const std::string& cell : header) b.header.push_back(lex_inline_text(cell));
-        std::vector<std::string> delimiters = split_table_row(lines_[i + 1].text);
-        b.aligns.reserve(delimiters.size());
-        for (const std::string& cell : delimiters) {
-            std::string_view c = trim(cell);
+        Block& b = add(BlockKind::Table);
+        b.header.reserve(max_table_cells(lines_[i].text));
+        for_each_table_cell(lines_[i].text, [&](std::string_view cell) { b.header.push_back(lex_inline_text(cell)); });
+        b.aligns.reserve(max_table_cells(lines_[i + 1].text));
+        for_each_table_cell(lines_[i + 1].text, [&](std::string_view c) {
             Align a = Align::Left;
             if (!c.empty()) {
                 bool first = c.front() == ':', last = c.back() == ':';
@@ -226,18 +281,17 @@ private:
                     a = Align::Right;
             }
             b.aligns.push_back(a);
-        }
-        std::size_t k = i + 2;
-        for (; k < lines_.size() && lines_[k].text.find('|') != std::string_view::npos; ++k) {
+        });
+        std::size_t end = i + 2;
+        while (end < lines_.size() && lines_[end].text.find('|') != std::string_view::npos) ++end;
+        b.rows.reserve(end - (i + 2));
+        for (std::size_t k = i + 2; k < end; ++k) {
             tick();
-            std::vector<std::string> cells = split_table_row(lines_[k].text);
-            std::vector<Cell> row;
-            row.reserve(cells.size());
-            for (const std::string& cell : cells) row.push_back(lex_inline_text(cell));
-            b.rows.push_back(std::move(row));
+            std::vector<Cell>& row = b.rows.emplace_back();
+            row.reserve(max_table_cells(lines_[k].text));
+            for_each_table_cell(lines_[k].text, [&](std::string_view cell) { row.push_back(lex_inline_text(cell)); });
         }
-        out_.push_back(std::move(b));
-        return k;
+        return end;
     }
 
     // Reads the list marker of `s` (leading whitespace removed); false when
@@ -283,7 +337,14 @@ private:
     }
 
     std::size_t list(std::size_t i) {
-        Block b = make(BlockKind::List);
+        Block& b = add(BlockKind::List);
+        // Items are gathered in a reusable list and moved into one vector of
+        // their exact count. Lists do not nest, but a taken list is left
+        // empty, so any call running inside this one would only allocate.
+        thread_local std::vector<ListItem> gathered;
+        std::vector<ListItem> items;
+        items.swap(gathered);
+        items.clear();
         std::size_t k = i;
         while (k < lines_.size()) {
             tick();
@@ -305,12 +366,12 @@ private:
                 item.depth = static_cast<std::uint8_t>(std::min<std::size_t>(std::max(w / 2, tabs), 6));
                 item.spans = lex_inline_text(text);
                 item.source_line = lines_[k].number;
-                b.items.push_back(std::move(item));
+                items.push_back(std::move(item));
                 ++k;
                 continue;
             }
-            if (!b.items.empty() && (line.starts_with("  ") || line.starts_with('\t'))) {
-                std::vector<Span>& spans = b.items.back().spans;
+            if (!items.empty() && (line.starts_with("  ") || line.starts_with('\t'))) {
+                std::vector<Span>& spans = items.back().spans;
                 append_spans(spans, {Span{SpanKind::Text, " ", {}, {}}});
                 append_spans(spans, lex_inline_text(s));
                 ++k;
@@ -318,7 +379,11 @@ private:
             }
             break;
         }
-        out_.push_back(std::move(b));
+        b.items.reserve(items.size());
+        std::move(items.begin(), items.end(), std::back_inserter(b.items));
+        items.clear();
+        release_scratch(items);
+        items.swap(gathered);
         return k;
     }
 
@@ -330,15 +395,15 @@ private:
     }
 
     std::size_t paragraph(std::size_t i) {
-        Block b = make(BlockKind::Paragraph);
-        std::size_t k = i;
-        do {
+        Block& b = add(BlockKind::Paragraph);
+        std::size_t end = i + 1;
+        while (end < lines_.size() && !interrupts_paragraph(end, trim(lines_[end].text))) ++end;
+        b.lines.reserve(end - i);
+        for (std::size_t k = i; k < end; ++k) {
             tick();
             b.lines.push_back(lex_inline_text(trim(lines_[k].text)));
-            ++k;
-        } while (k < lines_.size() && !interrupts_paragraph(k, trim(lines_[k].text)));
-        out_.push_back(std::move(b));
-        return k;
+        }
+        return end;
     }
 
     std::span<const SourceLine> lines_;
@@ -348,15 +413,27 @@ private:
     std::vector<std::uint32_t>* starts_ = nullptr;
 };
 
+// The number of "\n" in the text, sixteen bytes at a time.
+std::size_t count_line_feeds(std::string_view text) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    std::size_t count = 0, i = 0;
+    for (; i + 16 <= text.size(); i += 16) {
+        Bytes b;
+        __builtin_memcpy(&b, text.data() + i, 16);
+        const Bytes ones = (b == '\n') & 1;
+        std::uint64_t halves[2];
+        __builtin_memcpy(halves, &ones, 16);
+        // Each byte is 0 or 1: the multiplication sums them into the top byte.
+        count += ((halves[0] + halves[1]) * 0x0101010101010101ULL) >> 56;
+    }
+    for (; i < text.size(); ++i) count += text[i] == '\n';
+    return count;
+}
+
 // The text's lines, numbered from `first`.
 std::vector<SourceLine> split_lines(std::string_view text, std::uint32_t first) {
     std::vector<SourceLine> lines;
-    std::size_t line_count = 1;
-    const char* end = text.data() + text.size();
-    for (const char* p = text.data(); p != end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));
-         ++p)
-        ++line_count;
-    lines.reserve(line_count);
+    lines.reserve(count_line_feeds(text) + 1);
     std::size_t pos = 0;
     std::uint32_t number = first;
     while (pos < text.size()) {
@@ -454,33 +531,9 @@ bool is_table_start(std::string_view line, std::string_view next_line) {
 }
 
 std::vector<std::string> split_table_row(std::string_view line) {
-    std::string_view t = trim(line);
-    if (t.starts_with('|')) t.remove_prefix(1);
-    if (t.ends_with('|')) t.remove_suffix(1);
     std::vector<std::string> cells;
-    cells.reserve(static_cast<std::size_t>(std::count(t.begin(), t.end(), '|')) + 1);
-    std::string cell;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        char c = t[i];
-        if (c == '\\') {
-            if (i + 1 < t.size()) {
-                // Take the whole next character literally.
-                std::size_t len = 1;
-                unsigned char b = static_cast<unsigned char>(t[i + 1]);
-                if (b >= 0xF0) len = 4;
-                else if (b >= 0xE0) len = 3;
-                else if (b >= 0xC0) len = 2;
-                cell.append(t.substr(i + 1, len));
-                i += len;
-            }
-        } else if (c == '|') {
-            cells.emplace_back(trim(cell));
-            cell.clear();
-        } else {
-            cell.push_back(c);
-        }
-    }
-    cells.emplace_back(trim(cell));
+    cells.reserve(max_table_cells(line));
+    for_each_table_cell(line, [&](std::string_view cell) { cells.emplace_back(cell); });
     return cells;
 }
 

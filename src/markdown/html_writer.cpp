@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "i18n/unicode.h"
 #include "markdown/anchor.h"
@@ -31,17 +32,39 @@ bool has_blank_or_control(std::string_view s) {
     return false;
 }
 
+std::optional<std::string_view> safe_link_view(std::string_view url) {
+    std::string_view t = md::trim(url);
+    if (t.empty() || has_blank_or_control(t)) return std::nullopt;
+    for (std::string_view scheme : {"http://", "https://", "mailto:"})
+        if (md::starts_with_ascii_ci(t, scheme) && t.size() > scheme.size()) return t;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> in_page_link_view(std::string_view url) {
+    std::string_view t = md::trim(url);
+    if (t.size() < 2 || t.front() != '#' || has_blank_or_control(t)) return std::nullopt;
+    return t;
+}
+
 void write_link(std::string& out, const Span& span) {
-    std::string label_text = spans_plain_text(span.children);
-    std::string_view label = md::trim(label_text);
-    std::optional<std::string> accepted = safe_link_url(span.url);
+    // The label's plain text is only compared here, before any child is
+    // written (a child may be a link that needs the scratch text itself).
+    thread_local std::string label_text;
+    label_text.clear();
+    append_spans_plain_text(label_text, span.children);
+    const std::string_view label = md::trim(label_text);
+    const bool has_label = !label.empty();
+    std::optional<std::string_view> accepted = safe_link_view(span.url);
     bool in_page = false;
     if (!accepted) {
-        accepted = in_page_link_url(span.url);
+        accepted = in_page_link_view(span.url);
         in_page = accepted.has_value();
     }
+    // In-page links (table-of-contents entries) are not external: "ext"
+    // would make the printed page spell out "(#anchor)" after each entry.
+    const bool bare = accepted && (in_page || !has_label || label == md::trim(span.url));
     if (!accepted) {
-        if (!label.empty()) {
+        if (has_label) {
             render_inline_html(out, span.children);
             out += " (";
             escape_html(out, span.url);
@@ -51,13 +74,10 @@ void write_link(std::string& out, const Span& span) {
         }
         return;
     }
-    // In-page links (table-of-contents entries) are not external: "ext"
-    // would make the printed page spell out "(#anchor)" after each entry.
-    bool bare = in_page || label.empty() || label == md::trim(span.url);
     out += "<a href=\"";
     escape_html(out, *accepted);
     out += bare ? "\" class=\"bare\" rel=\"noopener noreferrer\">" : "\" class=\"ext\" rel=\"noopener noreferrer\">";
-    if (!label.empty())
+    if (has_label)
         render_inline_html(out, span.children);
     else
         escape_html(out, span.url);
@@ -145,12 +165,33 @@ constexpr std::array<bool, 256> ESCAPE_BYTES = [] {
 }();
 }  // namespace
 
+namespace {
+// The first byte at or after `i` that escape_html must look at, or `n`.
+// Sixteen bytes are tested at a time (portable vector code), the rest one
+// by one through the table.
+std::size_t next_escape_byte(std::string_view s, std::size_t i) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    const std::size_t n = s.size();
+    for (; i + 16 <= n; i += 16) {
+        Bytes b;
+        __builtin_memcpy(&b, s.data() + i, 16);
+        const Bytes hit = ((b < 0x20) & (b != '\t') & (b != '\n')) | (b == '"') | (b == '&') | (b == '\'') |
+                          (b == '<') | (b == '>') | (b == 0x7F) | (b == 0xC2);
+        std::uint64_t halves[2];
+        __builtin_memcpy(halves, &hit, 16);
+        if (halves[0] | halves[1]) break;
+    }
+    while (i < n && !ESCAPE_BYTES[static_cast<unsigned char>(s[i])]) ++i;
+    return i;
+}
+}  // namespace
+
 void escape_html(std::string& out, std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
         std::size_t run = i;
-        while (i < n && !ESCAPE_BYTES[static_cast<unsigned char>(s[i])]) ++i;
+        i = next_escape_byte(s, i);
         out.append(s.data() + run, i - run);
         if (i >= n) break;
         unsigned char b = static_cast<unsigned char>(s[i]);
@@ -175,17 +216,13 @@ void escape_html(std::string& out, std::string_view s) {
 }
 
 std::optional<std::string> safe_link_url(std::string_view url) {
-    std::string_view t = md::trim(url);
-    if (t.empty() || has_blank_or_control(t)) return std::nullopt;
-    for (std::string_view scheme : {"http://", "https://", "mailto:"})
-        if (md::starts_with_ascii_ci(t, scheme) && t.size() > scheme.size()) return std::string(t);
+    if (auto t = safe_link_view(url)) return std::string(*t);
     return std::nullopt;
 }
 
 std::optional<std::string> in_page_link_url(std::string_view url) {
-    std::string_view t = md::trim(url);
-    if (t.size() < 2 || t.front() != '#' || has_blank_or_control(t)) return std::nullopt;
-    return std::string(t);
+    if (auto t = in_page_link_view(url)) return std::string(*t);
+    return std::nullopt;
 }
 
 void write_tag_html(std::string& out, std::string_view tag, const std::vector<Span>& spans) {
@@ -237,7 +274,16 @@ void write_block_html(std::string& out, const Block& b) {
             out += " dir=\"auto\"";
             // Hand-built headings may lack their source text; the visible
             // text is the closest stand-in.
-            std::string anchor = heading_anchor(b.text.empty() ? spans_plain_text(b.spans) : b.text);
+            thread_local std::string anchor;
+            anchor.clear();
+            if (b.text.empty()) {
+                thread_local std::string visible;
+                visible.clear();
+                append_spans_plain_text(visible, b.spans);
+                append_heading_anchor(anchor, visible);
+            } else {
+                append_heading_anchor(anchor, b.text);
+            }
             if (!anchor.empty()) {
                 out += " id=\"";
                 escape_html(out, anchor);

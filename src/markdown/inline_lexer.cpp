@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 
@@ -17,13 +19,40 @@ void spend(std::uint64_t& budget, std::uint64_t cost) { budget = cost >= budget 
 
 // The lexer runs over decoded characters (char32_t), or directly over the
 // bytes of an all-ASCII text (char), where bytes and characters coincide.
-void append_chars(std::string& out, std::string_view chars) { out.append(chars); }
-// Sizes the output once and encodes in place: this runs for every plain run
-// of every non-ASCII line. The characters come from decode_next, so they are
-// scalar values (U+FFFD stands in for anything invalid).
-void append_chars(std::string& out, std::u32string_view chars) {
+std::size_t utf8_size(std::string_view chars) { return chars.size(); }
+std::size_t utf8_size(std::u32string_view chars) {
     std::size_t bytes = 0;
     for (char32_t c : chars) bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    return bytes;
+}
+
+// The UTF-8 text the running char32_t lexing decoded, with the byte offset of
+// each character (and one past the last), when they encode back to exactly
+// those bytes.
+struct Utf8Source {
+    const char32_t* chars;
+    std::size_t count;
+    const char* bytes;
+    const std::uint32_t* starts;
+};
+thread_local const Utf8Source* utf8_source = nullptr;
+
+void append_chars(std::string& out, std::string_view chars) { out.append(chars); }
+// Copies the characters' own bytes where they come from the decoded text;
+// otherwise sizes the output once and encodes in place. The characters come
+// from decode_next, so they are scalar values (U+FFFD stands in for anything
+// invalid).
+void append_chars(std::string& out, std::u32string_view chars) {
+    if (const Utf8Source* src = utf8_source) {
+        const auto first = reinterpret_cast<std::uintptr_t>(src->chars);
+        const auto at = reinterpret_cast<std::uintptr_t>(chars.data());
+        if (at >= first && at + chars.size() * sizeof(char32_t) <= first + src->count * sizeof(char32_t)) {
+            const std::size_t a = chars.data() - src->chars, b = a + chars.size();
+            out.append(src->bytes + src->starts[a], src->starts[b] - src->starts[a]);
+            return;
+        }
+    }
+    const std::size_t bytes = utf8_size(chars);
     std::size_t at = out.size();
     out.resize(at + bytes);
     char* p = out.data() + at;
@@ -48,12 +77,10 @@ void append_chars(std::string& out, std::u32string_view chars) {
 void append_char(std::string& out, char c) { out.push_back(c); }
 void append_char(std::string& out, char32_t c) { text::append_utf8(out, c); }
 
-template <class C>
-std::string to_string(std::basic_string_view<C> chars) {
-    std::string out;
-    out.reserve(chars.size());
+void assign_chars(std::string& out, std::string_view chars) { out.assign(chars); }
+void assign_chars(std::string& out, std::u32string_view chars) {
+    out.clear();
     append_chars(out, chars);
-    return out;
 }
 
 template <class C>
@@ -146,19 +173,6 @@ std::optional<LinkParts<C>> parse_link_in(std::basic_string_view<C> s, std::size
     return link;
 }
 
-Span text_span(std::string text) {
-    Span s;
-    s.text = std::move(text);
-    return s;
-}
-
-Span container(SpanKind kind, std::vector<Span> children) {
-    Span s;
-    s.kind = kind;
-    s.children = std::move(children);
-    return s;
-}
-
 bool is_word_char(char32_t c) {
     if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_';
     return text::is_alphanumeric(c);
@@ -177,8 +191,31 @@ bool starts_web_address(std::basic_string_view<C> rest) {
     return md::starts_with_ascii_ci(rest, "http://") || md::starts_with_ascii_ci(rest, "https://");
 }
 
+// Skips sixteen bytes at a time past bytes that cannot start a rule: none of
+// the rule characters and no "h" followed by "t" (any case), which every web
+// address begins with. Returns where the exact, byte-wise test must go on.
+std::size_t next_rule_candidate(std::string_view s, std::size_t i) {
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    for (; i + 17 <= s.size(); i += 16) {
+        Bytes b, next;
+        __builtin_memcpy(&b, s.data() + i, 16);
+        __builtin_memcpy(&next, s.data() + i + 1, 16);
+        const Bytes hit = (b == '\\') | (b == '`') | (b == '*') | (b == '_') | (b == '~') | (b == '=') | (b == '[') |
+                          (b == '!') | (b == '<') | (((b | 0x20) == 'h') & ((next | 0x20) == 't'));
+        std::uint64_t halves[2];
+        __builtin_memcpy(halves, &hit, 16);
+        if (halves[0] | halves[1]) break;
+    }
+    return i;
+}
+
 template <class C>
 std::vector<Span> lex_in(std::basic_string_view<C> chars, std::size_t depth, std::uint64_t& budget);
+
+// Spans being gathered by the lexer calls running on this thread, innermost
+// on top; it keeps its capacity, so a line's spans never regrow a vector.
+thread_local std::vector<Span> span_stack;
+constexpr std::size_t MAX_KEPT_SPANS = 1024;
 
 template <class C>
 class Lexer {
@@ -189,21 +226,15 @@ public:
 
     std::vector<Span> run() {
         const std::size_t n = s_.size();
-        // A guess at the span count from the length, capped low: it spares
-        // most lines the regrowth from one span upwards while a long plain
-        // line wastes at most a few unused slots.
-        out_.reserve(std::min<std::size_t>(8, n / 12 + 1));
         std::size_t i = 0;
         while (i < n) {
             if (budget_ == 0) {
                 plain(i, n);
                 break;
             }
-            char32_t c = at(s_, i);
-            if (is_plain(c)) {
+            if (plain_at(i)) {
                 // A run of characters no rule can start at goes in one step.
-                std::size_t j = i + 1;
-                while (j < n && is_plain(at(s_, j))) ++j;
+                const std::size_t j = end_of_plain(i + 1);
                 plain(i, j);
                 i = j;
                 continue;
@@ -217,23 +248,54 @@ public:
             i = next;
         }
         flush();
-        return std::move(out_);
+        // The spans of this call sit on top of the shared stack (nested calls
+        // have taken theirs off already): one allocation of the exact size.
+        std::vector<Span> out;
+        out.reserve(stack_.size() - base_);
+        std::move(stack_.begin() + static_cast<std::ptrdiff_t>(base_), stack_.end(), std::back_inserter(out));
+        stack_.resize(base_);
+        // A line of thousands of spans must not keep its stack for the life
+        // of the thread.
+        if (base_ == 0 && stack_.capacity() > MAX_KEPT_SPANS) stack_ = std::vector<Span>();
+        return out;
     }
 
 private:
+    // No rule starts at `i`: an "h" counts only where a web address begins.
+    bool plain_at(std::size_t i) const {
+        const char32_t c = at(s_, i);
+        if (is_plain(c)) return true;
+        return (c == 'h' || c == 'H') && !starts_web_address(s_.substr(i));
+    }
+
+    // The first position at or after `j` where a rule may start, or the end.
+    std::size_t end_of_plain(std::size_t j) const {
+        const std::size_t n = s_.size();
+        while (true) {
+            if constexpr (std::is_same_v<C, char>) j = next_rule_candidate(s_, j);
+            const std::size_t stop = std::min(n, j + 16);
+            while (j < stop && plain_at(j)) ++j;
+            if (j < stop || j >= n) return j;
+        }
+    }
+
     void flush() {
         if (copied_) {
-            out_.push_back(text_span(std::move(buffer_)));
+            stack_.emplace_back().text = std::move(buffer_);
             buffer_.clear();
             copied_ = false;
         } else if (run_end_ > run_start_) {
-            out_.push_back(text_span(to_string(s_.substr(run_start_, run_end_ - run_start_))));
+            assign_chars(stack_.emplace_back().text, s_.substr(run_start_, run_end_ - run_start_));
         }
         run_start_ = run_end_ = 0;
     }
-    void add(Span span) {
+    // A new span on top of the stack, built in place. The reference holds
+    // only until the next nested call, which may grow the stack.
+    Span& push(SpanKind kind) {
         flush();
-        out_.push_back(std::move(span));
+        Span& span = stack_.emplace_back();
+        span.kind = kind;
+        return span;
     }
     std::vector<Span> nested(std::size_t from, std::size_t to) {
         return lex_in(s_.substr(from, to - from), depth_ + 1, budget_);
@@ -253,13 +315,9 @@ private:
                 std::size_t r = 0;
                 while (i + r < n && s_[i + r] == '`') ++r;
                 spend(budget_, r);
-                std::basic_string<C> delim(r, C('`'));
-                auto j = find_closing_in(s_, i + r, View(delim), budget_);
+                auto j = find_closing_in(s_, i + r, s_.substr(i, r), budget_);  // the same run of backticks
                 if (!j) return 0;
-                Span code;
-                code.kind = SpanKind::Code;
-                code.text = to_string(trim_chars(s_.substr(i + r, *j - (i + r))));
-                add(std::move(code));
+                assign_chars(push(SpanKind::Code).text, trim_chars(s_.substr(i + r, *j - (i + r))));
                 return *j + r;
             }
             case '*': {
@@ -269,9 +327,15 @@ private:
                     static constexpr C three[] = {C('*'), C('*'), C('*')};
                     auto j = find_closing_in(s_, i + len, View(three, len), budget_);
                     if (j) {
-                        auto inner = nested(i + len, *j);
-                        if (triple) inner = {container(SpanKind::Em, std::move(inner))};
-                        add(container(SpanKind::Strong, std::move(inner)));
+                        std::vector<Span> inner = nested(i + len, *j);
+                        Span& strong = push(SpanKind::Strong);
+                        if (triple) {
+                            Span& em = strong.children.emplace_back();
+                            em.kind = SpanKind::Em;
+                            em.children = std::move(inner);
+                        } else {
+                            strong.children = std::move(inner);
+                        }
                         return *j + len;
                     }
                 }
@@ -288,20 +352,19 @@ private:
                 auto link = parse_link_in(s_, i, budget_);
                 if (!link) return 0;
                 std::size_t label_start = i + 1;
-                Span span = container(SpanKind::Link, nested(label_start, label_start + link->label.size()));
-                span.url = to_string(link->destination);
-                add(std::move(span));
+                std::vector<Span> label = nested(label_start, label_start + link->label.size());
+                Span& span = push(SpanKind::Link);
+                span.children = std::move(label);
+                assign_chars(span.url, link->destination);
                 return link->next;
             }
             case '!': {
                 if (i + 1 >= n || s_[i + 1] != '[') return 0;
                 auto link = parse_link_in(s_, i + 1, budget_);
                 if (!link) return 0;
-                Span image;
-                image.kind = SpanKind::Image;
-                image.text = to_string(link->label);
-                image.url = to_string(link->destination);
-                add(std::move(image));
+                Span& image = push(SpanKind::Image);
+                assign_chars(image.text, link->label);
+                assign_chars(image.url, link->destination);
                 return link->next;
             }
             case '<': {
@@ -309,12 +372,9 @@ private:
                 static constexpr C gt[] = {C('>')};
                 auto j = find_closing_in(s_, i + 1, View(gt, 1), budget_);
                 if (!j) return 0;
-                std::string url = to_string(s_.substr(i + 1, *j - (i + 1)));
-                Span link;
-                link.kind = SpanKind::Link;
-                link.children.push_back(text_span(url));
-                link.url = std::move(url);
-                add(std::move(link));
+                Span& link = push(SpanKind::Link);
+                assign_chars(link.url, s_.substr(i + 1, *j - (i + 1)));
+                link.children.emplace_back().text = link.url;
                 return *j + 1;
             }
             default:
@@ -327,7 +387,8 @@ private:
         C delim[1] = {static_cast<C>(d)};
         auto j = find_closing_in(s_, i + 1, View(delim, 1), budget_);
         if (!j || *j <= i + 1 || md::is_whitespace(at(s_, *j - 1))) return 0;
-        add(container(SpanKind::Em, nested(i + 1, *j)));
+        std::vector<Span> inner = nested(i + 1, *j);
+        push(SpanKind::Em).children = std::move(inner);
         return *j + 1;
     }
 
@@ -336,7 +397,8 @@ private:
         C delim[2] = {d, d};
         auto j = find_closing_in(s_, i + 2, View(delim, 2), budget_);
         if (!j) return 0;
-        add(container(kind, nested(i + 2, *j)));
+        std::vector<Span> inner = nested(i + 2, *j);
+        push(kind).children = std::move(inner);
         return *j + 2;
     }
 
@@ -354,13 +416,11 @@ private:
             if (c != ',' && c != '.' && c != U'\u3001' && c != U'\u3002') break;
             --end;
         }
-        std::string url = to_string(s_.substr(i, end - i));
-        if (url.size() <= 8) return 0;
-        Span link;
-        link.kind = SpanKind::Link;
-        link.children.push_back(text_span(url));
-        link.url = std::move(url);
-        add(std::move(link));
+        const View url = s_.substr(i, end - i);
+        if (utf8_size(url) <= 8) return 0;
+        Span& link = push(SpanKind::Link);
+        assign_chars(link.url, url);
+        link.children.emplace_back().text = link.url;
         return end;
     }
 
@@ -394,7 +454,8 @@ private:
     std::size_t run_start_ = 0, run_end_ = 0;
     bool copied_ = false;
     std::string buffer_;
-    std::vector<Span> out_;
+    std::vector<Span>& stack_ = span_stack;
+    const std::size_t base_ = stack_.size();
 };
 
 }  // namespace
@@ -411,7 +472,7 @@ template <class C>
 std::vector<Span> lex_in(std::basic_string_view<C> chars, std::size_t depth, std::uint64_t& budget) {
     if (depth >= MAX_MARKDOWN_DEPTH || budget == 0) {
         std::vector<Span> out;
-        if (!chars.empty()) out.push_back(text_span(to_string(chars)));
+        if (!chars.empty()) assign_chars(out.emplace_back().text, chars);
         return out;
     }
     if (ParseWork* w = md::current_work()) w->max_inline_depth = std::max(w->max_inline_depth, depth);
@@ -429,11 +490,17 @@ std::vector<Span> lex_inline(std::string_view text, std::size_t depth, std::uint
     // One decoded copy per call from outside; nested calls work on views of
     // it. The buffer is reused: this runs for every line of every frame.
     thread_local std::u32string chars;
-    chars.resize(text.size());  // never more characters than bytes
+    thread_local std::vector<std::uint32_t> starts;
+    const std::size_t n = text.size();
+    chars.resize(n);  // never more characters than bytes
+    // Where each character starts in `text`, while every character encodes
+    // back to exactly its own bytes: spans then copy bytes, not re-encode.
+    bool exact = n < std::numeric_limits<std::uint32_t>::max();
+    if (exact) starts.resize(n + 1);
     std::size_t count = 0;
     const auto* b = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
     for (std::size_t pos = 0; pos < n;) {
+        if (exact) starts[count] = static_cast<std::uint32_t>(pos);
         // Inline fast paths for ASCII and well-formed two- and three-byte
         // characters (Latin, Arabic, Japanese…); anything else is checked
         // by decode_next.
@@ -449,14 +516,34 @@ std::vector<Span> lex_inline(std::string_view text, std::size_t depth, std::uint
             chars[count++] = (char32_t(c & 0x0F) << 12) | (char32_t(b[pos + 1] & 0x3F) << 6) | (b[pos + 2] & 0x3F);
             pos += 3;
         } else {
-            chars[count++] = text::decode_next(text, pos);
+            const std::size_t from = pos;
+            const char32_t decoded = text::decode_next(text, pos);
+            chars[count++] = decoded;
+            if (exact) {
+                // Invalid bytes read as U+FFFD, which does not encode back to them.
+                std::string encoded;
+                text::append_utf8(encoded, decoded);
+                exact = encoded == text.substr(from, pos - from);
+            }
         }
     }
+    if (exact) starts[count] = static_cast<std::uint32_t>(n);
     chars.resize(count);
+    // Taken out of the thread's buffers: a nested lex_inline from outside
+    // would not clobber them.
     std::u32string local;
-    local.swap(chars);  // a nested lex_inline from outside would not clobber it
-    std::vector<Span> spans = lex_in(std::u32string_view(local), depth, budget);
     local.swap(chars);
+    std::vector<std::uint32_t> local_starts;
+    local_starts.swap(starts);
+    const Utf8Source source{local.data(), local.size(), text.data(), local_starts.data()};
+    const Utf8Source* outer = utf8_source;
+    utf8_source = exact ? &source : nullptr;
+    std::vector<Span> spans = lex_in(std::u32string_view(local), depth, budget);
+    utf8_source = outer;
+    // Kept for the next line, unless a very long one made them big.
+    constexpr std::size_t KEPT_CHARS = 16 * 1024;
+    if (local.capacity() <= KEPT_CHARS) local.swap(chars);
+    if (local_starts.capacity() <= KEPT_CHARS + 1) local_starts.swap(starts);
     return spans;
 }
 
@@ -488,8 +575,7 @@ std::u32string_view split_link_title(std::u32string_view destination) {
     return cut == std::u32string_view::npos ? destination : destination.substr(0, cut);
 }
 
-namespace {
-void plain_text_into(std::string& out, const std::vector<Span>& spans) {
+void append_spans_plain_text(std::string& out, const std::vector<Span>& spans) {
     for (const Span& s : spans) {
         switch (s.kind) {
             case SpanKind::Text:
@@ -498,15 +584,14 @@ void plain_text_into(std::string& out, const std::vector<Span>& spans) {
                 out += s.text;
                 break;
             default:
-                plain_text_into(out, s.children);
+                append_spans_plain_text(out, s.children);
         }
     }
 }
-}  // namespace
 
 std::string spans_plain_text(const std::vector<Span>& spans) {
     std::string out;
-    plain_text_into(out, spans);
+    append_spans_plain_text(out, spans);
     return out;
 }
 

@@ -48,5 +48,7 @@ std::u32string_view split_link_title(std::u32string_view destination);
 // The visible text: Text and Code texts, Image alternative texts and the
 // children of containers, concatenated without separators.
 std::string spans_plain_text(const std::vector<Span>& spans);
+// The same, appended to `out`.
+void append_spans_plain_text(std::string& out, const std::vector<Span>& spans);
 
 }  // namespace bw
