@@ -24,6 +24,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "logo/logo.h"
+#include "support/screenshot.h"
 #include "support/temp_dir.h"
 
 #ifdef BW_HAVE_X11
@@ -73,6 +74,7 @@ struct FirstFrame {
     bool editor_drawn = false;
     int missing = -1;
     int rebuilds = -1;
+    RgbaImage image;  // the first frame as drawn
 };
 
 // Runs the window until it first has nothing to do; `at_idle` looks at it
@@ -96,6 +98,7 @@ FirstFrame run_until_idle(const StartupArgs& args, const std::function<void(App&
                 first.editor_drawn = true;
         first.missing = missing_glyphs_drawn();
         first.rebuilds = font_bank(ImGui::GetCurrentContext()).rebuild_count();
+        first.image = read_back_buffer();
     };
     // Asked from another thread: only that wakes a window going to sleep.
     std::jthread closer;
@@ -116,8 +119,10 @@ TEST(StartUp, TheFirstFrameDrawsTheStartNoteWhole) {
     struct Case {
         const char* name;
         bool named_on_command_line;  // else the getting-started note of an empty workspace
+        const char* screenshot;
     };
-    for (const Case c : {Case{"getting-started note", false}, Case{"note named on the command line", true}}) {
+    for (const Case c : {Case{"getting-started note", false, "start-first-frame-getting-started"},
+                         Case{"note named on the command line", true, "start-first-frame-named-note"}}) {
         SCOPED_TRACE(c.name);
         test::AppFixture f;
         f.write_settings();
@@ -139,6 +144,8 @@ TEST(StartUp, TheFirstFrameDrawsTheStartNoteWhole) {
         EXPECT_TRUE(first.editor_drawn) << "the first frame drew no editor";
         EXPECT_EQ(first.missing, 0) << "characters drawn without a glyph in the first frame";
         EXPECT_EQ(first.rebuilds, 1) << "the atlas was built more than once before the first frame";
+        auto written = test::write_review_png(c.screenshot, first.image);
+        EXPECT_TRUE(written) << written.error();
     }
 }
 
