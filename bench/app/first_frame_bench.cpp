@@ -389,10 +389,11 @@ int main(int argc, char** argv) {
         std::printf("  1 MB note, first content %s and rss %s: no mousepad to compare with\n", ms(big.first_s).c_str(),
                     mb(big.rss_first_mb).c_str());
     }
-    const double growth = scripts.rss_settled_mb - empty.rss_settled_mb;
+    // A growth within the runs' spread can come out below zero: shown as none.
+    const bool both_settled = scripts.rss_settled_mb >= 0 && empty.rss_settled_mb >= 0;
+    const double growth = both_settled ? std::max(0.0, scripts.rss_settled_mb - empty.rss_settled_mb) : -1;
     std::printf("  every script, settled rss grows by %s over the empty workspace's %s (goal: at most 20 MB) %s\n",
-                mb(growth).c_str(), mb(empty.rss_settled_mb).c_str(),
-                verdict(scripts.rss_settled_mb < 0 || empty.rss_settled_mb < 0 ? -1 : std::max(0.0, growth), 20, Unit::Megabytes).c_str());
+                mb(growth).c_str(), mb(empty.rss_settled_mb).c_str(), verdict(growth, 20, Unit::Megabytes).c_str());
     if (base && full.first_s >= 0 && empty.first_s >= 0) {
         const double added = full.first_s - empty.first_s;
         std::printf("  20,000 notes add %s to the first frame = %.2fx the open-and-read baseline of %s (goal: at most "

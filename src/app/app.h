@@ -81,6 +81,9 @@ struct StatusMessage {
 // A GPU texture as the GUI draws it (ImTextureID); null when none was made.
 using GuiTexture = void*;
 
+// The logo's texture, drawn at most 56 points wide (the about dialog).
+inline constexpr std::uint32_t LOGO_TEXTURE_SIZE = 128;
+
 // The GUI work of building the App. Empty members are skipped, which is what
 // headless tests do; gui_app_seams(ctx) fills them for the real window.
 struct AppSeams {
@@ -91,6 +94,10 @@ struct AppSeams {
     // Cyrillic and Greek then fall back to English).
     std::function<std::pair<FontSetup, std::optional<std::string>>(const Config&)> apply_language;
     std::function<void(Theme theme, float font_size)> apply_theme;
+    // The settings file, loaded. Empty: load_config_checked.
+    std::function<SettingsLoad()> load_settings;
+    // The logo's pixels at a size. Empty: render_logo.
+    std::function<std::vector<std::uint8_t>(std::uint32_t size)> logo_pixels;
     // Uploads a square RGBA image (straight alpha, rows top-down).
     std::function<GuiTexture(const std::vector<std::uint8_t>& rgba, std::uint32_t size)> make_texture;
     // Puts a text on the system clipboard. Empty: nothing (no window).
@@ -236,7 +243,7 @@ struct App {
     Palette palette;
     bool reapply_theme = false;
     bool rebuild_fonts = false;
-    GuiTexture logo_texture = nullptr;
+    GuiTexture logo_texture = nullptr;  // LOGO_TEXTURE_SIZE pixels square
 
     // Background jobs.
     PrinterListState printers;

@@ -13,11 +13,12 @@
 #include <utility>
 
 #include "app/click_guard.h"
+#include "app/dispatch.h"
+#include "app/early_start.h"
 #include "app/runner.h"
 #include "fonts/install/apply_ui_language.h"
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
-#include "logo/logo.h"
 #include "theme/apply_theme.h"
 
 namespace bw {
@@ -87,14 +88,15 @@ AppSeams gui_app_seams(ImGuiContext* ctx) {
 }
 
 std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks hooks) {
-    WindowOptions options;
-    std::vector<std::uint8_t> icon = render_logo(WINDOW_ICON_SIZE);
-    options.icon = RgbaImage{int(WINDOW_ICON_SIZE), int(WINDOW_ICON_SIZE), std::move(icon)};
+    // Opening the window is mostly the display driver loading; the settings,
+    // the fonts and the logo are made meanwhile.
+    std::shared_ptr<EarlyStart> early = EarlyStart::begin({LOGO_TEXTURE_SIZE, WINDOW_ICON_SIZE});
 
     std::unique_ptr<App> app;
     WantedTexts wanted;
     float applied_scale = 0.0f;
     bool first_frame_reported = false;
+    bool icon_given = false;
     double frame_began = 0.0;
 
     RunnerCallbacks cb;
@@ -102,8 +104,17 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
         frame_began = seconds_now();
         ImGuiContext* ctx = ImGui::GetCurrentContext();
         if (!app) {
-            app = make_app(args, gui_app_seams(ctx));
+            app = make_app(args, with_early_start(gui_app_seams(ctx), ctx, early));
             applied_scale = content_scale();
+            // The note shown at start is opened before the first frame, so
+            // that frame draws it, and the fonts are baked once for it and
+            // the screens rather than again a frame later.
+            run_action_queue(*app);
+        }
+        // The icon is not needed for the first frame: it is given right after.
+        if (first_frame_reported && !icon_given) {
+            set_window_icon(RgbaImage{int(WINDOW_ICON_SIZE), int(WINDOW_ICON_SIZE), early->logo(WINDOW_ICON_SIZE)});
+            icon_given = true;
         }
         app->before_frame();
         FontBank& bank = font_bank(ctx);
@@ -160,7 +171,7 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
         }
         destroy_font_bank(ImGui::GetCurrentContext());
     };
-    return run_window(options, std::move(cb));
+    return run_window(WindowOptions{}, std::move(cb));
 }
 
 }  // namespace bw

@@ -21,8 +21,6 @@ namespace bw {
 
 namespace {
 
-constexpr std::uint32_t LOGO_TEXTURE_SIZE = 128;
-
 void queue_start_note(App& app, const StartupArgs& args) {
     if (args.start_file) {
         std::error_code ec;
@@ -103,7 +101,7 @@ std::pair<FontSetup, std::optional<std::string>> apply_language(const AppSeams& 
 std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     auto app = std::make_unique<App>(seams.clock);
     app->seams = seams;
-    SettingsLoad loaded = load_config_checked();
+    SettingsLoad loaded = seams.load_settings ? seams.load_settings() : load_config_checked();
     app->config = std::move(loaded.config);
     if (args.workspace_override) app->config.workspace = *args.workspace_override;
     std::vector<std::string> notices;
@@ -114,7 +112,10 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     auto [font_setup, font_warning] = apply_language(seams, app->config);
     app->font_setup = std::move(font_setup);
     if (seams.apply_theme) seams.apply_theme(app->config.theme, app->config.font_size);
-    if (seams.make_texture) app->logo_texture = seams.make_texture(render_logo(LOGO_TEXTURE_SIZE), LOGO_TEXTURE_SIZE);
+    if (seams.make_texture) {
+        const auto logo = seams.logo_pixels ? seams.logo_pixels(LOGO_TEXTURE_SIZE) : render_logo(LOGO_TEXTURE_SIZE);
+        app->logo_texture = seams.make_texture(logo, LOGO_TEXTURE_SIZE);
+    }
 
     app->scanned_workspace = app->config.workspace;
     take_scan(*app, scan_workspace(app->scanned_workspace, app->config.ignore_dirs));

@@ -465,11 +465,6 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
     float min_factor = std::max(1.0f, scale / pixels_per_coordinate);
     glfwSetWindowSizeLimits(window, int(options.min_width * min_factor), int(options.min_height * min_factor),
                             GLFW_DONT_CARE, GLFW_DONT_CARE);
-    if (options.icon && options.icon->width > 0 && options.icon->height > 0 &&
-        options.icon->rgba.size() == std::size_t(options.icon->width) * options.icon->height * 4) {
-        GLFWimage image{options.icon->width, options.icon->height, const_cast<unsigned char*>(options.icon->rgba.data())};
-        glfwSetWindowIcon(window, 1, &image);
-    }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
 
@@ -533,6 +528,15 @@ void request_repaint_after(std::chrono::steady_clock::duration delay) {
     // The GUI thread computes its wait after the frame; only a sleeping loop
     // needs waking.
     if (earlier && std::this_thread::get_id() != s.gui_thread.load()) wake_loop();
+}
+
+void set_window_icon(const RgbaImage& icon) {
+    GLFWwindow* window = shared().window;
+    if (!window || icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() != std::size_t(icon.width) * std::size_t(icon.height) * 4)
+        return;
+    GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
+    glfwSetWindowIcon(window, 1, &image);
 }
 
 void request_close() {

@@ -52,7 +52,6 @@ struct WindowOptions {
     std::string app_id = "brindlewick";     // X11 class/instance name (Wayland app id where GLFW has it)
     float width = 1380.0f, height = 900.0f;           // inner size, points
     float min_width = 880.0f, min_height = 560.0f;    // minimum inner size, points
-    std::optional<RgbaImage> icon;                    // window icon (X11 only)
 };
 
 struct RunnerCallbacks {
@@ -82,6 +81,11 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
 // its time; code that needs frames over a period asks again in each frame.
 void request_repaint();
 void request_repaint_after(std::chrono::steady_clock::duration delay);
+
+// Gives the running window its icon (X11 only; RGBA pixels, straight
+// alpha). GUI thread only, between frames or inside one; nothing when no
+// window runs or the image is not whole.
+void set_window_icon(const RgbaImage& icon);
 
 // Ends the loop as if the window's close button was pressed.
 void request_close();

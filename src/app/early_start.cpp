@@ -1,0 +1,104 @@
+#include "app/early_start.h"
+
+#include <system_error>
+
+#include "fonts/discovery.h"
+#include "fonts/install/apply_ui_language.h"
+#include "fonts/install/font_bank.h"
+#include "fonts/install/font_install.h"
+#include "i18n/languages.h"
+#include "i18n/ui_language.h"
+#include "logo/logo.h"
+
+namespace bw {
+
+namespace {
+
+// On a thread of its own; where no thread can be made, at the first get().
+template <typename Fn>
+auto run_async(Fn fn) {
+    try {
+        return std::async(std::launch::async, fn);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, fn);
+    }
+}
+
+EarlySettings load_and_plan() {
+    EarlySettings early;
+    early.loaded = load_config_checked();
+    std::optional<InstalledFonts> installed;
+    // apply_ui_language installs a second time (for Latin) when the
+    // language's script has no font: the last plan is the one that counts.
+    const FontInstaller plan = [&](FontPairing pairing, Script script) {
+        if (!installed) installed = scan_font_dirs();
+        auto [defs, setup] = plan_fonts(*installed, pairing, script);
+        early.defs = std::move(defs);
+        early.defs_script = script;
+        return setup;
+    };
+    early.applied = apply_ui_language(early.loaded.config, plan, read_process_env);
+    early.ui_row = UI_LANGUAGE.load();
+    return early;
+}
+
+// What the font plan depends on besides the environment.
+bool same_font_choice(const Config& a, const Config& b) {
+    return a.language == b.language && a.font_pairing == b.font_pairing && a.theme == b.theme;
+}
+
+}  // namespace
+
+std::shared_ptr<EarlyStart> EarlyStart::begin(std::initializer_list<std::uint32_t> logo_sizes) {
+    std::shared_ptr<EarlyStart> early(new EarlyStart);
+    early->settings_future_ = run_async(load_and_plan);
+    // A thread for each size: the texture's is wanted well before the icon's.
+    for (std::uint32_t size : logo_sizes)
+        early->logos_.emplace_back(size, run_async([size] { return render_logo(size); }));
+    return early;
+}
+
+EarlyStart::~EarlyStart() {
+    if (settings_future_.valid()) settings_future_.wait();
+    for (auto& [size, pixels] : logos_)
+        if (pixels.valid()) pixels.wait();
+}
+
+void EarlyStart::wait_settings() {
+    if (!settings_ && settings_future_.valid()) settings_ = settings_future_.get();
+}
+
+SettingsLoad EarlyStart::take_settings() {
+    wait_settings();
+    if (settings_taken_ || !settings_) return load_config_checked();
+    settings_taken_ = true;
+    return settings_->loaded;
+}
+
+std::optional<std::pair<FontSetup, std::optional<std::string>>> EarlyStart::take_fonts(ImGuiContext* ctx,
+                                                                                          const Config& config) {
+    wait_settings();
+    if (fonts_taken_ || !settings_ || !same_font_choice(config, settings_->loaded.config)) return std::nullopt;
+    fonts_taken_ = true;
+    UI_LANGUAGE.store(settings_->ui_row);  // as applying the language now would
+    font_bank(ctx).set_definitions(std::move(settings_->defs), settings_->defs_script);
+    return std::move(settings_->applied);
+}
+
+std::vector<std::uint8_t> EarlyStart::logo(std::uint32_t size) {
+    for (auto& [drawn, pixels] : logos_)
+        if (drawn == size && pixels.valid()) return pixels.get();  // taken once: no copy kept
+    return render_logo(size);
+}
+
+AppSeams with_early_start(AppSeams base, ImGuiContext* ctx, std::shared_ptr<EarlyStart> early) {
+    base.load_settings = [early] { return early->take_settings(); };
+    base.apply_language = [early, ctx, install = std::move(base.apply_language)](const Config& config) {
+        if (auto planned = early->take_fonts(ctx, config)) return std::move(*planned);
+        return install ? install(config) : apply_ui_language(ctx, config);
+    };
+    base.logo_pixels = [early](std::uint32_t size) { return early->logo(size); };
+    return base;
+}
+
+}  // namespace bw

@@ -1,0 +1,261 @@
+// The program's start in its real window: what is made on other threads
+// while the window opens (the settings, the fonts, the logo) and what moved
+// after the first frame (the icon) still reaches the window, and the first
+// frame already draws the note shown at start, whole.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_window.h"
+#include "app/early_start.h"
+#include "app/runner.h"
+#include "app_fixture.h"
+#include "config/config.h"
+#include "fonts/install/font_bank.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "logo/logo.h"
+#include "support/screenshot.h"
+#include "support/temp_dir.h"
+
+#ifdef BW_HAVE_X11
+#include <GLFW/glfw3.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+// From glfw3native.h, which would also need the XRandR headers.
+extern "C" Display* glfwGetX11Display(void);
+extern "C" Window glfwGetX11Window(GLFWwindow* window);
+#undef None  // Xlib's, against SettingsFault::None
+#endif
+
+namespace bw {
+namespace {
+
+constexpr std::uint32_t ICON_SIZE = 256;
+
+// A glyph the fonts' fallback is pointed at before every frame, with texture
+// coordinates no real glyph has: a character drawn without a glyph leaves
+// them in the frame's vertices.
+constexpr float MISSING_UV = -7.0f;
+
+ImFontGlyph missing_marker() {
+    ImFontGlyph g{};
+    g.Visible = 1;
+    g.X0 = 1, g.Y0 = 1, g.X1 = 6, g.Y1 = 12;
+    g.U0 = g.V0 = g.U1 = g.V1 = MISSING_UV;
+    return g;
+}
+
+int missing_glyphs_drawn() {
+    int n = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return 0;
+    for (const ImDrawList* list : data->CmdLists)
+        for (int i = 0; i < list->VtxBuffer.Size; ++i)
+            if (list->VtxBuffer[i].uv.x == MISSING_UV) {
+                ++n;
+                i += 3;  // the rest of this glyph's quad
+            }
+    return n;
+}
+
+struct FirstFrame {
+    bool drawn = false;
+    std::optional<std::filesystem::path> note;
+    bool editor_drawn = false;
+    int missing = -1;
+    int rebuilds = -1;
+    RgbaImage image;  // the first frame as drawn
+};
+
+// Runs the window until it first has nothing to do; `at_idle` looks at it
+// then (GUI thread, the context current).
+FirstFrame run_until_idle(const StartupArgs& args, const std::function<void(App&)>& at_idle = {}) {
+    FirstFrame first;
+    static ImFontGlyph marker;
+    marker = missing_marker();
+    AppWindowHooks hooks;
+    hooks.before_each_frame = [](App&) {
+        for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+            marker.AdvanceX = font->FallbackAdvanceX;
+            font->FallbackGlyph = &marker;
+        }
+    };
+    hooks.after_first_frame = [&](App& app) {
+        first.drawn = true;
+        if (app.current_note) first.note = app.current_note->path;
+        for (const ImGuiWindow* w : GImGui->Windows)
+            if (w->Active && std::string_view(w->Name).find("bw-editor-pane") != std::string_view::npos)
+                first.editor_drawn = true;
+        first.missing = missing_glyphs_drawn();
+        first.rebuilds = font_bank(ImGui::GetCurrentContext()).rebuild_count();
+        first.image = read_back_buffer();
+    };
+    // Asked from another thread: only that wakes a window going to sleep.
+    std::jthread closer;
+    hooks.on_idle = [&](App& app) {
+        if (closer.joinable()) return;
+        if (at_idle) at_idle(app);
+        closer = std::jthread([] { request_close(); });
+    };
+    auto ran = run_app_window(args, hooks);
+    EXPECT_TRUE(ran.has_value()) << (ran ? "" : ran.error());
+    return first;
+}
+
+// The note the program shows at start is open and drawn in the very first
+// frame, every character with its glyph: its text is baked with the first
+// atlas rather than a frame (and a rebuild) later.
+TEST(StartUp, TheFirstFrameDrawsTheStartNoteWhole) {
+    struct Case {
+        const char* name;
+        bool named_on_command_line;  // else the getting-started note of an empty workspace
+        const char* screenshot;
+    };
+    for (const Case c : {Case{"getting-started note", false, "start-first-frame-getting-started"},
+                         Case{"note named on the command line", true, "start-first-frame-named-note"}}) {
+        SCOPED_TRACE(c.name);
+        test::AppFixture f;
+        f.write_settings();
+        StartupArgs args;
+        args.workspace_override = f.workspace().string();
+        std::filesystem::path want;
+        if (c.named_on_command_line) {
+            want = f.workspace() / "trip.md";
+            test::write_note_file(want, "Trip – Ελλάδα", "Überfahrt nach Ηράκλειο, ½ Tag → «Knossós»\n");
+            args.start_file = want.string();
+        }
+        const FirstFrame first = run_until_idle(args);
+        ASSERT_TRUE(first.drawn);
+        ASSERT_TRUE(first.note.has_value()) << "no note open in the first frame";
+        if (c.named_on_command_line)
+            EXPECT_EQ(std::filesystem::canonical(*first.note), std::filesystem::canonical(want));
+        else
+            EXPECT_NE(first.note->filename().string().find("BrindleWick"), std::string::npos) << *first.note;
+        EXPECT_TRUE(first.editor_drawn) << "the first frame drew no editor";
+        EXPECT_EQ(first.missing, 0) << "characters drawn without a glyph in the first frame";
+        EXPECT_EQ(first.rebuilds, 1) << "the atlas was built more than once before the first frame";
+        auto written = test::write_review_png(c.screenshot, first.image);
+        EXPECT_TRUE(written) << written.error();
+    }
+}
+
+// The texture's pixels, read back from the GPU.
+std::vector<std::uint8_t> texture_pixels(GuiTexture texture, std::uint32_t size) {
+    std::vector<std::uint8_t> pixels(std::size_t(size) * size * 4);
+    glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<std::uintptr_t>(texture)));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return pixels;
+}
+
+#ifdef BW_HAVE_X11
+// The window's _NET_WM_ICON as RGBA rows: width, height, then one ARGB
+// value per pixel.
+std::optional<std::pair<int, std::vector<std::uint8_t>>> window_icon() {
+    Display* display = glfwGetX11Display();
+    const Window window = glfwGetX11Window(glfwGetCurrentContext());
+    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, icon, 0, 1L << 24, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) != Success || !data)
+        return std::nullopt;
+    // Format 32 comes as longs, whatever their width.
+    const long* values = reinterpret_cast<const long*>(data);
+    std::optional<std::pair<int, std::vector<std::uint8_t>>> result;
+    if (format == 32 && count >= 2 && values[0] == values[1] && count == 2 + std::size_t(values[0] * values[1])) {
+        std::vector<std::uint8_t> rgba;
+        for (unsigned long i = 2; i < count; ++i) {
+            const auto argb = static_cast<std::uint32_t>(values[i]);
+            rgba.insert(rgba.end(), {std::uint8_t(argb >> 16), std::uint8_t(argb >> 8), std::uint8_t(argb),
+                                     std::uint8_t(argb >> 24)});
+        }
+        result.emplace(int(values[0]), std::move(rgba));
+    }
+    XFree(data);
+    return result;
+}
+#endif
+
+// The logo drawn ahead on another thread is the same logo: the texture the
+// top bar and the about dialog draw, and the window's icon, given after the
+// first frame.
+TEST(StartUp, TheLogoTextureAndTheWindowIconAreTheLogo) {
+    test::AppFixture f;
+    test::write_note_file(f.workspace() / "a.md", "Alpha", "alpha\n");
+    f.write_settings();
+    StartupArgs args;
+    args.workspace_override = f.workspace().string();
+    std::vector<std::uint8_t> texture;
+    std::optional<std::pair<int, std::vector<std::uint8_t>>> icon;
+    run_until_idle(args, [&](App& app) {
+        ASSERT_NE(app.logo_texture, nullptr);
+        texture = texture_pixels(app.logo_texture, LOGO_TEXTURE_SIZE);
+#ifdef BW_HAVE_X11
+        icon = window_icon();
+#endif
+    });
+    EXPECT_TRUE(texture == render_logo(LOGO_TEXTURE_SIZE)) << "the logo texture differs from the logo";
+#ifdef BW_HAVE_X11
+    ASSERT_TRUE(icon.has_value()) << "the window has no icon";
+    EXPECT_EQ(icon->first, int(ICON_SIZE));
+    EXPECT_TRUE(icon->second == render_logo(ICON_SIZE)) << "the window icon differs from the logo";
+#endif
+}
+
+// What the early work hands to make_app is what make_app would have loaded
+// and planned itself, and a font plan for other settings is not used.
+TEST(StartUp, TheEarlyWorkGivesWhatLoadingNowWould) {
+    test::AppFixture f;
+    f.write_settings([](Config& c) {
+        c.font_size = 17.0f;
+        c.theme = Theme::KeepDark;
+    });
+    auto early = EarlyStart::begin({16, 40});
+    const SettingsLoad loaded = early->take_settings();
+    EXPECT_EQ(loaded.fault, SettingsFault::None);
+    EXPECT_EQ(loaded.config.font_size, 17.0f);
+    EXPECT_EQ(loaded.config.theme, Theme::KeepDark);
+    EXPECT_EQ(loaded.config.workspace, f.workspace());
+    EXPECT_TRUE(early->logo(16) == render_logo(16));
+    EXPECT_TRUE(early->logo(40) == render_logo(40));
+    EXPECT_TRUE(early->logo(40) == render_logo(40)) << "asked again, drawn again";
+    EXPECT_TRUE(early->logo(24) == render_logo(24)) << "a size not drawn ahead";
+
+    ImGuiContext* ctx = ImGui::CreateContext();
+    Config other = loaded.config;
+    other.theme = Theme::KeepLight;
+    EXPECT_FALSE(early->take_fonts(ctx, other).has_value()) << "a plan for another theme was used";
+    EXPECT_TRUE(early->take_fonts(ctx, loaded.config).has_value());
+    EXPECT_FALSE(early->take_fonts(ctx, loaded.config).has_value()) << "the plan was used twice";
+    destroy_font_bank(ctx);
+    ImGui::DestroyContext(ctx);
+}
+
+// A damaged settings file is reported from the early work as make_app
+// reported it: the start toast tells where its text is kept.
+TEST(StartUp, ADamagedSettingsFileIsReportedByTheEarlyWork) {
+    test::AppFixture f;
+    std::filesystem::create_directories(f.settings_file().parent_path());
+    { std::ofstream(f.settings_file()) << "{ not json"; }
+    auto early = EarlyStart::begin({});
+    const SettingsLoad loaded = early->take_settings();
+    EXPECT_EQ(loaded.fault, SettingsFault::Damaged);
+    EXPECT_EQ(loaded.path, f.settings_file());
+}
+
+}  // namespace
+}  // namespace bw
