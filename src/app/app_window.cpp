@@ -14,6 +14,7 @@
 
 #include "app/click_guard.h"
 #include "app/runner.h"
+#include "app/started_scan.h"
 #include "fonts/install/apply_ui_language.h"
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
@@ -87,6 +88,8 @@ AppSeams gui_app_seams(ImGuiContext* ctx) {
 }
 
 std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks hooks) {
+    // The notes are read while the window opens and the fonts are installed.
+    std::optional<StartedScan> started = start_workspace_scan(args);
     WindowOptions options;
     std::vector<std::uint8_t> icon = render_logo(WINDOW_ICON_SIZE);
     options.icon = RgbaImage{int(WINDOW_ICON_SIZE), int(WINDOW_ICON_SIZE), std::move(icon)};
@@ -102,7 +105,7 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
         frame_began = seconds_now();
         ImGuiContext* ctx = ImGui::GetCurrentContext();
         if (!app) {
-            app = make_app(args, gui_app_seams(ctx));
+            app = make_app(args, gui_app_seams(ctx), std::move(started));
             applied_scale = content_scale();
         }
         app->before_frame();
