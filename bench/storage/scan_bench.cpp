@@ -4,16 +4,27 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "storage/scan.h"
 #include "support/resident_memory.h"
 #include "support/time_recorder.h"
 #include "workspace_generator.h"
+
+extern char** environ;
 
 namespace {
 
@@ -86,9 +97,50 @@ void report_memory() {
                 rss / 1e6, rss / workspace, workspace / 1e6);
 }
 
+// One scan in this process, its milliseconds on standard output.
+int scan_once(const char* root) {
+    const auto t0 = std::chrono::steady_clock::now();
+    bw::WorkspaceScan scan = bw::scan_workspace(root, {});
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%.3f\n", ms);
+    return scan.notes.empty() ? 1 : 0;
+}
+
+// The scan as start-up meets it: the first one of a fresh process, where
+// every page the notes land in is new to the process (the timed runs above
+// reuse the pages of the runs before). Median of a few processes, in ms.
+std::optional<double> fresh_process_scan_ms(const char* self) {
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        int out[2];
+        if (pipe(out) != 0) return std::nullopt;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        std::string root = g_workspace->root().string();
+        char* args[] = {const_cast<char*>(self), const_cast<char*>("--scan-once"), root.data(), nullptr};
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, self, &fa, nullptr, args, environ);
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(out[1]);
+        std::string text;
+        char buf[64];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return std::nullopt;
+        runs.push_back(std::strtod(text.c_str(), nullptr));
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--scan-once") == 0) return scan_once(argv[2]);
     benchmark::Initialize(&argc, argv);
     std::printf("generating a workspace of 20,000 notes...\n");
     g_workspace = std::make_unique<bw::bench::TempWorkspace>();
@@ -102,6 +154,9 @@ int main(int argc, char** argv) {
     if (base && scan)
         std::printf("scan %.1f ms / open-and-read baseline %.1f ms: %.2fx (goal: at most 1.10x)\n", *scan * 1e3,
                     *base * 1e3, *scan / *base);
+    if (auto fresh = fresh_process_scan_ms("/proc/self/exe"); fresh && base)
+        std::printf("first scan of a fresh process (as at start-up): %.1f ms = %.2fx the open-and-read baseline\n",
+                    *fresh, *fresh / (*base * 1e3));
     g_workspace.reset();
     benchmark::Shutdown();
     return 0;

@@ -16,6 +16,7 @@
 #include "app/dispatch.h"
 #include "app/early_start.h"
 #include "app/runner.h"
+#include "app/started_scan.h"
 #include "fonts/install/apply_ui_language.h"
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
@@ -89,8 +90,9 @@ AppSeams gui_app_seams(ImGuiContext* ctx) {
 
 std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks hooks) {
     // Opening the window is mostly the display driver loading; the settings,
-    // the fonts and the logo are made meanwhile.
+    // the fonts, the logo and the workspace's notes are made meanwhile.
     std::shared_ptr<EarlyStart> early = EarlyStart::begin({LOGO_TEXTURE_SIZE, WINDOW_ICON_SIZE});
+    std::optional<StartedScan> started = start_workspace_scan(args);
 
     std::unique_ptr<App> app;
     WantedTexts wanted;
@@ -104,7 +106,7 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
         frame_began = seconds_now();
         ImGuiContext* ctx = ImGui::GetCurrentContext();
         if (!app) {
-            app = make_app(args, with_early_start(gui_app_seams(ctx), ctx, early));
+            app = make_app(args, with_early_start(gui_app_seams(ctx), ctx, early), std::move(started));
             applied_scale = content_scale();
             // The note shown at start is opened before the first frame, so
             // that frame draws it, and the fonts are baked once for it and

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -8,12 +9,14 @@
 #include "app/getting_started.h"
 #include "app/note_lifecycle.h"
 #include "app/panel_layout.h"
+#include "app/started_scan.h"
 #include "app/unsaved_copy.h"
 #include "fonts/install/apply_ui_language.h"
 #include "i18n/languages.h"
 #include "i18n/lookup.h"
 #include "logo/logo.h"
 #include "platform/file_io.h"
+#include "platform/threads.h"
 #include "shape/display_text.h"
 #include "storage/note_file.h"
 
@@ -98,7 +101,37 @@ std::pair<FontSetup, std::optional<std::string>> apply_language(const AppSeams& 
     return apply_ui_language(config, [](FontPairing, Script) { return FontSetup{}; }, read_process_env);
 }
 
+std::optional<StartedScan> start_scan_of(std::filesystem::path root, std::vector<std::string> ignore_dirs) {
+    StartedScan started{std::move(root), std::move(ignore_dirs), std::make_shared<std::optional<WorkspaceScan>>(), {}};
+    try {
+        started.thread = std::jthread([result = started.result, root = started.root, ignore = started.ignore_dirs] {
+            name_this_thread("bw-scan");
+            *result = scan_workspace(root, ignore);
+        });
+    } catch (const std::system_error&) {
+        return std::nullopt;  // no thread to be had: make_app reads the notes itself
+    }
+    return started;
+}
+
+std::optional<StartedScan> start_workspace_scan(const StartupArgs& args) {
+    Config config = load_config();
+    if (args.workspace_override) config.workspace = *args.workspace_override;
+    return start_scan_of(config.workspace, config.ignore_dirs);
+}
+
+std::optional<WorkspaceScan> finish_scan(StartedScan& started, const std::filesystem::path& root,
+                                         const std::vector<std::string>& ignore_dirs) {
+    if (started.thread.joinable()) started.thread.join();
+    if (started.root != root || started.ignore_dirs != ignore_dirs || !*started.result) return std::nullopt;
+    return std::move(**started.result);
+}
+
 std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
+    return make_app(args, seams, std::nullopt);
+}
+
+std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams, std::optional<StartedScan> started) {
     auto app = std::make_unique<App>(seams.clock);
     app->seams = seams;
     SettingsLoad loaded = seams.load_settings ? seams.load_settings() : load_config_checked();
@@ -109,6 +142,11 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
     if (auto n = workspace_notice(app->config.workspace, args.workspace_override.has_value()))
         notices.push_back(std::move(*n));
 
+    // The notes are read while the fonts are installed (if not already since
+    // before the window opened): neither needs the other, and with a large
+    // workspace each is a good part of the start.
+    app->scanned_workspace = app->config.workspace;
+    if (!started) started = start_scan_of(app->scanned_workspace, app->config.ignore_dirs);
     auto [font_setup, font_warning] = apply_language(seams, app->config);
     app->font_setup = std::move(font_setup);
     if (seams.apply_theme) seams.apply_theme(app->config.theme, app->config.font_size);
@@ -117,8 +155,9 @@ std::unique_ptr<App> make_app(const StartupArgs& args, const AppSeams& seams) {
         app->logo_texture = seams.make_texture(logo, LOGO_TEXTURE_SIZE);
     }
 
-    app->scanned_workspace = app->config.workspace;
-    take_scan(*app, scan_workspace(app->scanned_workspace, app->config.ignore_dirs));
+    std::optional<WorkspaceScan> scanned;
+    if (started) scanned = finish_scan(*started, app->scanned_workspace, app->config.ignore_dirs);
+    take_scan(*app, scanned ? std::move(*scanned) : scan_workspace(app->scanned_workspace, app->config.ignore_dirs));
 
     app->palette = theme_palette(app->config.theme);
     app->pane = app->config.pane;

@@ -310,34 +310,39 @@ WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::s
     // the limit is applied in walk order exactly as a one-by-one read would.
     // One full batch is read while the walk collects the next.
     constexpr std::size_t BATCH = 1024;
+    using Results = std::vector<std::expected<Note, std::string>>;
     std::vector<PendingNote> pending;
     std::vector<PendingNote> in_flight;
-    std::vector<std::expected<Note, std::string>> results;
+    Results in_flight_results;
+    // Each batch's notes stay where they were read until the sort moves them
+    // once into place: a growing list would move (and touch fresh memory
+    // for) every note several times over.
+    std::vector<Results> read;
+    std::size_t kept = 0;
     std::jthread reading;
     std::size_t failed_reads = 0;
-    auto take_results = [&] {
-        for (auto& r : results) {
-            if (r) scan.notes.push_back(std::move(*r));
-            else ++failed_reads;
-        }
-        results.clear();
+    auto take_results = [&](Results&& results) {
+        for (const auto& r : results) ++(r ? kept : failed_reads);
+        read.push_back(std::move(results));
     };
     auto finish_in_flight = [&] {
         if (!reading.joinable()) return;
         reading.join();
-        take_results();
+        take_results(std::move(in_flight_results));
         in_flight.clear();
     };
     auto flush = [&] {
         finish_in_flight();
+        Results results;
         read_batch(pending, reader, results);
-        take_results();
+        take_results(std::move(results));
         pending.clear();
     };
     auto flush_in_background = [&] {
         finish_in_flight();
         in_flight.swap(pending);
-        reading = std::jthread([&] { read_batch(in_flight, reader, results); });
+        in_flight_results = Results();
+        reading = std::jthread([&] { read_batch(in_flight, reader, in_flight_results); });
     };
     Walk walk;
     walk.ignore = trimmed_ignore_list(ignore_dirs);
@@ -345,9 +350,9 @@ WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::s
     walk.visit = [&](const WalkFile& file) {
         add_to_signature(scan.signature, file);
         // The batch being read counts as notes until its failures are known.
-        if (scan.notes.size() + in_flight.size() + pending.size() >= MAX_NOTES) {
+        if (kept + in_flight.size() + pending.size() >= MAX_NOTES) {
             flush();
-            if (scan.notes.size() >= MAX_NOTES) {
+            if (kept >= MAX_NOTES) {
                 scan.truncated = true;
                 return false;
             }
@@ -359,7 +364,16 @@ WorkspaceScan scan_workspace_with(const fs::path& root, const std::vector<std::s
     walk.run(root);
     flush();
     scan.unreadable = walk.errors + failed_reads;
-    sort_notes(scan.notes);
+    // Note order, stable over walk order as sort_notes is.
+    std::vector<Note*> order;
+    order.reserve(kept);
+    for (Results& batch : read)
+        for (auto& r : batch)
+            if (r) order.push_back(&*r);
+    std::stable_sort(order.begin(), order.end(), [](const Note* a, const Note* b) { return note_order_less(*a, *b); });
+    scan.notes.reserve(order.size());
+    for (Note* note : order) scan.notes.push_back(std::move(*note));
+    read.clear();
     build_folder_tree(root, root, scan.root, ignore_dirs);
     count_folder_notes(scan.root, scan.notes);
     return scan;

@@ -1,12 +1,14 @@
 // Building the App from the settings, the command line and the workspace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <variant>
 
 #include "app/app.h"
 #include "app/getting_started.h"
 #include "app/note_lifecycle.h"
+#include "app/started_scan.h"
 #include "app_fixture.h"
 #include "support/env_var.h"
 #include "i18n/languages.h"
@@ -137,6 +139,47 @@ TEST(MakeApp, StartUpQueryIsSearchedAndSettingsAreApplied) {
     EXPECT_EQ(app->last_change_check, f.now());
     EXPECT_EQ(app->assistant.action_id, "organize");
     EXPECT_TRUE(std::holds_alternative<dlg::None>(app->dialog));
+}
+
+// The window starts reading the notes before the App exists. Its result is
+// the App's when it is of the workspace and skip list the App ends up with;
+// one of another folder or list (the settings changed in between) is not.
+TEST(MakeApp, ScanStartedBeforeTheWindowIsTakenOnlyForTheSameWorkspace) {
+    AppFixture f;
+    f.write_sample_notes();
+    write_note_file(f.workspace() / "skipped" / "d.md", "Delta", "delta body\n");
+    test::TempDir elsewhere;
+    write_note_file(elsewhere.path() / "x.md", "Elsewhere", "x\n");
+    f.write_settings([](Config& c) { c.ignore_dirs = {"skipped"}; });
+    auto titles = [](const App& app) {
+        std::vector<std::string> out;
+        for (const Note& n : app.notes) out.push_back(n.title);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> expected = {"Alpha", "Beta", "Gamma"};
+
+    auto from_start = make_app({}, f.seams(), start_workspace_scan({}));
+    EXPECT_EQ(titles(*from_start), expected);
+    EXPECT_EQ(from_start->signature, workspace_signature(f.workspace(), {"skipped"}));
+    EXPECT_EQ(from_start->tree.total_count, 3u);
+
+    struct Case {
+        std::filesystem::path root;
+        std::vector<std::string> ignore;
+    };
+    for (const Case& stale : {Case{elsewhere.path(), {"skipped"}}, Case{f.workspace(), {}}}) {
+        auto app = make_app({}, f.seams(), start_scan_of(stale.root, stale.ignore));
+        EXPECT_EQ(titles(*app), expected) << stale.root << " with " << stale.ignore.size() << " skipped";
+        EXPECT_EQ(app->tree.total_count, 3u);
+    }
+
+    // -w names the workspace for the early scan as for the App.
+    StartupArgs args;
+    args.workspace_override = elsewhere.path().string();
+    auto overridden = make_app(args, f.seams(), start_workspace_scan(args));
+    ASSERT_EQ(overridden->notes.size(), 1u);
+    EXPECT_EQ(overridden->notes[0].title, "Elsewhere");
 }
 
 // Start-up says when the settings could not be used (and what became of

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 
+#include "storage/order.h"
 #include "storage/scan.h"
 #include "storage/scan_detail.h"
 #include "support/temp_dir.h"
@@ -194,6 +195,34 @@ TEST(ScanWorkspace, NoteLimit) {
     EXPECT_EQ(over.root.children.size(), 20u);  // the tree is complete even when notes are not
     EXPECT_EQ(workspace_signature(ws, {}).file_count, MAX_NOTES + 1);
     EXPECT_EQ(over.signature, workspace_signature(ws, {}));
+}
+
+// Notes read in several batches on several threads, some failing, still
+// come out whole and in note order: pinned first, newest first, then by path.
+TEST(ScanWorkspace, NotesOfEveryBatchComeInNoteOrder) {
+    test::TempDir t;
+    fs::path ws = t / "ws";
+    constexpr int COUNT = 2600;  // more than two batches
+    std::set<std::string> expected;
+    for (int i = 0; i < COUNT; ++i) {
+        const std::string rel = "d" + std::to_string(i % 7) + "/n" + std::to_string(i) + ".md";
+        write_file(ws / rel, i % 13 == 0 ? "---\npinned: true\n---\nx" : "x");
+        struct timespec times[2] = {{1700000000 + (i % 5) * 60, 0}, {1700000000 + (i % 5) * 60, 0}};
+        ::utimensat(AT_FDCWD, (ws / rel).c_str(), times, 0);
+        if (i % 11 != 0) expected.insert(rel);
+    }
+    auto reader = [](const fs::path& path, std::string rel) -> std::expected<Note, std::string> {
+        const std::string stem = path.stem().string();
+        if (std::stoi(stem.substr(1)) % 11 == 0) return std::unexpected(std::string("Permission denied (os error 13)"));
+        return storage_detail::read_listed_note(path, std::move(rel));
+    };
+    WorkspaceScan scan = storage_detail::scan_workspace_with(ws, {}, reader);
+    EXPECT_EQ(rel_paths(scan), expected);
+    EXPECT_EQ(scan.notes.size(), expected.size());
+    EXPECT_EQ(scan.unreadable, static_cast<std::size_t>(COUNT - static_cast<int>(expected.size())));
+    EXPECT_TRUE(std::is_sorted(scan.notes.begin(), scan.notes.end(), note_order_less));
+    EXPECT_TRUE(scan.notes.front().front_matter.pinned);
+    EXPECT_EQ(scan.root.total_count, expected.size());
 }
 
 void set_mtime(const fs::path& p, time_t secs) {

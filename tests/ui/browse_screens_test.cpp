@@ -421,6 +421,46 @@ TEST_F(Browse, OnlyTheCardsInViewAreDrawn) {
     EXPECT_GT(screen_caches().cards.drawn, 0u);
 }
 
+// Planning where every card goes keeps nothing per card: with thousands of
+// notes only the cards drawn get an entry (and a copy of their path).
+TEST_F(Browse, PlanningTheGridMakesEntriesOnlyForTheCardsDrawn) {
+    for (int i = 0; i < 300; ++i) note("n" + std::to_string(1000 + i) + ".md", "title: Note " + std::to_string(i));
+    start();
+    const HeightCache& cards = screen_caches().cards;
+    ASSERT_GT(cards.drawn, 0u);
+    EXPECT_LT(cards.size(), 100u);
+}
+
+// What a plan takes from an entry: the height it remembers for this version
+// of the note (also measured at another width), never one of another note or
+// of an older version.
+TEST(HeightCache, KnownHeightIsThatOfTheSameNoteVersion) {
+    Note a;
+    a.path = "/ws/a.md";
+    a.body = "text";
+    Note b = a;
+    b.path = "/ws/b.md";
+    Note a_edited = a;
+    a_edited.body = "longer text";
+    HeightCache cache;
+    cache.begin_frame(1);
+    EXPECT_FALSE(cache.known_height(0, a, 200).has_value());  // no entry yet
+    CachedCard& c = cache.entry(0, a, 200);
+    EXPECT_FALSE(cache.known_height(0, a, 200).has_value());  // made, not measured
+    c.height = 120;
+    c.measured = true;
+    struct Case {
+        const Note* note;
+        float width;
+        std::optional<float> expected;
+    };
+    for (const Case& k : {Case{&a, 200, 120.0f}, Case{&a, 300, 120.0f}, Case{&b, 200, std::nullopt},
+                          Case{&a_edited, 200, std::nullopt}})
+        EXPECT_EQ(cache.known_height(0, *k.note, k.width), k.expected) << k.note->path << " at " << k.width;
+    EXPECT_FALSE(cache.known_height(1, a, 200).has_value());
+    EXPECT_EQ(cache.size(), 1u);  // asking made nothing
+}
+
 // A long list of notes at the top of the tree: the rows out of view are
 // stepped over together, yet at every scroll position the rows meeting the
 // view are all drawn, one below the other, from its top edge to its bottom.

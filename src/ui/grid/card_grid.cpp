@@ -61,8 +61,8 @@ std::vector<CardStack> deal(const App& app, std::span<const std::size_t> indices
     std::vector<CardStack> columns(grid.count, CardStack(GRID_GAP));
     for (std::size_t i = 0; i < indices.size(); ++i) {
         const std::size_t index = indices[i];
-        CachedCard& c = cache.entry(index, app.notes[index], grid.card_width);
-        const float h = c.measured ? c.height : (c.height > 0 ? c.height : estimate_card_height(app.notes[index], grid.card_width));
+        const float h = cache.known_height(index, app.notes[index], grid.card_width)
+                            .value_or(estimate_card_height(app.notes[index], grid.card_width));
         columns[i % grid.count].push(index, h);
     }
     return columns;

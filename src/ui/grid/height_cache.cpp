@@ -70,6 +70,16 @@ CachedCard& HeightCache::entry(std::size_t index, const Note& note, float width)
     return c;
 }
 
+std::optional<float> HeightCache::known_height(std::size_t index, const Note& note, float width) const {
+    if (index >= entries_.size()) return std::nullopt;
+    const CachedCard& c = entries_[index];
+    if (c.stamp != note_stamp(note) || c.path != note.path.native()) return std::nullopt;
+    // What entry() would leave: a measurement at another width is kept as a
+    // better guess than the estimate; a reset entry (height 0) has none.
+    if ((c.measured && c.width == width) || c.height > 0) return c.height;
+    return std::nullopt;
+}
+
 ScreenCaches& screen_caches() {
     ImGuiContext* ctx = ImGui::GetCurrentContext();
     auto& caches = all_caches();

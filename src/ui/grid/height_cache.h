@@ -8,6 +8,7 @@
 //   CachedCard& c = cache.entry(i, note, width);       // fresh when the note or width changed
 //   float h = c.measured ? c.height : estimate;
 //   … draw the visible card … c.height = drawn; c.measured = true;
+//   float planned = cache.known_height(i, note, width).value_or(estimate);  // planning, no entry made
 //
 // An entry is tied to a note by its path and a stamp of what changes its
 // height (modification time, sizes, tags, pin), and to the card width; a
@@ -50,6 +51,10 @@ public:
     // The entry for position `index` of the list; reset when it held another
     // note, an older version of it or another width.
     CachedCard& entry(std::size_t index, const Note& note, float width);
+    // The height the entry at `index` remembers for this version of `note`
+    // (measured, or measured at another width), without making or resetting
+    // an entry: planning a long list touches nothing for cards never drawn.
+    std::optional<float> known_height(std::size_t index, const Note& note, float width) const;
     std::size_t size() const { return entries_.size(); }
 
     // Cards drawn (laid out) in the last frame; for benchmarks and tests.

@@ -229,10 +229,8 @@ void hit_list(App& app) {
         for (std::size_t rank = 0; rank < app.results.size(); ++rank) {
             const SearchHit& hit = app.results[rank];
             float h = 0;
-            if (hit.note < app.notes.size()) {
-                CachedCard& c = cache.entry(rank, app.notes[hit.note], width);
-                h = c.measured ? c.height : (c.height > 0 ? c.height : estimate_hit_height(hit, width));
-            }
+            if (hit.note < app.notes.size())
+                h = cache.known_height(rank, app.notes[hit.note], width).value_or(estimate_hit_height(hit, width));
             plan.stack.push(rank, h);
         }
         plan.results_revision = app.results_revision;
