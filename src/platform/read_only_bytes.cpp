@@ -1,8 +1,10 @@
 #include "platform/read_only_bytes.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 
 namespace bw {
 namespace {
+
+constexpr std::uint32_t ZFS_SUPER_MAGIC = 0x2FC12FC1;  // not in the kernel's list
 
 // True when `path`, links resolved, lies inside `folder`; a home folder that
 // is the root folder (some service accounts) holds nothing here.
@@ -92,12 +96,31 @@ ReadOnlyBytes::~ReadOnlyBytes() {
 std::span<const std::uint8_t> ReadOnlyBytes::bytes() const { return view_; }
 
 bool may_change_in_place(const FileOwnership& file) {
-    if (file.under_home) return true;
+    if (file.under_home || !file.local_disk) return true;
     if (file.mode & (S_IWGRP | S_IWOTH)) return true;
     // Root's files are the system's, installed and updated by the package
-    // manager, even when root runs the program.
-    if (file.owner == 0) return false;
-    return file.owner == file.process_user;
+    // manager, even when root runs the program. Whoever else owns a file may
+    // rewrite it in place, under another user's running program too.
+    return file.owner != 0;
+}
+
+bool on_local_disk(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<std::uint32_t>(fs.f_type)) {
+        case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case REISERFS_SUPER_MAGIC:
+        case ZFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case RAMFS_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:  // containers' system folders
+        case SQUASHFS_MAGIC:         // snap packages
+        case EROFS_SUPER_MAGIC_V1: return true;
+        default: return false;
+    }
 }
 
 std::optional<ReadOnlyBytes> load_read_only(const std::filesystem::path& path) {
@@ -110,7 +133,7 @@ std::optional<ReadOnlyBytes> load_read_only(const std::filesystem::path& path) {
     const auto size = static_cast<std::size_t>(st.st_size);
 
     const std::optional<std::filesystem::path> home = home_dir();
-    const FileOwnership ownership{st.st_uid, st.st_mode, ::geteuid(), home && is_under(path, *home)};
+    const FileOwnership ownership{st.st_uid, st.st_mode, home && is_under(path, *home), on_local_disk(fd.get())};
     if (size > 0 && !may_change_in_place(ownership)) {
         void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
         if (map != MAP_FAILED) {

@@ -54,18 +54,23 @@ private:
 // A mapped file cut short on disk would kill the process (SIGBUS) at the
 // next read of a lost page, while one replaced by a rename, as package
 // managers update files, or deleted keeps its old bytes for the mapping.
-// So only files of the system (owned by root, or by another account and not
-// writable by group or others) outside the home folder are mapped; the
-// user's own files, which a copy or an editor may rewrite in place, are read.
+// So only files of the system (owned by root and not writable by group or
+// others) outside the home folder, on a disk of this machine, are mapped.
+// Any other account may rewrite its own file in place (a copy over it does),
+// and a file on a network or FUSE filesystem may be cut short from elsewhere
+// or fail to read, whoever owns it: those are read.
 std::optional<ReadOnlyBytes> load_read_only(const std::filesystem::path& path);
 
 // The rule above: true when the file is better read than mapped.
 struct FileOwnership {
     uid_t owner = 0;
     mode_t mode = 0;
-    uid_t process_user = 0;  // the effective user
     bool under_home = false;
+    bool local_disk = true;  // not a network or FUSE filesystem
 };
 bool may_change_in_place(const FileOwnership& file);
+// True when the open file lies on a filesystem of this machine's own disks
+// or memory; false for network, FUSE and unknown ones.
+bool on_local_disk(int fd);
 
 }  // namespace bw
