@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "app/app.h"
+#include "app/frame_steps.h"
 #include "app/getting_started.h"
 #include "app/note_lifecycle.h"
 #include "app/started_scan.h"
@@ -172,6 +173,22 @@ TEST(MakeApp, ScanStartedBeforeTheWindowIsTakenOnlyForTheSameWorkspace) {
         auto app = make_app({}, f.seams(), start_scan_of(stale.root, stale.ignore));
         EXPECT_EQ(titles(*app), expected) << stale.root << " with " << stale.ignore.size() << " skipped";
         EXPECT_EQ(app->tree.total_count, 3u);
+    }
+
+    // The early result is the one the App shows: a note written after that
+    // scan ended is not in it, and the next look for outside changes brings
+    // it in.
+    {
+        std::optional<StartedScan> started = start_scan_of(f.workspace(), {"skipped"});
+        ASSERT_TRUE(started.has_value());
+        started->thread.join();
+        write_note_file(f.workspace() / "e.md", "Epsilon", "e\n");
+        auto app = make_app({}, f.seams(), std::move(started));
+        EXPECT_EQ(titles(*app), expected);
+        f.advance(CHANGE_CHECK_INTERVAL);
+        EXPECT_TRUE(check_outside_changes(*app));
+        EXPECT_EQ(titles(*app), (std::vector<std::string>{"Alpha", "Beta", "Epsilon", "Gamma"}));
+        std::filesystem::remove(f.workspace() / "e.md");
     }
 
     // -w names the workspace for the early scan as for the App.

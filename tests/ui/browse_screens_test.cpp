@@ -429,6 +429,13 @@ TEST_F(Browse, PlanningTheGridMakesEntriesOnlyForTheCardsDrawn) {
     const HeightCache& cards = screen_caches().cards;
     ASSERT_GT(cards.drawn, 0u);
     EXPECT_LT(cards.size(), 100u);
+    // The same for the hit list of a search every note matches.
+    app->actions.push_back(act::SetQuery{"Note"});
+    ui->frames(2);
+    ASSERT_EQ(app->results.size(), 300u);
+    const HeightCache& hits = screen_caches().hits;
+    ASSERT_GT(hits.drawn, 0u);
+    EXPECT_LT(hits.size(), 100u);
 }
 
 // What a plan takes from an entry: the height it remembers for this version
