@@ -1,6 +1,7 @@
 #include "markdown/html_writer.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "markdown/anchor.h"
 #include "markdown/block_parser.h"
@@ -180,6 +181,37 @@ TEST(HtmlWriter, WriteTag) {
     std::string out;
     write_tag_html(out, "strong", lex_inline_text("a<"));
     EXPECT_EQ(out, "<strong>a&lt;</strong>");
+}
+
+// Bytes the heap hands out right now (small blocks and mapped ones).
+std::size_t heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+TEST(HtmlWriter, AVeryLongHeadingOrLinkLabelLeavesNoMemoryBehind) {
+    const std::string huge(4 << 20, 'a');
+    Block hand_built;  // no source text: the anchor comes from the visible text
+    hand_built.kind = BlockKind::Heading;
+    hand_built.level = 1;
+    hand_built.spans = {Span{SpanKind::Text, huge, {}, {}}};
+    struct Case {
+        const char* name;
+        std::vector<Block> blocks;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"heading", parse_markdown("# " + huge)});
+    cases.push_back({"hand-built heading", {hand_built}});
+    cases.push_back({"link label", parse_markdown("[" + huge + "](https://a.b)")});
+    for (const Case& c : cases) {
+        const std::size_t before = heap_in_use();
+        {
+            std::string out;
+            for (const Block& b : c.blocks) write_block_html(out, b);
+            ASSERT_GT(out.size(), huge.size()) << c.name;
+        }
+        EXPECT_LT(heap_in_use(), before + (1 << 20)) << c.name;
+    }
 }
 
 }  // namespace
