@@ -29,6 +29,24 @@ TEST(HtmlWriter, EscapesTextAndDropsControls) {
     EXPECT_EQ(escaped("\u0085\u009f\u00a0é日本"), "\u00a0é日本");  // C1 controls dropped, NBSP kept
 }
 
+// Escaping skips many bytes at a time: each byte it must change is found
+// wherever it sits in a long text, after ASCII or multi-byte characters.
+TEST(HtmlWriter, EscapesEveryByteAtEveryPositionOfALongText) {
+    const std::vector<std::pair<std::string, std::string>> bytes = {
+        {"<", "&lt;"},  {">", "&gt;"},   {"&", "&amp;"},        {"'", "&#39;"},   {"\"", "&quot;"},
+        {"\x01", ""},   {"\r", ""},     {"\x1f", ""},          {"\x7f", ""},     {"\u0085", ""},
+        {"\t", "\t"},   {"\n", "\n"},   {"\u00a0", "\u00a0"}, {"\u00c2", "\u00c2"}};
+    for (const std::string filler : {"a", "—"}) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            std::string pre, post;
+            for (std::size_t k = 0; k < before; ++k) pre += filler;
+            for (std::size_t k = before; k < 40; ++k) post += filler;
+            for (const auto& [raw, written] : bytes)
+                EXPECT_EQ(escaped(pre + raw + post), pre + written + post) << before << " " << filler;
+        }
+    }
+}
+
 TEST(HtmlWriter, SafeLinkUrl) {
     struct Case {
         std::string url;
