@@ -46,6 +46,12 @@ std::optional<std::string_view> in_page_link_view(std::string_view url) {
     return t;
 }
 
+// Thread scratch text keeps its capacity between calls, unless one unusually
+// long text made it big: that memory goes back.
+void release_if_large(std::string& scratch) {
+    if (scratch.capacity() > (std::size_t{1} << 16)) std::string().swap(scratch);
+}
+
 void write_link(std::string& out, const Span& span) {
     // The label's plain text is only compared here, before any child is
     // written (a child may be a link that needs the scratch text itself).
@@ -63,6 +69,7 @@ void write_link(std::string& out, const Span& span) {
     // In-page links (table-of-contents entries) are not external: "ext"
     // would make the printed page spell out "(#anchor)" after each entry.
     const bool bare = accepted && (in_page || !has_label || label == md::trim(span.url));
+    release_if_large(label_text);  // `label` is not read again
     if (!accepted) {
         if (has_label) {
             render_inline_html(out, span.children);
@@ -281,6 +288,7 @@ void write_block_html(std::string& out, const Block& b) {
                 visible.clear();
                 append_spans_plain_text(visible, b.spans);
                 append_heading_anchor(anchor, visible);
+                release_if_large(visible);
             } else {
                 append_heading_anchor(anchor, b.text);
             }
@@ -289,6 +297,7 @@ void write_block_html(std::string& out, const Block& b) {
                 escape_html(out, anchor);
                 out += '"';
             }
+            release_if_large(anchor);
             out += '>';
             render_inline_html(out, b.spans);
             out += "</h";

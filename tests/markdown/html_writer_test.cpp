@@ -1,6 +1,7 @@
 #include "markdown/html_writer.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "markdown/anchor.h"
 #include "markdown/block_parser.h"
@@ -26,6 +27,24 @@ TEST(HtmlWriter, EscapesTextAndDropsControls) {
     EXPECT_EQ(escaped("a\rb\x07" "c\td\ne"), "abc\td\ne");
     EXPECT_EQ(escaped(std::string("x\0y\x7f" "z", 5)), "xyz");
     EXPECT_EQ(escaped("\u0085\u009f\u00a0é日本"), "\u00a0é日本");  // C1 controls dropped, NBSP kept
+}
+
+// Escaping skips many bytes at a time: each byte it must change is found
+// wherever it sits in a long text, after ASCII or multi-byte characters.
+TEST(HtmlWriter, EscapesEveryByteAtEveryPositionOfALongText) {
+    const std::vector<std::pair<std::string, std::string>> bytes = {
+        {"<", "&lt;"},  {">", "&gt;"},   {"&", "&amp;"},        {"'", "&#39;"},   {"\"", "&quot;"},
+        {"\x01", ""},   {"\r", ""},     {"\x1f", ""},          {"\x7f", ""},     {"\u0085", ""},
+        {"\t", "\t"},   {"\n", "\n"},   {"\u00a0", "\u00a0"}, {"\u00c2", "\u00c2"}};
+    for (const std::string filler : {"a", "—"}) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            std::string pre, post;
+            for (std::size_t k = 0; k < before; ++k) pre += filler;
+            for (std::size_t k = before; k < 40; ++k) post += filler;
+            for (const auto& [raw, written] : bytes)
+                EXPECT_EQ(escaped(pre + raw + post), pre + written + post) << before << " " << filler;
+        }
+    }
 }
 
 TEST(HtmlWriter, SafeLinkUrl) {
@@ -180,6 +199,37 @@ TEST(HtmlWriter, WriteTag) {
     std::string out;
     write_tag_html(out, "strong", lex_inline_text("a<"));
     EXPECT_EQ(out, "<strong>a&lt;</strong>");
+}
+
+// Bytes the heap hands out right now (small blocks and mapped ones).
+std::size_t heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+TEST(HtmlWriter, AVeryLongHeadingOrLinkLabelLeavesNoMemoryBehind) {
+    const std::string huge(4 << 20, 'a');
+    Block hand_built;  // no source text: the anchor comes from the visible text
+    hand_built.kind = BlockKind::Heading;
+    hand_built.level = 1;
+    hand_built.spans = {Span{SpanKind::Text, huge, {}, {}}};
+    struct Case {
+        const char* name;
+        std::vector<Block> blocks;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"heading", parse_markdown("# " + huge)});
+    cases.push_back({"hand-built heading", {hand_built}});
+    cases.push_back({"link label", parse_markdown("[" + huge + "](https://a.b)")});
+    for (const Case& c : cases) {
+        const std::size_t before = heap_in_use();
+        {
+            std::string out;
+            for (const Block& b : c.blocks) write_block_html(out, b);
+            ASSERT_GT(out.size(), huge.size()) << c.name;
+        }
+        EXPECT_LT(heap_in_use(), before + (1 << 20)) << c.name;
+    }
 }
 
 }  // namespace

@@ -121,6 +121,46 @@ TEST(InlineLexer, LinksImagesAndAddresses) {
     });
 }
 
+// Plain runs are skipped many bytes at a time: every rule must still be found
+// wherever it sits in a long line (across each 16-byte step), after ASCII or
+// decoded characters, and a lone "h" or "ht" must not end the text early.
+TEST(InlineLexer, RulesAreFoundAtEveryPositionOfALongLine) {
+    struct Rule {
+        std::string text;
+        std::string dumped;  // its spans
+    };
+    const std::vector<Rule> rules = {
+        {"*e*", "em('e')"},
+        {"**s**", "strong('s')"},
+        {"***t***", "strong(em('t'))"},
+        {"_u_", "em('u')"},
+        {"~~d~~", "del('d')"},
+        {"==m==", "mark('m')"},
+        {"`c`", "code'c'"},
+        {"[l](u)", "link<u>('l')"},
+        {"![i](u)", "img<u>'i'"},
+        {"<https://a.b>", "link<https://a.b>('https://a.b')"},
+        {"https://a.bc/d", "link<https://a.bc/d>('https://a.bc/d')"},
+        {"HTtp://A.BC/D", "link<HTtp://A.BC/D>('HTtp://A.BC/D')"},
+        {"\\*", ""},                // an escape: plain text "*"
+        {"h ht htt hT Http:/", ""},  // no rule at all
+    };
+    for (const std::string filler : {"x", "é"}) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            std::string pre, post;
+            for (std::size_t k = 0; k < before; ++k) pre += filler;
+            for (std::size_t k = before; k < 40; ++k) post += filler;
+            for (const Rule& r : rules) {
+                const std::string input = pre + " " + r.text + " " + post;
+                const std::string plain = r.text == "\\*" ? "*" : r.text;
+                const std::string expected = r.dumped.empty() ? "'" + pre + " " + plain + " " + post + "'"
+                                                              : "'" + pre + " ', " + r.dumped + ", ' " + post + "'";
+                EXPECT_EQ(dump_spans(lex_inline_text(input)), expected) << input;
+            }
+        }
+    }
+}
+
 TEST(InlineLexer, NestingStopsAtTheDepthLimit) {
     // Seventeen links nested in each other's labels: the sixteenth label is
     // plain text showing the seventeenth as typed.
