@@ -110,8 +110,13 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
             applied_scale = content_scale();
             // The note shown at start is opened before the first frame, so
             // that frame draws it, and the fonts are baked once for it and
-            // the screens rather than again a frame later.
+            // the screens rather than again a frame later. What opening it
+            // says (a file that can't be read) follows the start toast's
+            // notices rather than replacing them before they were ever shown.
+            const std::optional<StatusMessage> notices = app->status;
             run_action_queue(*app);
+            if (notices && app->status && app->status->text != notices->text)
+                set_status(*app, notices->text + "\n" + app->status->text);
         }
         // The icon is not needed for the first frame: it is given right after.
         if (first_frame_reported && !icon_given) {

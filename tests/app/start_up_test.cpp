@@ -24,6 +24,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "logo/logo.h"
+#include "support/env_var.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
 
@@ -74,6 +75,7 @@ struct FirstFrame {
     bool editor_drawn = false;
     int missing = -1;
     int rebuilds = -1;
+    std::optional<std::string> toast;  // the status the first frame shows
     RgbaImage image;  // the first frame as drawn
 };
 
@@ -98,6 +100,7 @@ FirstFrame run_until_idle(const StartupArgs& args, const std::function<void(App&
                 first.editor_drawn = true;
         first.missing = missing_glyphs_drawn();
         first.rebuilds = font_bank(ImGui::GetCurrentContext()).rebuild_count();
+        if (app.status) first.toast = app.status->text;
         first.image = read_back_buffer();
     };
     // Asked from another thread: only that wakes a window going to sleep.
@@ -146,6 +149,55 @@ TEST(StartUp, TheFirstFrameDrawsTheStartNoteWhole) {
         EXPECT_EQ(first.rebuilds, 1) << "the atlas was built more than once before the first frame";
         auto written = test::write_review_png(c.screenshot, first.image);
         EXPECT_TRUE(written) << written.error();
+    }
+}
+
+// The start toast's notices (settings that could not be used, a workspace
+// that is no folder) are still on screen when the file named on the command
+// line cannot be opened: that failure comes after them, not in their place.
+TEST(StartUp, TheStartNoticesStayWhenTheStartFileCannotBeOpened) {
+    struct Case {
+        const char* name;
+        std::function<void(test::AppFixture&, StartupArgs&)> setup;
+        const char* notice;  // empty: none
+    };
+    const Case cases[] = {
+        {"damaged settings",
+         [](test::AppFixture& f, StartupArgs&) { test::write_file(f.settings_file(), "{\"theme\": \"nord\""); },
+         "could not be used. Started with the default settings"},
+        {"workspace option names nothing",
+         [](test::AppFixture& f, StartupArgs& args) { args.workspace_override = f.path("nowhere").string(); },
+         "Couldn't open the workspace "},
+        {"nothing else to say", [](test::AppFixture&, StartupArgs&) {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AppFixture f;
+        test::EnvVar home{"HOME", f.path("home").string()};
+        f.write_settings();
+        StartupArgs args;
+        args.workspace_override = f.workspace().string();
+        const std::string missing = f.path("no-such-note.md").string();
+        args.start_file = missing;
+        c.setup(f, args);
+        const std::optional<std::string> toast = run_until_idle(args).toast;
+        if (!toast) {
+            ADD_FAILURE() << "nothing said in the first frame";
+            continue;
+        }
+        const std::string failure = "Couldn't open " + missing + ": ";
+        if (*c.notice) {
+            const auto notice_at = toast->find(c.notice);
+            const auto failure_at = toast->find("\n" + failure);
+            EXPECT_NE(notice_at, std::string::npos) << "the notice was lost: " << *toast;
+            EXPECT_NE(failure_at, std::string::npos) << *toast;
+            if (notice_at != std::string::npos && failure_at != std::string::npos) {
+                EXPECT_LT(notice_at, failure_at) << *toast;
+            }
+        } else {
+            EXPECT_TRUE(toast->starts_with(failure)) << *toast;
+            EXPECT_EQ(toast->find('\n'), std::string::npos) << *toast;
+        }
     }
 }
 
