@@ -23,6 +23,7 @@
 #include "bw_item_hooks.h"
 #include "imgui_internal.h"
 #include "platform/programs.h"
+#include "support/missing_glyphs.h"
 #include "support/run_tool.h"
 #include "support/screenshot.h"
 
@@ -31,11 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// A glyph the fonts' fallback is pointed at before every frame, with texture
-// coordinates no real glyph has: a character drawn without a glyph leaves
-// these in the frame's vertices.
-constexpr float MISSING_UV = -7.0f;
 
 // What the frames show, copied after each frame for the driver.
 struct Seen {
@@ -98,19 +94,6 @@ std::string xdotool(std::vector<std::string> args) {
 
 std::string at(ImVec2 p) { return std::to_string(int(p.x)) + " " + std::to_string(int(p.y)); }
 
-int count_missing_glyphs() {
-    int n = 0;
-    const ImDrawData* data = ImGui::GetDrawData();
-    if (!data) return 0;
-    for (const ImDrawList* list : data->CmdLists)
-        for (int i = 0; i < list->VtxBuffer.Size; ++i)
-            if (list->VtxBuffer[i].uv.x == MISSING_UV) {
-                ++n;
-                i += 3;  // the rest of this glyph's quad
-            }
-    return n;
-}
-
 bool tooltip_visible() {
     for (const ImGuiWindow* w : GImGui->Windows)
         if ((w->Flags & ImGuiWindowFlags_Tooltip) && w->Active && w->HiddenFramesCannotSkipItems == 0 &&
@@ -132,10 +115,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         capture_next = false;
     }
     if (xdotool_path().empty()) return "xdotool is not installed";
-    marker = ImFontGlyph{};
-    marker.Visible = 1;
-    marker.X0 = 1, marker.Y0 = 1, marker.X1 = 6, marker.Y1 = 12;
-    marker.U0 = marker.V0 = marker.U1 = marker.V1 = MISSING_UV;
+    marker = test::missing_glyph_marker();
 
     // Labels and rects of the items drawn, to find buttons and cards.
     bw_item_hooks().item_add = [](ImGuiContext*, ImGuiID id, const ImRect& bb, const ImGuiLastItemData*) {
@@ -169,10 +149,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
                 seen.changed_in = seen.frames + 1;
             }
         }
-        for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
-            marker.AdvanceX = font->FallbackAdvanceX;
-            font->FallbackGlyph = &marker;
-        }
+        test::point_fallbacks_at(ImGui::GetIO().Fonts, marker);
     };
     hooks.after_each_frame = [](App& app) {
         GImGui->TestEngineHookItems = true;
@@ -189,7 +166,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
             app.note_view_shown && seen.keyboard_window.find("bw-editor-pane") != std::string::npos;
         if (app.current_note) seen.note_path = app.current_note->path;
         seen.results = app.query.empty() ? 0 : app.results.size();
-        seen.missing_glyphs = count_missing_glyphs();
+        seen.missing_glyphs = test::count_missing_glyphs(ImGui::GetDrawData());
         if (seen.changed_in > 0 && seen.frames == seen.changed_in + 1) seen.missing_after_change = seen.missing_glyphs;
         seen.tooltip_shown = tooltip_visible();
         if (seen.tooltip_shown && !seen.first_tooltip) seen.first_tooltip = Clock::now();

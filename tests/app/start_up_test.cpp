@@ -25,6 +25,7 @@
 #include "imgui_internal.h"
 #include "logo/logo.h"
 #include "support/env_var.h"
+#include "support/missing_glyphs.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
 
@@ -43,32 +44,6 @@ namespace {
 
 constexpr std::uint32_t ICON_SIZE = 256;
 
-// A glyph the fonts' fallback is pointed at before every frame, with texture
-// coordinates no real glyph has: a character drawn without a glyph leaves
-// them in the frame's vertices.
-constexpr float MISSING_UV = -7.0f;
-
-ImFontGlyph missing_marker() {
-    ImFontGlyph g{};
-    g.Visible = 1;
-    g.X0 = 1, g.Y0 = 1, g.X1 = 6, g.Y1 = 12;
-    g.U0 = g.V0 = g.U1 = g.V1 = MISSING_UV;
-    return g;
-}
-
-int missing_glyphs_drawn() {
-    int n = 0;
-    const ImDrawData* data = ImGui::GetDrawData();
-    if (!data) return 0;
-    for (const ImDrawList* list : data->CmdLists)
-        for (int i = 0; i < list->VtxBuffer.Size; ++i)
-            if (list->VtxBuffer[i].uv.x == MISSING_UV) {
-                ++n;
-                i += 3;  // the rest of this glyph's quad
-            }
-    return n;
-}
-
 struct FirstFrame {
     bool drawn = false;
     std::optional<std::filesystem::path> note;
@@ -84,21 +59,16 @@ struct FirstFrame {
 FirstFrame run_until_idle(const StartupArgs& args, const std::function<void(App&)>& at_idle = {}) {
     FirstFrame first;
     static ImFontGlyph marker;
-    marker = missing_marker();
+    marker = test::missing_glyph_marker();
     AppWindowHooks hooks;
-    hooks.before_each_frame = [](App&) {
-        for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
-            marker.AdvanceX = font->FallbackAdvanceX;
-            font->FallbackGlyph = &marker;
-        }
-    };
+    hooks.before_each_frame = [](App&) { test::point_fallbacks_at(ImGui::GetIO().Fonts, marker); };
     hooks.after_first_frame = [&](App& app) {
         first.drawn = true;
         if (app.current_note) first.note = app.current_note->path;
         for (const ImGuiWindow* w : GImGui->Windows)
             if (w->Active && std::string_view(w->Name).find("bw-editor-pane") != std::string_view::npos)
                 first.editor_drawn = true;
-        first.missing = missing_glyphs_drawn();
+        first.missing = test::count_missing_glyphs(ImGui::GetDrawData());
         first.rebuilds = font_bank(ImGui::GetCurrentContext()).rebuild_count();
         if (app.status) first.toast = app.status->text;
         first.image = read_back_buffer();

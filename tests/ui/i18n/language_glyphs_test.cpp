@@ -23,21 +23,12 @@
 #include "imgui.h"
 #include "language_screens_fixture.h"
 #include "translated_app_fixture.h"
+#include "support/missing_glyphs.h"
 #include "support/ui_harness.h"
 #include "theme/apply_theme.h"
 
 namespace bw::test {
 namespace {
-
-constexpr float MISSING_UV = -7.0f;
-
-// Makes every font of the atlas draw missing characters with the marker glyph.
-void mark_fallbacks(ImFontAtlas* atlas, ImFontGlyph& marker) {
-    for (ImFont* font : atlas->Fonts) {
-        marker.AdvanceX = font->FallbackAdvanceX;
-        font->FallbackGlyph = &marker;
-    }
-}
 
 // Where the last frame drew a marker glyph (one entry per glyph), with the
 // labels of the widgets there, to tell which text it was.
@@ -48,7 +39,7 @@ std::vector<std::string> missing_glyphs(const UiHarness& ui) {
     for (const ImDrawList* list : data->CmdLists) {
         for (int i = 0; i + 3 < list->VtxBuffer.Size; ++i) {
             const ImDrawVert& v = list->VtxBuffer[i];
-            if (v.uv.x != MISSING_UV) continue;
+            if (!is_missing_glyph_vertex(v)) continue;
             std::string where = "glyph at (" + std::to_string(int(v.pos.x)) + "," + std::to_string(int(v.pos.y)) + ")";
             for (const ItemRecord& item : ui.items())
                 if (v.pos.x >= item.rect.min.x && v.pos.x <= item.rect.max.x && v.pos.y >= item.rect.min.y &&
@@ -67,11 +58,8 @@ class LanguageGlyphs : public TranslatedApp, public ::testing::WithParamInterfac
 protected:
     std::uint8_t row() const override { return GetParam(); }
     void SetUp() override {
-        marker.Visible = 1;
-        marker.Colored = 0;
-        marker.X0 = 1, marker.Y0 = 1, marker.X1 = 6, marker.Y1 = 12;
-        marker.U0 = marker.V0 = marker.U1 = marker.V1 = MISSING_UV;
-        after_rebuild = [this] { mark_fallbacks(ImGui::GetIO().Fonts, marker); };
+        marker = missing_glyph_marker();
+        after_rebuild = [this] { point_fallbacks_at(ImGui::GetIO().Fonts, marker); };
         TranslatedApp::SetUp();
     }
 
