@@ -89,10 +89,12 @@ AppSeams gui_app_seams(ImGuiContext* ctx) {
 }
 
 std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks hooks) {
-    // Opening the window is mostly the display driver loading; the settings,
-    // the fonts, the logo and the workspace's notes are made meanwhile.
-    std::shared_ptr<EarlyStart> early = EarlyStart::begin({LOGO_TEXTURE_SIZE, WINDOW_ICON_SIZE});
-    std::optional<StartedScan> started = start_workspace_scan(args);
+    // Opening the window is mostly the display driver loading; the fonts,
+    // the logo and the workspace's notes are made meanwhile, from settings
+    // read once, here.
+    SettingsLoad settings = load_config_checked();
+    std::optional<StartedScan> started = start_workspace_scan(args, settings.config);
+    std::shared_ptr<EarlyStart> early = EarlyStart::begin(std::move(settings), {LOGO_TEXTURE_SIZE, WINDOW_ICON_SIZE});
 
     std::unique_ptr<App> app;
     WantedTexts wanted;

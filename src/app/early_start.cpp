@@ -24,9 +24,9 @@ auto run_async(Fn fn) {
     }
 }
 
-EarlySettings load_and_plan() {
+EarlySettings plan_for(SettingsLoad loaded) {
     EarlySettings early;
-    early.loaded = load_config_checked();
+    early.loaded = std::move(loaded);
     std::optional<InstalledFonts> installed;
     // apply_ui_language installs a second time (for Latin) when the
     // language's script has no font: the last plan is the one that counts.
@@ -49,9 +49,9 @@ bool same_font_choice(const Config& a, const Config& b) {
 
 }  // namespace
 
-std::shared_ptr<EarlyStart> EarlyStart::begin(std::initializer_list<std::uint32_t> logo_sizes) {
+std::shared_ptr<EarlyStart> EarlyStart::begin(SettingsLoad settings, std::initializer_list<std::uint32_t> logo_sizes) {
     std::shared_ptr<EarlyStart> early(new EarlyStart);
-    early->settings_future_ = run_async(load_and_plan);
+    early->settings_future_ = run_async([settings = std::move(settings)]() mutable { return plan_for(std::move(settings)); });
     // A thread for each size: the texture's is wanted well before the icon's.
     for (std::uint32_t size : logo_sizes)
         early->logos_.emplace_back(size, run_async([size] { return render_logo(size); }));

@@ -1,10 +1,12 @@
 #pragma once
 // Start-up work that needs no window, begun on other threads before the
 // window is opened, so that it runs while the display driver is loaded (the
-// slowest part of opening a window): the settings, the fonts planned for the
-// interface language, and the logo's pixels for the texture and the icon.
+// slowest part of opening a window): the fonts planned for the interface
+// language of the settings given, and the logo's pixels for the texture and
+// the icon.
 //
-//   auto early = bw::EarlyStart::begin({LOGO_TEXTURE_SIZE, 256});  // before the window
+//   SettingsLoad settings = load_config_checked();  // read once, for the scan too
+//   auto early = bw::EarlyStart::begin(std::move(settings), {LOGO_TEXTURE_SIZE, 256});  // before the window
 //   ... open the window, make the GUI context ...
 //   auto app = make_app(args, bw::with_early_start(gui_app_seams(ctx), ctx, early));
 //   std::vector<std::uint8_t> icon = early->logo(256);  // waits while it is drawn
@@ -41,11 +43,11 @@ struct EarlySettings {
 
 class EarlyStart {
 public:
-    // Starts the work; `logo_sizes` are the logo sizes drawn ahead.
-    static std::shared_ptr<EarlyStart> begin(std::initializer_list<std::uint32_t> logo_sizes);
+    // Starts the work for `settings` as loaded; `logo_sizes` are the logo
+    // sizes drawn ahead.
+    static std::shared_ptr<EarlyStart> begin(SettingsLoad settings, std::initializer_list<std::uint32_t> logo_sizes);
 
-    // The settings, loaded once (a damaged file is set aside only once).
-    // Waits for them. Later calls load them again.
+    // The settings given to begin(), once. Later calls load them again.
     SettingsLoad take_settings();
     // The planned fonts installed into the context's bank, when `config`
     // asks for the same language, pairing and theme as the settings they

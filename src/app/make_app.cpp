@@ -114,10 +114,9 @@ std::optional<StartedScan> start_scan_of(std::filesystem::path root, std::vector
     return started;
 }
 
-std::optional<StartedScan> start_workspace_scan(const StartupArgs& args) {
-    Config config = load_config();
-    if (args.workspace_override) config.workspace = *args.workspace_override;
-    return start_scan_of(config.workspace, config.ignore_dirs);
+std::optional<StartedScan> start_workspace_scan(const StartupArgs& args, const Config& settings) {
+    return start_scan_of(args.workspace_override ? std::filesystem::path(*args.workspace_override) : settings.workspace,
+                         settings.ignore_dirs);
 }
 
 std::optional<WorkspaceScan> finish_scan(StartedScan& started, const std::filesystem::path& root,

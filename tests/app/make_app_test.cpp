@@ -160,7 +160,7 @@ TEST(MakeApp, ScanStartedBeforeTheWindowIsTakenOnlyForTheSameWorkspace) {
     };
     const std::vector<std::string> expected = {"Alpha", "Beta", "Gamma"};
 
-    auto from_start = make_app({}, f.seams(), start_workspace_scan({}));
+    auto from_start = make_app({}, f.seams(), start_workspace_scan({}, load_config()));
     EXPECT_EQ(titles(*from_start), expected);
     EXPECT_EQ(from_start->signature, workspace_signature(f.workspace(), {"skipped"}));
     EXPECT_EQ(from_start->tree.total_count, 3u);
@@ -194,7 +194,7 @@ TEST(MakeApp, ScanStartedBeforeTheWindowIsTakenOnlyForTheSameWorkspace) {
     // -w names the workspace for the early scan as for the App.
     StartupArgs args;
     args.workspace_override = elsewhere.path().string();
-    auto overridden = make_app(args, f.seams(), start_workspace_scan(args));
+    auto overridden = make_app(args, f.seams(), start_workspace_scan(args, load_config()));
     ASSERT_EQ(overridden->notes.size(), 1u);
     EXPECT_EQ(overridden->notes[0].title, "Elsewhere");
 }

@@ -246,7 +246,7 @@ TEST(StartUp, TheEarlyWorkGivesWhatLoadingNowWould) {
         c.font_size = 17.0f;
         c.theme = Theme::KeepDark;
     });
-    auto early = EarlyStart::begin({16, 40});
+    auto early = EarlyStart::begin(load_config_checked(), {16, 40});
     const SettingsLoad loaded = early->take_settings();
     EXPECT_EQ(loaded.fault, SettingsFault::None);
     EXPECT_EQ(loaded.config.font_size, 17.0f);
@@ -273,7 +273,7 @@ TEST(StartUp, ADamagedSettingsFileIsReportedByTheEarlyWork) {
     test::AppFixture f;
     std::filesystem::create_directories(f.settings_file().parent_path());
     { std::ofstream(f.settings_file()) << "{ not json"; }
-    auto early = EarlyStart::begin({});
+    auto early = EarlyStart::begin(load_config_checked(), {});
     const SettingsLoad loaded = early->take_settings();
     EXPECT_EQ(loaded.fault, SettingsFault::Damaged);
     EXPECT_EQ(loaded.path, f.settings_file());
