@@ -189,34 +189,55 @@ TEST(WindowRunner, AChildFittingItsContentsSettlesWithoutInput) {
     EXPECT_GE(child_h, content_h) << "frames: " << frames;
 }
 
+// Keys, characters and clicks still queued; pointer moves and focus changes
+// need no frame once the window closes.
+int actions_left_in_queue() {
+    int left = 0;
+    for (const ImGuiInputEvent& e : ImGui::GetCurrentContext()->InputEventsQueue)
+        if (e.Type == ImGuiInputEventType_Key || e.Type == ImGuiInputEventType_Text ||
+            e.Type == ImGuiInputEventType_MouseButton)
+            ++left;
+    return left;
+}
+
 // ImGui hands a key's presses to frames one at a time. Presses still queued
 // when the window is told to close reach frames before the exit callback,
-// whichever way the close comes.
+// whichever way the close comes. While the window has focus, GLFW's backend
+// queues the pointer position every frame, behind the keys; ImGui leaves such
+// a move for the frame after a key change, so one may stay queued at exit.
 TEST(WindowRunner, KeysQueuedAtCloseReachFramesBeforeTheExitCallback) {
     constexpr int PRESSES = 40;
-    for (bool by_signal : {false, true}) {
-        int frames = 0, presses = 0, presses_at_exit = -1, queued_at_exit = -1;
+    struct Case {
+        bool by_signal;
+        bool pointer_moves;  // as when the window has the focus
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(c.by_signal ? "SIGTERM" : "request_close") +
+                     (c.pointer_moves ? ", pointer moves between the keys" : ""));
+        int frames = 0, presses = 0, presses_at_exit = -1, actions_at_exit = -1;
         RunnerCallbacks cb;
         cb.frame = [&] {
             if (ImGui::IsKeyPressed(ImGuiKey_A, false)) ++presses;
             if (++frames != 3) return;
             for (int i = 0; i < PRESSES; ++i) {
                 ImGui::GetIO().AddKeyEvent(ImGuiKey_A, true);
+                if (c.pointer_moves) ImGui::GetIO().AddMousePosEvent(float(10 + i), 10.0f);
                 ImGui::GetIO().AddKeyEvent(ImGuiKey_A, false);
+                if (c.pointer_moves) ImGui::GetIO().AddMousePosEvent(float(10 + i), 20.0f);
             }
-            if (by_signal)
+            if (c.by_signal)
                 kill(getpid(), SIGTERM);
             else
                 request_close();
         };
         cb.on_exit = [&] {
             presses_at_exit = presses;
-            queued_at_exit = ImGui::GetCurrentContext()->InputEventsQueue.Size;
+            actions_at_exit = actions_left_in_queue();
         };
         auto result = run_window(WindowOptions{}, std::move(cb));
         ASSERT_TRUE(result) << result.error();
-        EXPECT_EQ(presses_at_exit, PRESSES) << (by_signal ? "SIGTERM" : "request_close");
-        EXPECT_EQ(queued_at_exit, 0);
+        EXPECT_EQ(presses_at_exit, PRESSES);
+        EXPECT_EQ(actions_at_exit, 0);
     }
 }
 
