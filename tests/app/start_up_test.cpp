@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,73 @@ TEST(StartUp, TheFirstFrameDrawsTheStartNoteWhole) {
         EXPECT_EQ(first.rebuilds, 1) << "the atlas was built more than once before the first frame";
         auto written = test::write_review_png(c.screenshot, first.image);
         EXPECT_TRUE(written) << written.error();
+    }
+}
+
+// The font atlas is built once for a start that nothing disturbs: the first
+// build already has the sizes the first screens ask for, so the first frame
+// draws its text at them (not scaled) and no second build of the whole
+// atlas follows it before the window goes idle.
+TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
+    struct Case {
+        const char* name;
+        float font_size;
+        float editor_font_size;
+        Pane pane;
+        bool long_note;  // else the getting-started note of an empty workspace
+    };
+    const Case cases[] = {
+        {"getting-started note, default sizes", 14.0f, 15.0f, Pane::Split, false},
+        {"long note with headings and code, larger text", 16.0f, 13.0f, Pane::Split, true},
+        {"long note, smaller text, editor alone", 12.0f, 17.0f, Pane::Edit, true},
+        {"long note, viewer alone", 14.0f, 15.0f, Pane::Preview, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AppFixture f;
+        f.write_settings([&](Config& config) {
+            config.font_size = c.font_size;
+            config.editor_font_size = c.editor_font_size;
+            config.pane = c.pane;
+        });
+        StartupArgs args;
+        args.workspace_override = f.workspace().string();
+        if (c.long_note) {
+            std::string text = "Notes of a long week.\n\n";
+            for (int day = 1; day <= 40; ++day)
+                text += "## Day " + std::to_string(day) + "\n\nWalked *far*, wrote `code` and a [link](x.md).\n\n"
+                        "### Detail\n\n- one\n- two\n\n```\nlet x = 1;\n```\n\n";
+            test::write_note_file(f.workspace() / "week.md", "Week", text);
+            args.start_file = (f.workspace() / "week.md").string();
+        }
+        std::vector<float> sans_first, mono_first, sans_idle, mono_idle;
+        int rebuilds_at_idle = -1;
+        auto tiers = [](std::vector<float>& sans, std::vector<float>& mono) {
+            const FontBank& bank = font_bank(ImGui::GetCurrentContext());
+            sans = bank.tier_sizes(FontFamily::Proportional);
+            mono = bank.tier_sizes(FontFamily::Monospace);
+        };
+        AppWindowHooks hooks;
+        bool first = true;
+        hooks.after_each_frame = [&](App&) {
+            if (first) tiers(sans_first, mono_first);
+            first = false;
+        };
+        std::jthread closer;
+        hooks.on_idle = [&](App&) {
+            if (closer.joinable()) return;
+            tiers(sans_idle, mono_idle);
+            rebuilds_at_idle = font_bank(ImGui::GetCurrentContext()).rebuild_count();
+            closer = std::jthread([] { request_close(); });
+        };
+        auto ran = run_app_window(args, hooks);
+        ASSERT_TRUE(ran.has_value()) << ran.error();
+        EXPECT_EQ(rebuilds_at_idle, 1) << "the atlas was built again after the first frame";
+        EXPECT_EQ(sans_first, sans_idle);
+        EXPECT_EQ(mono_first, mono_idle);
+        // Beyond the text styles: the editor's text is baked at its own size.
+        if (c.pane != Pane::Preview)
+            EXPECT_NE(std::find(mono_first.begin(), mono_first.end(), c.editor_font_size), mono_first.end());
     }
 }
 

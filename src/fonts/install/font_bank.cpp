@@ -377,6 +377,17 @@ FontRef FontBank::font_for(FontFamily which, float size) {
     return FontRef{best->font, best->font->FontSize * size / best->size};
 }
 
+void FontBank::expect_sizes(FontFamily which, std::initializer_list<float> sizes) {
+    Family& fam = family(which);
+    for (float size : sizes) {
+        size = round_size(size);
+        if (!fam.wanted_sizes.insert(size).second) continue;
+        const bool baked = std::any_of(fam.tiers.begin(), fam.tiers.end(), [&](const Tier& t) { return t.size == size; });
+        const std::vector<float> planned = planned_tiers(which);
+        if (!baked && std::find(planned.begin(), planned.end(), size) != planned.end()) sizes_wanted_ = true;
+    }
+}
+
 FontRef FontBank::text_style(TextStyle style) {
     const StyleFont f = current_text_style_font(style);
     return font_for(f.family, f.size);

@@ -14,6 +14,7 @@
 // never cause another rebuild. ImFont pointers are only valid until the next
 // update() that rebuilds.
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -65,6 +66,12 @@ public:
     // smallest larger one scaled down (or the largest scaled up), and the
     // size is baked at a later rebuild while there is room for more tiers.
     FontRef font_for(FontFamily family, float size);
+    // Sizes the coming screens will ask for (points), told before they are
+    // drawn: the next rebuild bakes them as if they had been asked for
+    // already, so the first build has them and the first frame is not
+    // followed by a second build for its sizes. A size no screen then asks
+    // for is dropped at the rebuild after.
+    void expect_sizes(FontFamily family, std::initializer_list<float> sizes);
     FontRef text_style(TextStyle style);
 
     // Marks the characters of `text` that `font` lacks as wanted.
