@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -72,24 +71,6 @@ void want_known_texts(const App& app, FontBank& bank, WantedTexts& last) {
     }
 }
 
-// The sizes the main screen asks for besides the text styles' (the top bar's
-// and side bar's labels and round buttons, the note header's title and
-// path, the toolbar; the viewer's text and code, the editor's text where
-// they are shown), told to the font bank before its first build: that build
-// then has them, and the first frame is drawn at them instead of scaled and
-// followed by a second build of the whole atlas. The start-up test that
-// counts the builds keeps this list in step with the screens; a size missed
-// here costs only that second build. Headings are left out: which levels a
-// note has is not known, and a size guessed wrong would take a tier from one
-// the screens draw.
-void expect_start_sizes(FontBank& bank, const Config& config) {
-    const float k = config.font_size;
-    bank.expect_sizes(FontFamily::Proportional, {11.0f, 12.0f, 12.5f, 13.0f, 13.5f, 15.0f, 16.0f, 17.0f, 17.5f, 21.0f,
-                                                 std::max(8.0f, k - 3.0f), k + 3.0f});
-    if (config.pane != Pane::Edit) bank.expect_sizes(FontFamily::Proportional, {k + 0.5f, k - 0.5f});
-    if (config.pane != Pane::Preview) bank.expect_sizes(FontFamily::Monospace, {config.editor_font_size});
-}
-
 double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -123,6 +104,9 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     double frame_began = 0.0;
 
     RunnerCallbacks cb;
+    // The fonts' atlas is built on the early thread while the window opens;
+    // it must be done before ImGui has a context (see FontBank::build_ahead).
+    cb.before_context = [&] { early->wait_fonts(); };
     cb.before_frame = [&] {
         frame_began = seconds_now();
         ImGuiContext* ctx = ImGui::GetCurrentContext();

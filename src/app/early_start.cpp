@@ -1,7 +1,9 @@
 #include "app/early_start.h"
 
+#include <algorithm>
 #include <system_error>
 
+#include "app/getting_started.h"
 #include "fonts/discovery.h"
 #include "fonts/install/apply_ui_language.h"
 #include "fonts/install/font_bank.h"
@@ -39,6 +41,20 @@ EarlySettings plan_for(SettingsLoad loaded) {
     };
     early.applied = apply_ui_language(early.loaded.config, plan, read_process_env);
     early.ui_row = UI_LANGUAGE.load();
+    // The first atlas, built while the window opens: with the sizes of the
+    // main screen and the characters of the note an empty workspace starts
+    // with. The start is no slower when it turns out not to fit (a note in
+    // other characters): the bank then builds as it would have.
+    if (!early.defs.font_data.empty()) {
+        const Config& config = early.loaded.config;
+        early.fonts_built = FontBank::build_ahead(early.defs, early.defs_script, config.font_size, [&](FontBank& bank) {
+            expect_start_sizes(bank, config);
+            for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace}) {
+                bank.want_ahead(family, getting_started_title());
+                bank.want_ahead(family, getting_started_body());
+            }
+        });
+    }
     return early;
 }
 
@@ -81,7 +97,9 @@ std::optional<std::pair<FontSetup, std::optional<std::string>>> EarlyStart::take
     if (fonts_taken_ || !settings_ || !same_font_choice(config, settings_->loaded.config)) return std::nullopt;
     fonts_taken_ = true;
     UI_LANGUAGE.store(settings_->ui_row);  // as applying the language now would
-    font_bank(ctx).set_definitions(std::move(settings_->defs), settings_->defs_script);
+    FontBank& bank = font_bank(ctx);
+    bank.set_definitions(std::move(settings_->defs), settings_->defs_script);
+    bank.offer_built_ahead(std::move(settings_->fonts_built));
     return std::move(settings_->applied);
 }
 
@@ -89,6 +107,24 @@ std::vector<std::uint8_t> EarlyStart::logo(std::uint32_t size) {
     for (auto& [drawn, pixels] : logos_)
         if (drawn == size && pixels.valid()) return pixels.get();  // taken once: no copy kept
     return render_logo(size);
+}
+
+// The sizes the main screen asks for besides the text styles' (the top bar's
+// and side bar's labels and round buttons, the note header's title and
+// path, the toolbar; the viewer's text and code, the editor's text where
+// they are shown), told to the font bank before its first build: that build
+// then has them, and the first frame is drawn at them instead of scaled and
+// followed by a second build of the whole atlas. The start-up test that
+// counts the builds keeps this list in step with the screens; a size missed
+// here costs only that second build. Headings are left out: which levels a
+// note has is not known, and a size guessed wrong would take a tier from one
+// the screens draw.
+void expect_start_sizes(FontBank& bank, const Config& config) {
+    const float k = config.font_size;
+    bank.expect_sizes(FontFamily::Proportional, {11.0f, 12.0f, 12.5f, 13.0f, 13.5f, 15.0f, 16.0f, 17.0f, 17.5f, 21.0f,
+                                                 std::max(8.0f, k - 3.0f), k + 3.0f});
+    if (config.pane != Pane::Edit) bank.expect_sizes(FontFamily::Proportional, {k + 0.5f, k - 0.5f});
+    if (config.pane != Pane::Preview) bank.expect_sizes(FontFamily::Monospace, {config.editor_font_size});
 }
 
 AppSeams with_early_start(AppSeams base, ImGuiContext* ctx, std::shared_ptr<EarlyStart> early) {

@@ -25,6 +25,7 @@
 #include "app/app.h"
 #include "config/config.h"
 #include "fonts/font_setup.h"
+#include "fonts/install/font_bank.h"
 #include "fonts/install/font_definitions.h"
 
 struct ImGuiContext;
@@ -32,11 +33,13 @@ struct ImGuiContext;
 namespace bw {
 
 // The settings as loaded, and the fonts apply_ui_language would install for
-// them: the definitions of its last install, for the font bank.
+// them: the definitions of its last install, for the font bank, and the
+// atlas its first build would make, built ahead.
 struct EarlySettings {
     SettingsLoad loaded;
     FontDefinitions defs;
     Script defs_script = Script::Latin;
+    std::unique_ptr<FontBank> fonts_built;
     std::pair<FontSetup, std::optional<std::string>> applied;
     std::uint8_t ui_row = 0;  // the interface language it made current
 };
@@ -56,6 +59,10 @@ public:
     // The logo's pixels at `size`: drawn ahead when it was one of the sizes
     // asked for, else now.
     std::vector<std::uint8_t> logo(std::uint32_t size);
+    // Waits until the settings and fonts are planned and their atlas built:
+    // before the GUI context is made (ImGui's allocator counts into the
+    // current context, from any thread).
+    void wait_fonts() { wait_settings(); }
 
     // Waits for the threads (they only read files and compute).
     ~EarlyStart();
@@ -70,6 +77,10 @@ private:
     bool fonts_taken_ = false;
     std::vector<std::pair<std::uint32_t, std::future<std::vector<std::uint8_t>>>> logos_;
 };
+
+// Tells the font bank the sizes the main screen asks for besides the text
+// styles', before its first build.
+void expect_start_sizes(FontBank& bank, const Config& config);
 
 // `base` with the settings, the first font install and the logo texture's
 // pixels taken from `early`; the seams keep it alive. GUI thread only.

@@ -468,6 +468,7 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
 
+    if (cb.before_context) cb.before_context();
     IMGUI_CHECKVERSION();
     ImGuiContext* context = ImGui::CreateContext();
     ImGui::SetCurrentContext(context);

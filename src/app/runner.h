@@ -55,6 +55,7 @@ struct WindowOptions {
 };
 
 struct RunnerCallbacks {
+    std::function<void()> before_context;  // once, with the window open, before the GUI context is made
     std::function<void()> before_frame;  // before ImGui::NewFrame; may change the font atlas
     std::function<void()> frame;         // the frame's drawing
     // After drawing into the back buffer, before the swap; the frames run at

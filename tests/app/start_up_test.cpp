@@ -126,7 +126,9 @@ TEST(StartUp, TheFirstFrameDrawsTheStartNoteWhole) {
 // The font atlas is built once for a start that nothing disturbs: the first
 // build already has the sizes the first screens ask for, so the first frame
 // draws its text at them (not scaled) and no second build of the whole
-// atlas follows it before the window goes idle.
+// atlas follows it before the window goes idle. That build is made while
+// the window opens, and taken unless the start note wants characters it
+// lacks.
 TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
     struct Case {
         const char* name;
@@ -134,12 +136,15 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
         float editor_font_size;
         Pane pane;
         bool long_note;  // else the getting-started note of an empty workspace
+        const char* title = "Week";
+        bool built_ahead = true;  // the atlas built while the window opened is the one drawn with
     };
     const Case cases[] = {
         {"getting-started note, default sizes", 14.0f, 15.0f, Pane::Split, false},
         {"long note with headings and code, larger text", 16.0f, 13.0f, Pane::Split, true},
         {"long note, smaller text, editor alone", 12.0f, 17.0f, Pane::Edit, true},
         {"long note, viewer alone", 14.0f, 15.0f, Pane::Preview, true},
+        {"note in characters no interface text has", 14.0f, 15.0f, Pane::Split, true, "ᚠᚢᚦ Ꮳ", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,11 +161,12 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
             for (int day = 1; day <= 40; ++day)
                 text += "## Day " + std::to_string(day) + "\n\nWalked *far*, wrote `code` and a [link](x.md).\n\n"
                         "### Detail\n\n- one\n- two\n\n```\nlet x = 1;\n```\n\n";
-            test::write_note_file(f.workspace() / "week.md", "Week", text);
+            test::write_note_file(f.workspace() / "week.md", c.title, text);
             args.start_file = (f.workspace() / "week.md").string();
         }
         std::vector<float> sans_first, mono_first, sans_idle, mono_idle;
         int rebuilds_at_idle = -1;
+        int built_ahead_taken = -1;
         auto tiers = [](std::vector<float>& sans, std::vector<float>& mono) {
             const FontBank& bank = font_bank(ImGui::GetCurrentContext());
             sans = bank.tier_sizes(FontFamily::Proportional);
@@ -177,11 +183,13 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
             if (closer.joinable()) return;
             tiers(sans_idle, mono_idle);
             rebuilds_at_idle = font_bank(ImGui::GetCurrentContext()).rebuild_count();
+            built_ahead_taken = font_bank(ImGui::GetCurrentContext()).built_ahead_taken();
             closer = std::jthread([] { request_close(); });
         };
         auto ran = run_app_window(args, hooks);
         ASSERT_TRUE(ran.has_value()) << ran.error();
         EXPECT_EQ(rebuilds_at_idle, 1) << "the atlas was built again after the first frame";
+        EXPECT_EQ(built_ahead_taken, c.built_ahead ? 1 : 0);
         EXPECT_EQ(sans_first, sans_idle);
         EXPECT_EQ(mono_first, mono_idle);
         // Beyond the text styles: the editor's text is baked at its own size.

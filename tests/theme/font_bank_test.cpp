@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "font_fixture.h"
@@ -470,6 +471,99 @@ TEST_F(JapaneseInterface, NotesKeepTheAtlasSmallAndSteadyFramesNeverRebuild) {
     RecordProperty("atlas_width", w);
     RecordProperty("atlas_height", h);
     EXPECT_LE(static_cast<long>(w) * h, 2048L * 2048L);
+}
+
+// What a bank's atlas draws: for each tier of both families, each sample
+// character's glyph box, advance and pixels.
+struct DrawnGlyph {
+    char32_t c = 0;
+    bool present = false;
+    float advance = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::vector<unsigned char> pixels;
+    bool operator==(const DrawnGlyph&) const = default;
+};
+
+std::vector<DrawnGlyph> drawn_glyphs(FontBank& bank, ImFontAtlas* atlas, std::string_view sample) {
+    unsigned char* tex = nullptr;
+    int w = 0, h = 0;
+    atlas->GetTexDataAsAlpha8(&tex, &w, &h);
+    std::vector<DrawnGlyph> out;
+    for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace}) {
+        for (float size : bank.tier_sizes(family)) {
+            ImFont* font = bank.font_for(family, size).font;
+            for (char32_t c : code_points(sample)) {
+                DrawnGlyph g;
+                g.c = c;
+                if (const ImFontGlyph* glyph = font ? font->FindGlyphNoFallback(static_cast<ImWchar>(c)) : nullptr) {
+                    g = {c, true, glyph->AdvanceX, glyph->X0, glyph->Y0, glyph->X1, glyph->Y1, {}};
+                    const int px0 = int(std::lround(glyph->U0 * w)), py0 = int(std::lround(glyph->V0 * h));
+                    const int px1 = int(std::lround(glyph->U1 * w)), py1 = int(std::lround(glyph->V1 * h));
+                    for (int y = py0; y < py1; ++y)
+                        g.pixels.insert(g.pixels.end(), tex + y * w + px0, tex + y * w + px1);
+                }
+                out.push_back(std::move(g));
+            }
+        }
+    }
+    return out;
+}
+
+// An atlas built ahead (on another thread while the window opens) is taken
+// only when it has every glyph the bank's own build would bake, at the same
+// sizes; then it draws exactly what that build would have drawn, pixel for
+// pixel. Otherwise the bank builds as it always did.
+TEST_F(FontBankTest, AnAtlasBuiltAheadIsTakenOnlyWhenItDrawsWhatTheBankWouldBuild) {
+    struct Case {
+        const char* name;
+        float ahead_body_size;  // the bank's is the theme's, 15
+        float scale;            // the bank's content scale; the ahead one is 1
+        const char* wanted;     // told to the bank only, before its build
+        bool taken;
+    };
+    const Case cases[] = {
+        {"same fonts, sizes and characters", 15.0f, 1.0f, "", true},
+        {"body text at another size", 16.0f, 1.0f, "", false},
+        {"another screen density", 15.0f, 2.0f, "", false},
+        {"a character the atlas built ahead lacks", 15.0f, 1.0f, "Ꮳ ᚠᚢᚦ", false},
+    };
+    const FontDefinitions defs = plan_fonts(test::test_fonts(), FontPairing::Gothic, Script::Japanese).first;
+    const std::string sample = "Aa Zz 09 ?! Ωж é → … 日本語 メモ 한국 Ꮳ ᚠᚢᚦ";
+    auto want = [](FontBank& bank) {
+        bank.expect_sizes(FontFamily::Proportional, {11.0f, 12.5f});
+        bank.expect_sizes(FontFamily::Monospace, {16.0f});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each build in a context of its own, which owns its atlas as the
+        // program's window does.
+        auto build = [&](bool offer) {
+            ImGuiContext* previous = ImGui::GetCurrentContext();
+            ImGuiContext* ctx = ImGui::CreateContext();
+            FontBank& bank = font_bank(ctx);
+            bank.set_definitions(defs, Script::Japanese);
+            bank.set_content_scale(c.scale);
+            want(bank);
+            bank.want_text(FontFamily::Proportional, c.wanted);
+            if (offer) bank.offer_built_ahead(FontBank::build_ahead(defs, Script::Japanese, c.ahead_body_size, want));
+            EXPECT_TRUE(bank.update(0.0));
+            ImGui::SetCurrentContext(ctx);
+            std::pair<int, std::vector<DrawnGlyph>> result{bank.built_ahead_taken(),
+                                                           drawn_glyphs(bank, ImGui::GetIO().Fonts, sample)};
+            EXPECT_EQ(bank.rebuild_count(), 1);
+            EXPECT_EQ(bank.tier_sizes(FontFamily::Proportional), (std::vector<float>{11.0f, 12.5f, 13.0f, 15.0f, 21.0f}));
+            destroy_font_bank(ctx);
+            ImGui::DestroyContext(ctx);
+            ImGui::SetCurrentContext(previous);
+            return result;
+        };
+        const auto [_, built] = build(false);
+        const auto [taken, with_ahead] = build(true);
+        EXPECT_EQ(taken, c.taken ? 1 : 0);
+        ASSERT_EQ(with_ahead.size(), built.size());
+        EXPECT_GT(std::count_if(built.begin(), built.end(), [](const DrawnGlyph& g) { return g.present; }), 100);
+        for (std::size_t i = 0; i < built.size(); ++i)
+            EXPECT_TRUE(with_ahead[i] == built[i]) << "U+" << std::hex << unsigned(built[i].c) << " glyph " << i;
+    }
 }
 
 }  // namespace

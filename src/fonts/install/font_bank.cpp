@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "fonts/install/face_check.h"
@@ -70,6 +71,14 @@ private:
 
 FontBank::FontBank(ImGuiContext* ctx) : ctx_(ctx), defs_(default_font_definitions()) {}
 
+FontBank::~FontBank() {
+    if (own_atlas_) IM_DELETE(own_atlas_);
+}
+
+StyleFont FontBank::style_font(TextStyle style) const {
+    return body_size_ ? text_style_font(style, *body_size_) : current_text_style_font(style);
+}
+
 void FontBank::set_definitions(FontDefinitions defs, Script ui_script) {
     defs_ = std::move(defs);
     ui_script_ = ui_script;
@@ -89,7 +98,7 @@ bool FontBank::interface_tier(int family, float size) const {
     // The body style's tier, and sizes screens asked for (the language
     // picker lists the names at a size of its own): not the other styles.
     for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
-        const StyleFont style = current_text_style_font(static_cast<TextStyle>(s));
+        const StyleFont style = style_font(static_cast<TextStyle>(s));
         if (static_cast<int>(style.family) != family || round_size(style.size) != size) continue;
         if (static_cast<TextStyle>(s) == TextStyle::Body || static_cast<TextStyle>(s) == TextStyle::Button)
             return true;
@@ -100,7 +109,7 @@ bool FontBank::interface_tier(int family, float size) const {
 
 bool FontBank::text_styles_baked() const {
     for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
-        const StyleFont style = current_text_style_font(static_cast<TextStyle>(s));
+        const StyleFont style = style_font(static_cast<TextStyle>(s));
         const float size = round_size(style.size);
         const auto& tiers = family(style.family).tiers;
         if (std::none_of(tiers.begin(), tiers.end(), [&](const Tier& t) { return t.size == size; })) return false;
@@ -151,7 +160,7 @@ bool FontBank::update(double now) {
 std::vector<float> FontBank::planned_tiers(FontFamily which) const {
     std::vector<float> sizes;
     for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
-        const StyleFont style = current_text_style_font(static_cast<TextStyle>(s));
+        const StyleFont style = style_font(static_cast<TextStyle>(s));
         const float size = round_size(style.size);
         if (style.family == which && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
     }
@@ -206,11 +215,7 @@ void FontBank::seed_family(Family& fam, Script ui_script, bool interface_texts) 
     }
 }
 
-void FontBank::rebuild() {
-    ContextScope scope(ctx_);
-    ImGuiIO& io = ImGui::GetIO();
-    ImFontAtlas* atlas = io.Fonts;
-
+void FontBank::prepare() {
     if (definitions_changed_) {
         for (int f = 0; f < 2; ++f) {
             Family& fam = families_[f];
@@ -225,8 +230,34 @@ void FontBank::rebuild() {
             seed_family(fam, ui_script_, f == static_cast<int>(FontFamily::Proportional));
             fam.absent.clear();  // other fonts may have them now
         }
+        seeded_row_ = ui_language_row();
     }
+    for (int f = 0; f < 2; ++f) {
+        Family& fam = families_[f];
+        std::vector<Tier> tiers;
+        for (float size : planned_tiers(static_cast<FontFamily>(f))) {
+            Tier tier;
+            tier.size = size;
+            for (Tier& old : fam.tiers)
+                if (old.size == size) tier.extra = std::move(old.extra);
+            tiers.push_back(std::move(tier));
+        }
+        fam.tiers = std::move(tiers);
+        fam.wanted_sizes.clear();
+    }
+}
 
+std::set<char32_t> FontBank::tier_wanted(int f, const Tier& tier) const {
+    const Family& fam = families_[f];
+    std::set<char32_t> wanted = fam.seed;
+    if (interface_tier(f, tier.size)) wanted.insert(fam.names_seed.begin(), fam.names_seed.end());
+    wanted.insert(fam.requested.begin(), fam.requested.end());
+    wanted.insert(tier.extra.begin(), tier.extra.end());
+    std::erase_if(wanted, [&](char32_t c) { return fam.absent.count(c) > 0; });
+    return wanted;
+}
+
+void FontBank::bake(ImFontAtlas* atlas) {
     // The shaper's glyph characters: drawn only from the script fonts, never
     // from a font that maps the same private-use code point to a glyph of
     // its own.
@@ -245,24 +276,11 @@ void FontBank::rebuild() {
 
     for (int f = 0; f < 2; ++f) {
         Family& fam = families_[f];
-        std::vector<Tier> tiers;
-        for (float size : planned_tiers(static_cast<FontFamily>(f))) {
-            Tier tier;
-            tier.size = size;
-            for (Tier& old : fam.tiers)
-                if (old.size == size) tier.extra = std::move(old.extra);
-            tiers.push_back(std::move(tier));
-        }
-        fam.tiers = std::move(tiers);
-        fam.wanted_sizes.clear();
         if (fam.sources.empty()) continue;
 
         for (std::size_t t = 0; t < fam.tiers.size(); ++t) {
             Tier& tier = fam.tiers[t];
-            std::set<char32_t> wanted = fam.seed;
-            if (interface_tier(f, tier.size)) wanted.insert(fam.names_seed.begin(), fam.names_seed.end());
-            wanted.insert(fam.requested.begin(), fam.requested.end());
-            wanted.insert(tier.extra.begin(), tier.extra.end());
+            std::set<char32_t> wanted = tier_wanted(f, tier);
             // Script fonts get every wanted character; the other fonts none
             // of the private-use planes, where the shaped glyphs live.
             std::vector<std::uint32_t> all, ordinary;
@@ -275,7 +293,6 @@ void FontBank::rebuild() {
                 }
             };
             for (char32_t c : wanted) {
-                if (fam.absent.count(c)) continue;
                 add(all, c);
                 if (!shaped_glyph(c)) add(ordinary, c);
             }
@@ -314,6 +331,9 @@ void FontBank::rebuild() {
             }
             tier.font = font;
             font_index_[font] = {f, static_cast<int>(t)};
+            // Kept only where an atlas built ahead is compared with the one
+            // a bank would build.
+            if (atlas == own_atlas_) tier.baked = std::move(wanted);
         }
     }
 
@@ -332,7 +352,10 @@ void FontBank::rebuild() {
         // someone else's and try the same failing build again.
         font_index_[font] = {0, 0};
     }
+    note_absent();
+}
 
+void FontBank::note_absent() {
     // Whatever was wanted and is still missing, no font of the family has.
     for (Family& fam : families_) {
         for (Tier& tier : fam.tiers) {
@@ -346,13 +369,89 @@ void FontBank::rebuild() {
         for (Tier& tier : fam.tiers)
             std::erase_if(tier.extra, [&](char32_t c) { return fam.absent.count(c) > 0; });
     }
+}
 
-    io.FontDefault = text_style(TextStyle::Body).font;
+bool FontBank::covered_by(const FontBank& ahead) const {
+    if (ahead.content_scale_ != content_scale_ || ahead.ui_script_ != ui_script_ || ahead.seeded_row_ != seeded_row_)
+        return false;
+    for (int f = 0; f < 2; ++f) {
+        const Family& mine = families_[f];
+        const Family& theirs = ahead.families_[f];
+        if (mine.sources.size() != theirs.sources.size() || mine.tiers.size() != theirs.tiers.size()) return false;
+        for (std::size_t s = 0; s < mine.sources.size(); ++s)
+            if (mine.sources[s].data.bytes != theirs.sources[s].data.bytes ||
+                mine.sources[s].data.face_index != theirs.sources[s].data.face_index ||
+                mine.sources[s].data.shaped_glyphs != theirs.sources[s].data.shaped_glyphs)
+                return false;
+        for (std::size_t t = 0; t < mine.tiers.size(); ++t) {
+            const Tier& tier = mine.tiers[t];
+            const Tier& built = theirs.tiers[t];
+            if (tier.size != built.size || !built.font) return false;
+            for (char32_t c : tier_wanted(f, tier))
+                if (!built.baked.count(c) && !theirs.absent.count(c)) return false;
+        }
+    }
+    return true;
+}
+
+void FontBank::adopt(FontBank& ahead, ImGuiIO& io) {
+    // The context owns its atlas: the one built ahead takes its place, and
+    // its fonts (and the glyph ranges they point into) move with it.
+    IM_DELETE(io.Fonts);
+    io.Fonts = ahead.own_atlas_;
+    ahead.own_atlas_ = nullptr;
+    ranges_ = std::move(ahead.ranges_);
+    font_index_ = std::move(ahead.font_index_);
+    for (int f = 0; f < 2; ++f) {
+        Family& fam = families_[f];
+        Family& theirs = ahead.families_[f];
+        for (std::size_t t = 0; t < fam.tiers.size(); ++t) fam.tiers[t].font = theirs.tiers[t].font;
+        fam.absent.insert(theirs.absent.begin(), theirs.absent.end());
+    }
+    note_absent();
+}
+
+std::unique_ptr<FontBank> FontBank::build_ahead(FontDefinitions defs, Script ui_script, float body_size,
+                                                const std::function<void(FontBank&)>& want) {
+    std::unique_ptr<FontBank> bank(new FontBank(nullptr));
+    bank->body_size_ = body_size;
+    bank->set_definitions(std::move(defs), ui_script);
+    if (want) want(*bank);
+    bank->prepare();
+    bank->own_atlas_ = IM_NEW(ImFontAtlas)();
+    bank->bake(bank->own_atlas_);
+    bank->finish();
+    return bank;
+}
+
+void FontBank::offer_built_ahead(std::unique_ptr<FontBank> ahead) {
+    if (ahead && ahead->own_atlas_) built_ahead_ = std::move(ahead);
+}
+
+void FontBank::finish() {
     definitions_changed_ = false;
     glyphs_wanted_ = false;
     wanted_now_ = false;
     sizes_wanted_ = false;
     ++rebuild_count_;
+}
+
+void FontBank::rebuild() {
+    ContextScope scope(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    prepare();
+    // An atlas built ahead (while the window opened) is used when it has
+    // every glyph this build would bake, at the same sizes from the same
+    // fonts; else, or after its first chance, it is of no more use.
+    std::unique_ptr<FontBank> ahead = std::move(built_ahead_);
+    if (ahead && ctx_->FontAtlasOwnedByContext && covered_by(*ahead)) {
+        adopt(*ahead, io);
+        ++built_ahead_taken_;
+    } else {
+        bake(io.Fonts);
+    }
+    io.FontDefault = text_style(TextStyle::Body).font;
+    finish();
 }
 
 FontRef FontBank::font_for(FontFamily which, float size) {
@@ -389,7 +488,7 @@ void FontBank::expect_sizes(FontFamily which, std::initializer_list<float> sizes
 }
 
 FontRef FontBank::text_style(TextStyle style) {
-    const StyleFont f = current_text_style_font(style);
+    const StyleFont f = style_font(style);
     return font_for(f.family, f.size);
 }
 

@@ -15,7 +15,9 @@
 // update() that rebuilds.
 #include <cstdint>
 #include <initializer_list>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -27,7 +29,9 @@
 #include "theme/text_styles.h"
 
 struct ImFont;
+struct ImFontAtlas;
 struct ImGuiContext;
+struct ImGuiIO;
 
 namespace bw {
 
@@ -85,8 +89,26 @@ public:
     // text draws them.
     void want_ahead(FontFamily family, std::string_view text);
 
+    // The atlas the first update() of a bank with these definitions and
+    // body text size would build (after `want` told it what is known to be
+    // drawn), built now on any thread, with no GUI context: for the window
+    // opening meanwhile. Before any ImGui context exists, since ImGui's
+    // allocator counts into the current one.
+    static std::unique_ptr<FontBank> build_ahead(FontDefinitions defs, Script ui_script, float body_size,
+                                                 const std::function<void(FontBank&)>& want);
+    // The next rebuild takes that atlas instead of building one when it has
+    // every glyph the rebuild would bake, at the same sizes from the same
+    // fonts; it builds as usual otherwise.
+    void offer_built_ahead(std::unique_ptr<FontBank> ahead);
+
+    ~FontBank();
+    FontBank(const FontBank&) = delete;
+    FontBank& operator=(const FontBank&) = delete;
+
     // For tests and diagnostics.
     int rebuild_count() const { return rebuild_count_; }
+    // Builds that took the atlas built ahead instead of building one.
+    int built_ahead_taken() const { return built_ahead_taken_; }
     bool known_absent(FontFamily family, char32_t c) const;
     int atlas_width() const;
     int atlas_height() const;
@@ -101,6 +123,7 @@ private:
         float size = 0;  // points
         ImFont* font = nullptr;
         std::set<char32_t> extra;  // wanted beyond the family's seed
+        std::set<char32_t> baked;  // asked of the fonts at the last build
     };
     struct Family {
         std::vector<Source> sources;
@@ -118,6 +141,16 @@ private:
     // some screen asked for.
     bool interface_tier(int family, float size) const;
     void rebuild();
+    // rebuild()'s steps: the sources, seeds and tiers to build; the atlas
+    // built from them; the characters found in no font; the flags reset.
+    void prepare();
+    void bake(ImFontAtlas* atlas);
+    void note_absent();
+    void finish();
+    std::set<char32_t> tier_wanted(int family, const Tier& tier) const;
+    bool covered_by(const FontBank& ahead) const;
+    void adopt(FontBank& ahead, ImGuiIO& io);
+    StyleFont style_font(TextStyle style) const;
     std::vector<float> planned_tiers(FontFamily which) const;
     Family& family(FontFamily f) { return families_[static_cast<int>(f)]; }
     const Family& family(FontFamily f) const { return families_[static_cast<int>(f)]; }
@@ -136,6 +169,11 @@ private:
     bool wanted_now_ = false;  // want_ahead() found new characters
     bool sizes_wanted_ = false;
     int rebuild_count_ = 0;
+    int built_ahead_taken_ = 0;
+    std::optional<float> body_size_;  // a bank built ahead: else the theme's
+    std::uint8_t seeded_row_ = 0;     // the interface language of the seeds
+    ImFontAtlas* own_atlas_ = nullptr;  // a bank built ahead: its atlas, until adopted
+    std::unique_ptr<FontBank> built_ahead_;
 };
 
 // The bank of a context, created on first use; destroy it before the
