@@ -2,8 +2,8 @@
 // Start-up work that needs no window, begun on other threads before the
 // window is opened, so that it runs while the display driver is loaded (the
 // slowest part of opening a window): the fonts planned for the interface
-// language of the settings given, and the logo's pixels for the texture and
-// the icon.
+// language of the settings given and their first atlas, and the logo's
+// pixels for the texture and the icon.
 //
 //   SettingsLoad settings = load_config_checked();  // read once, for the scan too
 //   auto early = bw::EarlyStart::begin(std::move(settings), {LOGO_TEXTURE_SIZE, 256});  // before the window

@@ -137,7 +137,10 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
         Pane pane;
         bool long_note;  // else the getting-started note of an empty workspace
         const char* title = "Week";
-        bool built_ahead = true;  // the atlas built while the window opened is the one drawn with
+        // The atlas built while the window opened is the one drawn with;
+        // else the first frame is drawn as soon as the text styles are
+        // built, and its sizes are baked after it.
+        bool built_ahead = true;
     };
     const Case cases[] = {
         {"getting-started note, default sizes", 14.0f, 15.0f, Pane::Split, false},
@@ -188,8 +191,14 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
         };
         auto ran = run_app_window(args, hooks);
         ASSERT_TRUE(ran.has_value()) << ran.error();
-        EXPECT_EQ(rebuilds_at_idle, 1) << "the atlas was built again after the first frame";
         EXPECT_EQ(built_ahead_taken, c.built_ahead ? 1 : 0);
+        if (!c.built_ahead) {
+            EXPECT_EQ(rebuilds_at_idle, 2);
+            EXPECT_EQ(sans_first.size(), 3u) << "more than the text styles' sizes before the first frame";
+            EXPECT_EQ(sans_idle.size(), 8u);
+            continue;
+        }
+        EXPECT_EQ(rebuilds_at_idle, 1) << "the atlas was built again after the first frame";
         EXPECT_EQ(sans_first, sans_idle);
         EXPECT_EQ(mono_first, mono_idle);
         // Beyond the text styles: the editor's text is baked at its own size.

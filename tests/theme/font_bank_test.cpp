@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 
 #include "font_fixture.h"
@@ -483,13 +484,16 @@ struct DrawnGlyph {
     bool operator==(const DrawnGlyph&) const = default;
 };
 
-std::vector<DrawnGlyph> drawn_glyphs(FontBank& bank, ImFontAtlas* atlas, std::string_view sample) {
+using DrawnTiers = std::map<std::pair<FontFamily, float>, std::vector<DrawnGlyph>>;
+
+DrawnTiers drawn_glyphs(FontBank& bank, ImFontAtlas* atlas, std::string_view sample) {
     unsigned char* tex = nullptr;
     int w = 0, h = 0;
     atlas->GetTexDataAsAlpha8(&tex, &w, &h);
-    std::vector<DrawnGlyph> out;
+    DrawnTiers tiers;
     for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace}) {
         for (float size : bank.tier_sizes(family)) {
+            std::vector<DrawnGlyph>& out = tiers[{family, size}];
             ImFont* font = bank.font_for(family, size).font;
             for (char32_t c : code_points(sample)) {
                 DrawnGlyph g;
@@ -505,13 +509,14 @@ std::vector<DrawnGlyph> drawn_glyphs(FontBank& bank, ImFontAtlas* atlas, std::st
             }
         }
     }
-    return out;
+    return tiers;
 }
 
 // An atlas built ahead (on another thread while the window opens) is taken
 // only when it has every glyph the bank's own build would bake, at the same
 // sizes; then it draws exactly what that build would have drawn, pixel for
-// pixel. Otherwise the bank builds as it always did.
+// pixel. Otherwise the bank builds the text styles' sizes alone, as fast as
+// it can, and the sizes only expected wait until a screen asks for them.
 TEST_F(FontBankTest, AnAtlasBuiltAheadIsTakenOnlyWhenItDrawsWhatTheBankWouldBuild) {
     struct Case {
         const char* name;
@@ -547,10 +552,14 @@ TEST_F(FontBankTest, AnAtlasBuiltAheadIsTakenOnlyWhenItDrawsWhatTheBankWouldBuil
             if (offer) bank.offer_built_ahead(FontBank::build_ahead(defs, Script::Japanese, c.ahead_body_size, want));
             EXPECT_TRUE(bank.update(0.0));
             ImGui::SetCurrentContext(ctx);
-            std::pair<int, std::vector<DrawnGlyph>> result{bank.built_ahead_taken(),
-                                                           drawn_glyphs(bank, ImGui::GetIO().Fonts, sample)};
+            std::pair<int, DrawnTiers> result{bank.built_ahead_taken(), drawn_glyphs(bank, ImGui::GetIO().Fonts, sample)};
             EXPECT_EQ(bank.rebuild_count(), 1);
-            EXPECT_EQ(bank.tier_sizes(FontFamily::Proportional), (std::vector<float>{11.0f, 12.5f, 13.0f, 15.0f, 21.0f}));
+            const bool all_sizes = !offer || c.taken;
+            const std::vector<float> sans = all_sizes ? std::vector<float>{11.0f, 12.5f, 13.0f, 15.0f, 21.0f}
+                                                      : std::vector<float>{13.0f, 15.0f, 21.0f};
+            const std::vector<float> mono = all_sizes ? std::vector<float>{14.5f, 16.0f} : std::vector<float>{14.5f};
+            EXPECT_EQ(bank.tier_sizes(FontFamily::Proportional), sans);
+            EXPECT_EQ(bank.tier_sizes(FontFamily::Monospace), mono);
             destroy_font_bank(ctx);
             ImGui::DestroyContext(ctx);
             ImGui::SetCurrentContext(previous);
@@ -559,10 +568,18 @@ TEST_F(FontBankTest, AnAtlasBuiltAheadIsTakenOnlyWhenItDrawsWhatTheBankWouldBuil
         const auto [_, built] = build(false);
         const auto [taken, with_ahead] = build(true);
         EXPECT_EQ(taken, c.taken ? 1 : 0);
-        ASSERT_EQ(with_ahead.size(), built.size());
-        EXPECT_GT(std::count_if(built.begin(), built.end(), [](const DrawnGlyph& g) { return g.present; }), 100);
-        for (std::size_t i = 0; i < built.size(); ++i)
-            EXPECT_TRUE(with_ahead[i] == built[i]) << "U+" << std::hex << unsigned(built[i].c) << " glyph " << i;
+        int present = 0;
+        for (const auto& [tier, glyphs] : with_ahead) {
+            SCOPED_TRACE(tier.second);
+            const auto same = built.find(tier);
+            ASSERT_NE(same, built.end());
+            ASSERT_EQ(glyphs.size(), same->second.size());
+            for (std::size_t i = 0; i < glyphs.size(); ++i) {
+                present += glyphs[i].present;
+                EXPECT_TRUE(glyphs[i] == same->second[i]) << "U+" << std::hex << unsigned(glyphs[i].c);
+            }
+        }
+        EXPECT_GT(present, 50);
     }
 }
 

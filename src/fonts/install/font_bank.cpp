@@ -247,6 +247,20 @@ void FontBank::prepare() {
     }
 }
 
+void FontBank::drop_expected_tiers() {
+    for (int f = 0; f < 2; ++f) {
+        Family& fam = families_[f];
+        std::vector<float> styles;
+        for (int s = 0; s < TEXT_STYLE_COUNT; ++s) {
+            const StyleFont style = style_font(static_cast<TextStyle>(s));
+            if (static_cast<int>(style.family) == f) styles.push_back(round_size(style.size));
+        }
+        std::erase_if(fam.tiers, [&](const Tier& t) {
+            return fam.expected.count(t.size) && std::find(styles.begin(), styles.end(), t.size) == styles.end();
+        });
+    }
+}
+
 std::set<char32_t> FontBank::tier_wanted(int f, const Tier& tier) const {
     const Family& fam = families_[f];
     std::set<char32_t> wanted = fam.seed;
@@ -448,8 +462,13 @@ void FontBank::rebuild() {
         adopt(*ahead, io);
         ++built_ahead_taken_;
     } else {
+        // Without the atlas built ahead the first frame waits for this
+        // build: sizes only expected are left to the build that follows
+        // the frame, as sizes asked for are, so the frame comes no later.
+        if (ahead) drop_expected_tiers();
         bake(io.Fonts);
     }
+    for (Family& fam : families_) fam.expected.clear();
     io.FontDefault = text_style(TextStyle::Body).font;
     finish();
 }
@@ -469,6 +488,7 @@ FontRef FontBank::font_for(FontFamily which, float size) {
     if (!best) best = &fam.tiers.back();
     // Sizes in use are kept at the next rebuild; a new one is baked there
     // when it fits among the tiers.
+    fam.expected.erase(size);
     if (fam.wanted_sizes.insert(size).second && !exact) {
         const std::vector<float> planned = planned_tiers(which);
         if (std::find(planned.begin(), planned.end(), size) != planned.end()) sizes_wanted_ = true;
@@ -481,6 +501,7 @@ void FontBank::expect_sizes(FontFamily which, std::initializer_list<float> sizes
     for (float size : sizes) {
         size = round_size(size);
         if (!fam.wanted_sizes.insert(size).second) continue;
+        fam.expected.insert(size);
         const bool baked = std::any_of(fam.tiers.begin(), fam.tiers.end(), [&](const Tier& t) { return t.size == size; });
         const std::vector<float> planned = planned_tiers(which);
         if (!baked && std::find(planned.begin(), planned.end(), size) != planned.end()) sizes_wanted_ = true;

@@ -13,9 +13,18 @@
 // `rebuild_interval` seconds; characters no font has are remembered so they
 // never cause another rebuild. ImFont pointers are only valid until the next
 // update() that rebuilds.
+//
+// At start the first atlas can be built on another thread while the window
+// opens, and is taken by the first update() when it is the one that would
+// be built:
+//
+//   auto ahead = FontBank::build_ahead(defs, script, body_size, [](FontBank& b) { b.expect_sizes(...); });
+//   ... make the GUI context ...
+//   font_bank(ctx).set_definitions(defs, script);
+//   font_bank(ctx).offer_built_ahead(std::move(ahead));
 #include <cstdint>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -133,6 +142,7 @@ private:
         std::unordered_set<char32_t> absent;
         std::vector<Tier> tiers;
         std::set<float> wanted_sizes;  // asked for since the last rebuild
+        std::set<float> expected;      // of those, only told by expect_sizes()
     };
 
     void seed_family(Family& family, Script ui_script, bool interface_texts);
@@ -149,6 +159,7 @@ private:
     void finish();
     std::set<char32_t> tier_wanted(int family, const Tier& tier) const;
     bool covered_by(const FontBank& ahead) const;
+    void drop_expected_tiers();
     void adopt(FontBank& ahead, ImGuiIO& io);
     StyleFont style_font(TextStyle style) const;
     std::vector<float> planned_tiers(FontFamily which) const;
