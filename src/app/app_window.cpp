@@ -94,7 +94,14 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     // read once, here.
     SettingsLoad settings = load_config_checked();
     std::optional<StartedScan> started = start_workspace_scan(args, settings.config);
-    std::shared_ptr<EarlyStart> early = EarlyStart::begin(std::move(settings), {LOGO_TEXTURE_SIZE, WINDOW_ICON_SIZE});
+    std::optional<std::filesystem::path> start_note;
+    if (args.start_file)
+        start_note = *args.start_file;
+    else if (settings.config.last_open)
+        start_note = (args.workspace_override ? std::filesystem::path(*args.workspace_override) : settings.config.workspace) /
+                     *settings.config.last_open;
+    std::shared_ptr<EarlyStart> early =
+        EarlyStart::begin(std::move(settings), {LOGO_TEXTURE_SIZE, WINDOW_ICON_SIZE}, std::move(start_note));
 
     std::unique_ptr<App> app;
     WantedTexts wanted;

@@ -1,6 +1,8 @@
 #include "app/early_start.h"
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "app/getting_started.h"
@@ -26,7 +28,17 @@ auto run_async(Fn fn) {
     }
 }
 
-EarlySettings plan_for(SettingsLoad loaded) {
+// The start of a note's file, for its characters; nothing when unreadable.
+std::string note_start(const std::filesystem::path& path) {
+    constexpr std::size_t MOST = 4 * 1024 * 1024;
+    std::ifstream in(path, std::ios::binary);
+    std::string text(MOST, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(MOST));
+    text.resize(in ? MOST : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return text;
+}
+
+EarlySettings plan_for(SettingsLoad loaded, const std::optional<std::filesystem::path>& start_note) {
     EarlySettings early;
     early.loaded = std::move(loaded);
     std::optional<InstalledFonts> installed;
@@ -49,9 +61,13 @@ EarlySettings plan_for(SettingsLoad loaded) {
         const Config& config = early.loaded.config;
         early.fonts_built = FontBank::build_ahead(early.defs, early.defs_script, config.font_size, [&](FontBank& bank) {
             expect_start_sizes(bank, config);
+            // The note's title comes from its text or its file's name.
+            const std::string note = start_note ? note_start(*start_note) : std::string();
+            const std::string name = start_note ? start_note->stem().string() : std::string();
             for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace}) {
-                bank.want_ahead(family, getting_started_title());
-                bank.want_ahead(family, getting_started_body());
+                for (std::string_view text : {getting_started_title(), getting_started_body(),
+                                              std::string_view(note), std::string_view(name)})
+                    bank.want_ahead(family, text);
             }
         });
     }
@@ -66,8 +82,15 @@ bool same_font_choice(const Config& a, const Config& b) {
 }  // namespace
 
 std::shared_ptr<EarlyStart> EarlyStart::begin(SettingsLoad settings, std::initializer_list<std::uint32_t> logo_sizes) {
+    return begin(std::move(settings), logo_sizes, std::nullopt);
+}
+
+std::shared_ptr<EarlyStart> EarlyStart::begin(SettingsLoad settings, std::initializer_list<std::uint32_t> logo_sizes,
+                                              std::optional<std::filesystem::path> start_note) {
     std::shared_ptr<EarlyStart> early(new EarlyStart);
-    early->settings_future_ = run_async([settings = std::move(settings)]() mutable { return plan_for(std::move(settings)); });
+    early->settings_future_ = run_async([settings = std::move(settings), start_note = std::move(start_note)]() mutable {
+        return plan_for(std::move(settings), start_note);
+    });
     // A thread for each size: the texture's is wanted well before the icon's.
     for (std::uint32_t size : logo_sizes)
         early->logos_.emplace_back(size, run_async([size] { return render_logo(size); }));

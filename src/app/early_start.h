@@ -6,7 +6,7 @@
 // pixels for the texture and the icon.
 //
 //   SettingsLoad settings = load_config_checked();  // read once, for the scan too
-//   auto early = bw::EarlyStart::begin(std::move(settings), {LOGO_TEXTURE_SIZE, 256});  // before the window
+//   auto early = bw::EarlyStart::begin(std::move(settings), {LOGO_TEXTURE_SIZE, 256}, start_note);  // before the window
 //   ... open the window, make the GUI context ...
 //   auto app = make_app(args, bw::with_early_start(gui_app_seams(ctx), ctx, early));
 //   std::vector<std::uint8_t> icon = early->logo(256);  // waits while it is drawn
@@ -14,6 +14,7 @@
 // Each result is the same as the work done at the moment it is used: a
 // font plan made for other settings than make_app's is not used.
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <initializer_list>
 #include <memory>
@@ -49,6 +50,11 @@ public:
     // Starts the work for `settings` as loaded; `logo_sizes` are the logo
     // sizes drawn ahead.
     static std::shared_ptr<EarlyStart> begin(SettingsLoad settings, std::initializer_list<std::uint32_t> logo_sizes);
+    // As above; `start_note` is the note the window will likely open at
+    // start (named on the command line, or the one open last), whose
+    // characters the fonts' first atlas is built with.
+    static std::shared_ptr<EarlyStart> begin(SettingsLoad settings, std::initializer_list<std::uint32_t> logo_sizes,
+                                             std::optional<std::filesystem::path> start_note);
 
     // The settings given to begin(), once. Later calls load them again.
     SettingsLoad take_settings();

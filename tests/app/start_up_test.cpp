@@ -137,6 +137,7 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
         Pane pane;
         bool long_note;  // else the getting-started note of an empty workspace
         const char* title = "Week";
+        const char* other_title = nullptr;  // another note in the workspace
         // The atlas built while the window opened is the one drawn with;
         // else the first frame is drawn as soon as the text styles are
         // built, and its sizes are baked after it.
@@ -147,7 +148,9 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
         {"long note with headings and code, larger text", 16.0f, 13.0f, Pane::Split, true},
         {"long note, smaller text, editor alone", 12.0f, 17.0f, Pane::Edit, true},
         {"long note, viewer alone", 14.0f, 15.0f, Pane::Preview, true},
-        {"note in characters no interface text has", 14.0f, 15.0f, Pane::Split, true, "ᚠᚢᚦ Ꮳ", false},
+        {"start note in characters no interface text has", 14.0f, 15.0f, Pane::Split, true, "ᚠᚢᚦ Ꮳ"},
+        {"another note in characters no interface text has", 14.0f, 15.0f, Pane::Split, true, "Week", "ᚠᚢᚦ Ꮳ",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +168,7 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
                 text += "## Day " + std::to_string(day) + "\n\nWalked *far*, wrote `code` and a [link](x.md).\n\n"
                         "### Detail\n\n- one\n- two\n\n```\nlet x = 1;\n```\n\n";
             test::write_note_file(f.workspace() / "week.md", c.title, text);
+            if (c.other_title) test::write_note_file(f.workspace() / "other.md", c.other_title, "other\n");
             args.start_file = (f.workspace() / "week.md").string();
         }
         std::vector<float> sans_first, mono_first, sans_idle, mono_idle;
