@@ -59,14 +59,19 @@ std::expected<CurlApi, std::string> load(const std::string& name) {
 }  // namespace
 
 std::expected<const CurlApi*, std::string> curl_library(std::string_view name) {
-    static std::mutex lock;
-    static std::map<std::string, CurlApi, std::less<>> loaded;  // nodes never move
-    std::lock_guard guard(lock);
-    if (auto it = loaded.find(name); it != loaded.end()) return &it->second;
+    // Never destroyed: the assistant's detached thread may still be in a
+    // transfer, calling through its table, while static destructors run at exit.
+    struct Loaded {
+        std::mutex lock;
+        std::map<std::string, CurlApi, std::less<>> by_name;  // nodes never move
+    };
+    static Loaded* const loaded = new Loaded;
+    std::lock_guard guard(loaded->lock);
+    if (auto it = loaded->by_name.find(name); it != loaded->by_name.end()) return &it->second;
     std::string key(name);
     auto api = load(key);
     if (!api) return std::unexpected(std::move(api.error()));
-    return &loaded.emplace(std::move(key), *api).first->second;
+    return &loaded->by_name.emplace(std::move(key), *api).first->second;
 }
 
 }  // namespace bw

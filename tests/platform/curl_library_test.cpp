@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "platform/curl_library.h"
+#include "support/env_var.h"
 
 namespace bw {
 namespace {
@@ -45,6 +48,34 @@ TEST(CurlLibrary, TheSystemLibraryIsLoadedOnceWithEveryFunction) {
     ASSERT_NE(easy, nullptr);
     EXPECT_EQ(c.easy_setopt(easy, CURLOPT_URL, "http://127.0.0.1:1/"), CURLE_OK);
     c.easy_cleanup(easy);
+}
+
+// The table an assistant thread holds while the process exits: the thread is
+// detached, so a transfer can still be running after main returned.
+const CurlApi* held_at_exit = nullptr;
+
+void use_the_table_after_static_destructors() {
+    const bool works = std::strcmp(held_at_exit->easy_strerror(CURLE_OK), "No error") == 0;
+    std::_Exit(works ? 0 : 3);
+}
+
+TEST(CurlLibrary, TheTableOutlivesStaticDestructionAtExit) {
+    // The child starts afresh, with freed memory overwritten at once, so a
+    // table freed at exit is caught rather than read back intact.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::EnvVar no_cache("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0");
+    test::EnvVar perturb("MALLOC_PERTURB_", "165");
+    EXPECT_EXIT(
+        {
+            // Registered before the loader's first use: runs after every
+            // static the loader makes has been destroyed.
+            std::atexit(use_the_table_after_static_destructors);
+            auto got = curl_library();
+            if (!got) std::_Exit(2);
+            held_at_exit = *got;
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(CurlLibrary, ALibraryThatCannotServeGivesAnErrorSayingWhy) {
