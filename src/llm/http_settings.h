@@ -1,7 +1,7 @@
 #pragma once
 // How the two HTTPS clients connect. The defaults are the program's; tests
 // point the Anthropic address at a loopback server, shorten the time-outs and
-// hand in a test certificate authority.
+// hand in a test certificate authority or a libcurl that can't be loaded.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -16,6 +16,8 @@ struct HttpSettings {
     std::chrono::milliseconds read_timeout{600'000};   // each wait for data
     // Test-only: trust this CA file instead of the system's store.
     std::filesystem::path test_ca_file;
+    // Test-only: load libcurl from this name or path instead of libcurl.so.4.
+    std::string test_curl_library;
 };
 
 }  // namespace bw

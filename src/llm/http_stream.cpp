@@ -1,15 +1,13 @@
 #include "llm/http_stream.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <mutex>
 
 #include "i18n/unicode.h"
 #include "llm/line_assembler.h"
 #include "llm/worker/ai_job.h"
+#include "platform/curl_library.h"
 #include "shape/display_text.h"
 
 namespace bw {
@@ -129,25 +127,11 @@ std::string http_error_message(uint16_t status, std::string_view body) {
 
 namespace {
 
-void global_init_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlEasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct CurlMultiDeleter {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
-};
-struct CurlSlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
 enum class LineVerdict { Continue, Stop, Cancelled, OverCap };
 
 // State shared with the write callback while one transfer runs.
 struct Transfer {
+    const CurlApi* curl = nullptr;
     CURL* easy = nullptr;
     const CancelFlag* cancel = nullptr;
     const SseHandler* on_event = nullptr;
@@ -194,7 +178,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
     std::size_t bytes = size * n;
     t->last_data = Clock::now();
     if (t->status == 0) {
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->status);
+        t->curl->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->status);
         t->streaming = t->is_2xx();
     }
     if (!t->streaming) {
@@ -208,19 +192,26 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
 
 SseEnd stream_sse(const HttpPost& post, const HttpSettings& settings, const CancelFlag& cancel, EventSink& sink,
                   const SseHandler& on_event) {
-    global_init_once();
-    std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
-    if (!easy || !multi) {
-        send_ai_event(sink, AiEvent::error(connection_failed_text(curl_easy_strerror(CURLE_OUT_OF_MEMORY))));
+    // Loaded by the first request: a start without one maps none of it.
+    auto loaded = curl_library(settings.test_curl_library.empty() ? CURL_LIBRARY : settings.test_curl_library);
+    if (!loaded) {
+        send_ai_event(sink, AiEvent::error(connection_failed_text(loaded.error())));
         return SseEnd::Reported;
     }
-    std::unique_ptr<curl_slist, CurlSlistDeleter> headers;
-    for (const auto& h : post.headers) headers.reset(curl_slist_append(headers.release(), h.c_str()));
+    const CurlApi& curl = **loaded;
+    std::unique_ptr<CURL, decltype(curl.easy_cleanup)> easy(curl.easy_init(), curl.easy_cleanup);
+    std::unique_ptr<CURLM, decltype(curl.multi_cleanup)> multi(curl.multi_init(), curl.multi_cleanup);
+    if (!easy || !multi) {
+        send_ai_event(sink, AiEvent::error(connection_failed_text(curl.easy_strerror(CURLE_OUT_OF_MEMORY))));
+        return SseEnd::Reported;
+    }
+    std::unique_ptr<curl_slist, decltype(curl.slist_free_all)> headers(nullptr, curl.slist_free_all);
+    for (const auto& h : post.headers) headers.reset(curl.slist_append(headers.release(), h.c_str()));
     // Large bodies would otherwise wait for a "100 Continue" first.
-    headers.reset(curl_slist_append(headers.release(), "Expect:"));
+    headers.reset(curl.slist_append(headers.release(), "Expect:"));
 
     Transfer t;
+    t.curl = &curl;
     t.easy = easy.get();
     t.cancel = &cancel;
     t.on_event = &on_event;
@@ -228,26 +219,26 @@ SseEnd stream_sse(const HttpPost& post, const HttpSettings& settings, const Canc
     char errbuf[CURL_ERROR_SIZE] = {};
 
     CURL* c = easy.get();
-    curl_easy_setopt(c, CURLOPT_URL, post.url.c_str());
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
-    curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, post.body.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 0L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    if (!settings.test_ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings.test_ca_file.c_str());
+    curl.easy_setopt(c, CURLOPT_URL, post.url.c_str());
+    curl.easy_setopt(c, CURLOPT_POST, 1L);
+    curl.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
+    curl.easy_setopt(c, CURLOPT_COPYPOSTFIELDS, post.body.c_str());
+    curl.easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl.easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    curl.easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl.easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl.easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl.easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(c, CURLOPT_PROXY, "");
+    curl.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout.count()));
+    curl.easy_setopt(c, CURLOPT_TIMEOUT, 0L);
+    curl.easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (!settings.test_ca_file.empty()) curl.easy_setopt(c, CURLOPT_CAINFO, settings.test_ca_file.c_str());
 
-    curl_multi_add_handle(multi.get(), c);
+    curl.multi_add_handle(multi.get(), c);
     bool timed_out = false;
     bool cancelled = false;
     CURLcode result = CURLE_OK;
@@ -255,7 +246,7 @@ SseEnd stream_sse(const HttpPost& post, const HttpSettings& settings, const Canc
     // last byte; it also looks at the cancel flag while the stream is silent.
     for (;;) {
         int running = 0;
-        curl_multi_perform(multi.get(), &running);
+        curl.multi_perform(multi.get(), &running);
         if (!running) break;
         if (cancel.load(std::memory_order_relaxed)) {
             cancelled = true;
@@ -268,17 +259,17 @@ SseEnd stream_sse(const HttpPost& post, const HttpSettings& settings, const Canc
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(settings.read_timeout - since);
         int wait_ms = static_cast<int>(std::clamp<long long>(left.count() + 1, 1, 100));
-        curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr);
+        curl.multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr);
     }
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued))
+    while (CURLMsg* msg = curl.multi_info_read(multi.get(), &queued))
         if (msg->msg == CURLMSG_DONE) result = msg->data.result;
-    curl_multi_remove_handle(multi.get(), c);
-    if (t.status == 0) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.status);
+    curl.multi_remove_handle(multi.get(), c);
+    if (t.status == 0) curl.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.status);
 
     auto failure_text = [&] {
-        if (timed_out) return std::string(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
-        return errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(result));
+        if (timed_out) return std::string(curl.easy_strerror(CURLE_OPERATION_TIMEDOUT));
+        return errbuf[0] ? std::string(errbuf) : std::string(curl.easy_strerror(result));
     };
 
     if (cancelled || t.stopped == LineVerdict::Cancelled) {
