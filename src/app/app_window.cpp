@@ -100,8 +100,17 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     else if (settings.config.last_open)
         start_note = (args.workspace_override ? std::filesystem::path(*args.workspace_override) : settings.config.workspace) /
                      *settings.config.last_open;
-    std::shared_ptr<EarlyStart> early =
-        EarlyStart::begin(std::move(settings), {LOGO_TEXTURE_SIZE, WINDOW_ICON_SIZE}, std::move(start_note));
+    ScannedTitles scanned_titles;
+    if (started) {
+        scanned_titles = [result = started->result, done = started->done]() -> std::optional<std::vector<std::string>> {
+            if (!done->load(std::memory_order_acquire) || !*result) return std::nullopt;
+            std::vector<std::string> titles;
+            for (const Note& note : (*result)->notes) titles.push_back(note.title);
+            return titles;
+        };
+    }
+    std::shared_ptr<EarlyStart> early = EarlyStart::begin(std::move(settings), {LOGO_TEXTURE_SIZE, WINDOW_ICON_SIZE},
+                                                          std::move(start_note), std::move(scanned_titles));
 
     std::unique_ptr<App> app;
     WantedTexts wanted;
@@ -129,7 +138,9 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
             run_action_queue(*app);
             if (notices && app->status && app->status->text != notices->text)
                 set_status(*app, notices->text + "\n" + app->status->text);
-            expect_start_sizes(font_bank(ctx), app->config);
+            // Only an atlas built ahead has them at no cost to the first
+            // frame; else the first build is kept to the text styles.
+            if (font_bank(ctx).built_ahead_offered()) expect_start_sizes(font_bank(ctx), app->config);
         }
         // The icon is not needed for the first frame: it is given right after.
         if (first_frame_reported && !icon_given) {

@@ -1,9 +1,13 @@
 #include "app/early_start.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <string>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/getting_started.h"
 #include "fonts/discovery.h"
@@ -28,17 +32,33 @@ auto run_async(Fn fn) {
     }
 }
 
-// The start of a note's file, for its characters; nothing when unreadable.
+// The start of a note's file, for its characters; nothing when unreadable
+// or not a regular file (the window waits for this thread: a FIFO would
+// hold the open until some writer came, and a pipe's text is not the
+// program's to take).
 std::string note_start(const std::filesystem::path& path) {
     constexpr std::size_t MOST = 4 * 1024 * 1024;
-    std::ifstream in(path, std::ios::binary);
-    std::string text(MOST, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(MOST));
-    text.resize(in ? MOST : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {};
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        text.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), MOST));
+        std::size_t filled = 0;
+        while (filled < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            filled += static_cast<std::size_t>(n);
+        }
+        text.resize(filled);
+    }
+    ::close(fd);
     return text;
 }
 
-EarlySettings plan_for(SettingsLoad loaded, const std::optional<std::filesystem::path>& start_note) {
+EarlySettings plan_for(SettingsLoad loaded, const std::optional<std::filesystem::path>& start_note,
+                       const ScannedTitles& scanned_titles) {
     EarlySettings early;
     early.loaded = std::move(loaded);
     std::optional<InstalledFonts> installed;
@@ -54,10 +74,14 @@ EarlySettings plan_for(SettingsLoad loaded, const std::optional<std::filesystem:
     early.applied = apply_ui_language(early.loaded.config, plan, read_process_env);
     early.ui_row = UI_LANGUAGE.load();
     // The first atlas, built while the window opens: with the sizes of the
-    // main screen and the characters of the note an empty workspace starts
-    // with. The start is no slower when it turns out not to fit (a note in
-    // other characters): the bank then builds as it would have.
-    if (!early.defs.font_data.empty()) {
+    // main screen, the characters of the note an empty workspace starts with
+    // and those of the notes' titles. The window waits for it, so it is made
+    // only where those are known: a workspace still being read (a large one)
+    // has titles in characters it might lack, and it would be built for
+    // nothing while the window waited; the bank then builds as it would have.
+    std::optional<std::vector<std::string>> titles;
+    if (scanned_titles) titles = scanned_titles();
+    if (!early.defs.font_data.empty() && (!scanned_titles || titles)) {
         const Config& config = early.loaded.config;
         early.fonts_built = FontBank::build_ahead(early.defs, early.defs_script, config.font_size, [&](FontBank& bank) {
             expect_start_sizes(bank, config);
@@ -69,6 +93,9 @@ EarlySettings plan_for(SettingsLoad loaded, const std::optional<std::filesystem:
                                               std::string_view(note), std::string_view(name)})
                     bank.want_ahead(family, text);
             }
+            // As the window asks for them once it has the notes.
+            if (titles)
+                for (const std::string& title : *titles) bank.want_text(FontFamily::Proportional, title);
         });
     }
     return early;
@@ -82,14 +109,16 @@ bool same_font_choice(const Config& a, const Config& b) {
 }  // namespace
 
 std::shared_ptr<EarlyStart> EarlyStart::begin(SettingsLoad settings, std::initializer_list<std::uint32_t> logo_sizes) {
-    return begin(std::move(settings), logo_sizes, std::nullopt);
+    return begin(std::move(settings), logo_sizes, std::nullopt, {});
 }
 
 std::shared_ptr<EarlyStart> EarlyStart::begin(SettingsLoad settings, std::initializer_list<std::uint32_t> logo_sizes,
-                                              std::optional<std::filesystem::path> start_note) {
+                                              std::optional<std::filesystem::path> start_note,
+                                              ScannedTitles scanned_titles) {
     std::shared_ptr<EarlyStart> early(new EarlyStart);
-    early->settings_future_ = run_async([settings = std::move(settings), start_note = std::move(start_note)]() mutable {
-        return plan_for(std::move(settings), start_note);
+    early->settings_future_ = run_async([settings = std::move(settings), start_note = std::move(start_note),
+                                         scanned_titles = std::move(scanned_titles)]() mutable {
+        return plan_for(std::move(settings), start_note, scanned_titles);
     });
     // A thread for each size: the texture's is wanted well before the icon's.
     for (std::uint32_t size : logo_sizes)

@@ -15,6 +15,7 @@
 // font plan made for other settings than make_app's is not used.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <initializer_list>
 #include <memory>
@@ -32,6 +33,10 @@
 struct ImGuiContext;
 
 namespace bw {
+
+// The titles of the notes of a workspace read before the window opened, once
+// they are read (any thread).
+using ScannedTitles = std::function<std::optional<std::vector<std::string>>()>;
 
 // The settings as loaded, and the fonts apply_ui_language would install for
 // them: the definitions of its last install, for the font bank, and the
@@ -52,9 +57,13 @@ public:
     static std::shared_ptr<EarlyStart> begin(SettingsLoad settings, std::initializer_list<std::uint32_t> logo_sizes);
     // As above; `start_note` is the note the window will likely open at
     // start (named on the command line, or the one open last), whose
-    // characters the fonts' first atlas is built with.
+    // characters the fonts' first atlas is built with. `scanned_titles`,
+    // when given, is asked once for the titles of the workspace's notes:
+    // nothing while they are still being read, and then no atlas is built
+    // ahead (it would lack their characters).
     static std::shared_ptr<EarlyStart> begin(SettingsLoad settings, std::initializer_list<std::uint32_t> logo_sizes,
-                                             std::optional<std::filesystem::path> start_note);
+                                             std::optional<std::filesystem::path> start_note,
+                                             ScannedTitles scanned_titles);
 
     // The settings given to begin(), once. Later calls load them again.
     SettingsLoad take_settings();

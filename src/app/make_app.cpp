@@ -104,10 +104,12 @@ std::pair<FontSetup, std::optional<std::string>> apply_language(const AppSeams& 
 std::optional<StartedScan> start_scan_of(std::filesystem::path root, std::vector<std::string> ignore_dirs) {
     StartedScan started{std::move(root), std::move(ignore_dirs), std::make_shared<std::optional<WorkspaceScan>>(), {}};
     try {
-        started.thread = std::jthread([result = started.result, root = started.root, ignore = started.ignore_dirs] {
-            name_this_thread("bw-scan");
-            *result = scan_workspace(root, ignore);
-        });
+        started.thread =
+            std::jthread([result = started.result, done = started.done, root = started.root, ignore = started.ignore_dirs] {
+                name_this_thread("bw-scan");
+                *result = scan_workspace(root, ignore);
+                done->store(true, std::memory_order_release);
+            });
     } catch (const std::system_error&) {
         return std::nullopt;  // no thread to be had: make_app reads the notes itself
     }

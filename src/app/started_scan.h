@@ -6,6 +6,7 @@
 //   std::optional<StartedScan> started = start_workspace_scan(args);  // first
 //   … open the window …
 //   auto app = make_app(args, seams, std::move(started));
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ struct StartedScan {
     std::vector<std::string> ignore_dirs;
     std::shared_ptr<std::optional<WorkspaceScan>> result;  // filled by `thread`
     std::jthread thread;
+    // Set once `result` is filled: others may read it then, until make_app takes it.
+    std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Scans `root` on a thread of its own; nullopt when no thread could be had.

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 #include <string>
@@ -25,10 +27,15 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "logo/logo.h"
+#include "theme/apply_theme.h"
 #include "support/env_var.h"
 #include "support/missing_glyphs.h"
 #include "support/screenshot.h"
 #include "support/temp_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef BW_HAVE_X11
 #include <GLFW/glfw3.h>
@@ -142,6 +149,10 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
         // else the first frame is drawn as soon as the text styles are
         // built, and its sizes are baked after it.
         bool built_ahead = true;
+        // Whether the workspace's titles were read by the time the fonts
+        // were planned (then the atlas built ahead has them) is the threads'
+        // race: either way the start is one of the two above.
+        bool either = false;
     };
     const Case cases[] = {
         {"getting-started note, default sizes", 14.0f, 15.0f, Pane::Split, false},
@@ -150,7 +161,7 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
         {"long note, viewer alone", 14.0f, 15.0f, Pane::Preview, true},
         {"start note in characters no interface text has", 14.0f, 15.0f, Pane::Split, true, "ᚠᚢᚦ Ꮳ"},
         {"another note in characters no interface text has", 14.0f, 15.0f, Pane::Split, true, "Week", "ᚠᚢᚦ Ꮳ",
-         false},
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,8 +206,9 @@ TEST(StartUp, TheFirstBuildHasTheSizesTheFirstScreensAskFor) {
         };
         auto ran = run_app_window(args, hooks);
         ASSERT_TRUE(ran.has_value()) << ran.error();
-        EXPECT_EQ(built_ahead_taken, c.built_ahead ? 1 : 0);
-        if (!c.built_ahead) {
+        const bool built_ahead = c.either ? built_ahead_taken == 1 : c.built_ahead;
+        EXPECT_EQ(built_ahead_taken, built_ahead ? 1 : 0);
+        if (!built_ahead) {
             EXPECT_EQ(rebuilds_at_idle, 2);
             EXPECT_EQ(sans_first.size(), 3u) << "more than the text styles' sizes before the first frame";
             EXPECT_EQ(sans_idle.size(), 8u);
@@ -354,6 +366,76 @@ TEST(StartUp, TheEarlyWorkGivesWhatLoadingNowWould) {
     EXPECT_FALSE(early->take_fonts(ctx, loaded.config).has_value()) << "the plan was used twice";
     destroy_font_bank(ctx);
     ImGui::DestroyContext(ctx);
+}
+
+// The window waits for the atlas built ahead before it draws, so it is built
+// only with the characters the first frame will ask for known: the
+// workspace's titles among them. While they are still being read (a large
+// workspace) none is built, and the window does not wait for an atlas it
+// would throw away.
+TEST(StartUp, TheAtlasIsBuiltAheadOnlyWhenTheWorkspacesTitlesAreKnown) {
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::string>> titles;  // nothing: still being read
+        bool built_ahead;
+        std::u32string drawn = U"";  // characters of the titles the first build must have
+    };
+    const Case cases[] = {
+        {"titles still being read", std::nullopt, false},
+        {"an empty workspace", std::vector<std::string>{}, true},
+        {"titles in the interface's characters", std::vector<std::string>{"Week", "Plans for May"}, true, U"WP"},
+        {"titles in characters no interface text has", std::vector<std::string>{"週末の買い物", "ᚠᚢᚦ notes"}, true, U"週末買物"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::AppFixture f;
+        int asked = 0;
+        auto early = EarlyStart::begin(load_config_checked(), {}, std::nullopt, [&asked, titles = c.titles] {
+            ++asked;
+            return titles;
+        });
+        const SettingsLoad loaded = early->take_settings();  // before any context, as the window waits
+        EXPECT_EQ(asked, 1);
+        ImGuiContext* previous = ImGui::GetCurrentContext();
+        ImGuiContext* ctx = ImGui::CreateContext();
+        ImGui::SetCurrentContext(ctx);
+        ASSERT_TRUE(early->take_fonts(ctx, loaded.config).has_value());
+        FontBank& bank = font_bank(ctx);
+        EXPECT_EQ(bank.built_ahead_offered(), c.built_ahead);
+        // What the window does before its first frame, the notes read.
+        apply_theme(ctx, loaded.config.theme, loaded.config.font_size);
+        if (bank.built_ahead_offered()) expect_start_sizes(bank, loaded.config);
+        for (const std::string& title : c.titles.value_or(std::vector<std::string>{}))
+            bank.want_text(FontFamily::Proportional, title);
+        EXPECT_TRUE(bank.update(0.0));
+        EXPECT_EQ(bank.built_ahead_taken(), c.built_ahead ? 1 : 0) << "an atlas built ahead was thrown away";
+        const ImFont* body = bank.text_style(TextStyle::Body).font;
+        ASSERT_NE(body, nullptr);
+        for (char32_t ch : c.drawn)
+            EXPECT_NE(body->FindGlyphNoFallback(static_cast<ImWchar>(ch)), nullptr) << "U+" << std::hex << unsigned(ch);
+        destroy_font_bank(ctx);
+        ImGui::DestroyContext(ctx);
+        ImGui::SetCurrentContext(previous);
+    }
+}
+
+// The note named at start is read ahead only when it is a regular file: the
+// window waits for that work, and a FIFO nobody writes to would hold it
+// forever (the note itself is then refused as no regular file).
+TEST(StartUp, TheEarlyWorkDoesNotWaitOnAStartFileThatIsNoRegularFile) {
+    test::AppFixture f;
+    const std::filesystem::path fifo = f.workspace() / "pipe.md";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto early = EarlyStart::begin(load_config_checked(), {}, fifo, {});
+    auto settings = std::async(std::launch::async, [&] { return early->take_settings(); });
+    const bool done = settings.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!done) {
+        // Let a blocked reader through, so the test ends.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_TRUE(done) << "the early work waited for a writer to the start file's FIFO";
+    EXPECT_EQ(settings.get().fault, SettingsFault::None);
 }
 
 // A damaged settings file is reported from the early work as make_app

@@ -109,6 +109,8 @@ public:
     // every glyph the rebuild would bake, at the same sizes from the same
     // fonts; it builds as usual otherwise.
     void offer_built_ahead(std::unique_ptr<FontBank> ahead);
+    // An atlas built ahead waits for the next rebuild.
+    bool built_ahead_offered() const { return built_ahead_ != nullptr; }
 
     ~FontBank();
     FontBank(const FontBank&) = delete;
