@@ -98,8 +98,7 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     if (args.start_file)
         start_note = *args.start_file;
     else if (settings.config.last_open)
-        start_note = (args.workspace_override ? std::filesystem::path(*args.workspace_override) : settings.config.workspace) /
-                     *settings.config.last_open;
+        start_note = start_workspace(args, settings.config) / *settings.config.last_open;
     ScannedTitles scanned_titles;
     if (started) {
         scanned_titles = [result = started->result, done = started->done]() -> std::optional<std::vector<std::string>> {

@@ -116,9 +116,12 @@ std::optional<StartedScan> start_scan_of(std::filesystem::path root, std::vector
     return started;
 }
 
+std::filesystem::path start_workspace(const StartupArgs& args, const Config& settings) {
+    return args.workspace_override ? std::filesystem::path(*args.workspace_override) : settings.workspace;
+}
+
 std::optional<StartedScan> start_workspace_scan(const StartupArgs& args, const Config& settings) {
-    return start_scan_of(args.workspace_override ? std::filesystem::path(*args.workspace_override) : settings.workspace,
-                         settings.ignore_dirs);
+    return start_scan_of(start_workspace(args, settings), settings.ignore_dirs);
 }
 
 std::optional<WorkspaceScan> finish_scan(StartedScan& started, const std::filesystem::path& root,

@@ -30,6 +30,8 @@ struct StartedScan {
 
 // Scans `root` on a thread of its own; nullopt when no thread could be had.
 std::optional<StartedScan> start_scan_of(std::filesystem::path root, std::vector<std::string> ignore_dirs);
+// The workspace the program starts in: -w's, else the settings'.
+std::filesystem::path start_workspace(const StartupArgs& args, const Config& settings);
 // Scans the workspace `settings` (or -w) name, as make_app will find it.
 std::optional<StartedScan> start_workspace_scan(const StartupArgs& args, const Config& settings);
 // Waits for the scan; its result when it is of `root` with `ignore_dirs`
