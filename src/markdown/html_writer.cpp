@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "i18n/unicode.h"
@@ -173,22 +174,40 @@ constexpr std::array<bool, 256> ESCAPE_BYTES = [] {
 }  // namespace
 
 namespace {
-// The first byte at or after `i` that escape_html must look at, or `n`.
-// Sixteen bytes are tested at a time (portable vector code), the rest one
-// by one through the table.
-std::size_t next_escape_byte(std::string_view s, std::size_t i) {
+// The candidates among the sixteen bytes at `b16`: a cheap superset of the
+// bytes escape_html must look at (all controls, '"' to '\'', '<' and '>',
+// DEL and 0xC2), as a mask per half with 0xFF for each candidate byte, the
+// first byte lowest.
+static_assert(std::endian::native == std::endian::little);
+inline void escape_candidates(const unsigned char* b16, std::uint64_t halves[2]) {
     using Bytes = unsigned char __attribute__((vector_size(16)));
+    Bytes b;
+    __builtin_memcpy(&b, b16, 16);
+    const Bytes hit = (b < 0x20) | ((b - 0x22) < 6) | ((b | 2) == 0x3E) | (b == 0x7F) | (b == 0xC2);
+    __builtin_memcpy(halves, &hit, 16);
+}
+
+// The first byte at or after `i` that escape_html must look at, or the end.
+// Sixteen bytes are tested at a time (portable vector code); the table then
+// settles each candidate, and the scan goes on past those that need nothing
+// (tab, line feed, '#', '$', '%').
+std::size_t next_escape_byte(std::string_view s, std::size_t i) {
     const std::size_t n = s.size();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     for (; i + 16 <= n; i += 16) {
-        Bytes b;
-        __builtin_memcpy(&b, s.data() + i, 16);
-        const Bytes hit = ((b < 0x20) & (b != '\t') & (b != '\n')) | (b == '"') | (b == '&') | (b == '\'') |
-                          (b == '<') | (b == '>') | (b == 0x7F) | (b == 0xC2);
         std::uint64_t halves[2];
-        __builtin_memcpy(halves, &hit, 16);
-        if (halves[0] | halves[1]) break;
+        escape_candidates(p + i, halves);
+        for (std::size_t h = 0; h < 2; ++h) {
+            // The lowest set bit names the first candidate left.
+            for (std::uint64_t m = halves[h]; m != 0;) {
+                const unsigned bit = static_cast<unsigned>(__builtin_ctzll(m));
+                const std::size_t at = i + 8 * h + bit / 8;
+                if (ESCAPE_BYTES[p[at]]) return at;
+                m &= ~(std::uint64_t{0xFF} << bit);
+            }
+        }
     }
-    while (i < n && !ESCAPE_BYTES[static_cast<unsigned char>(s[i])]) ++i;
+    while (i < n && !ESCAPE_BYTES[p[i]]) ++i;
     return i;
 }
 }  // namespace

@@ -13,17 +13,17 @@ bool is_valid_fast(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     std::size_t i = 0, n = s.size();
     while (i < n) {
-        // Skip ASCII eight bytes at a time.
-        while (i + 8 <= n) {
-            std::uint64_t w;
-            __builtin_memcpy(&w, p + i, 8);
-            if (w & 0x8080808080808080ULL) break;
-            i += 8;
-        }
-        if (i >= n) break;
         unsigned char b = p[i];
         if (b < 0x80) {
+            // ASCII: sixteen bytes at a time, then the rest of the run.
             ++i;
+            while (i + 16 <= n) {
+                std::uint64_t w[2];
+                __builtin_memcpy(w, p + i, 16);
+                if ((w[0] | w[1]) & 0x8080808080808080ULL) break;
+                i += 16;
+            }
+            while (i < n && p[i] < 0x80) ++i;
         } else if (b >= 0xC2 && b <= 0xDF) {
             if (i + 1 >= n || !is_continuation(p[i + 1])) return false;
             i += 2;
