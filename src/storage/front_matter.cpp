@@ -286,7 +286,8 @@ bool is_yaml_word(std::string_view v) {
 // Whether a YAML reader might take the value for a number, a date or a time:
 // it starts like a number (a digit, or a dot before one, after an optional
 // sign) and holds only characters that numbers, dates and times are made of
-// (hexadecimal digits, "_", ".", ":", "+", "-", "x", "o", "t", "z", spaces).
+// (hexadecimal digits, "_", ".", ":", "+", "-", "x", "o", "t", "z", and
+// spaces when a time follows the date).
 // Wider than any one schema's patterns on purpose: quoting a value that
 // would have stayed a string does no harm.
 bool looks_numeric(std::string_view v) {
@@ -294,7 +295,8 @@ bool looks_numeric(std::string_view v) {
     auto digit = [&](std::size_t k) { return k < v.size() && v[k] >= '0' && v[k] <= '9'; };
     if (!digit(i) && !(i < v.size() && v[i] == '.' && digit(i + 1))) return false;
     static constexpr std::string_view NUMERIC = "0123456789abcdefABCDEF_.:+-xXoOtTzZ ";
-    return v.find_first_not_of(NUMERIC) == std::string_view::npos;
+    if (v.find_first_not_of(NUMERIC) != std::string_view::npos) return false;
+    return v.find(' ') == std::string_view::npos || v.find(':') != std::string_view::npos;
 }
 
 // Whether `value` written bare would be read back by a YAML reader as

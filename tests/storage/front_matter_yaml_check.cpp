@@ -62,7 +62,7 @@ const std::vector<std::string> SPECIAL = {
 // Values that stay bare, as they always were.
 const std::vector<std::string> PLAIN = {
     "Plain words", "3 ideas", "Version 1.0", "-dash", "C#", "100%", "it's", "Say \"hi\"", "a\\b",
-    "日本語", "Ünïcode é", "yes please", "null and void", "e-mail",
+    "日本語", "Ünïcode é", "yes please", "null and void", "e-mail", "2024 05",
 };
 
 TEST(FrontMatterYaml, TitlesParseBackAsTheSameString) {
@@ -83,7 +83,11 @@ TEST(FrontMatterYaml, TitlesParseBackAsTheSameString) {
 }
 
 TEST(FrontMatterYaml, TagsParseBackAsTheSameStrings) {
-    std::vector<std::string> tags = SPECIAL;
+    // A tag never holds a comma or white space at its ends: the program
+    // splits and trims them away when it reads the list.
+    std::vector<std::string> tags;
+    for (const auto& v : SPECIAL)
+        if (v.find(',') == std::string::npos && v.front() != ' ' && v.back() != ' ') tags.push_back(v);
     tags.insert(tags.end(), PLAIN.begin(), PLAIN.end());
     tags.insert(tags.end(), {"a:b", "x]", "[", "{", "q?", "a?b", "q? x"});
     // All in one list, and each alone (first, last and only item differ in a flow list).
