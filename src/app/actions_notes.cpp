@@ -245,8 +245,8 @@ void apply(App& app, act::Reload&) {
     save_open_note(app);  // a reload keeps the open note, so a failed save loses nothing
     adopt_configured_workspace(app);
     reload_workspace(app);
-    set_status(app, tr_fmt("{count} 件のノートを読み込みました", "Loaded {count} notes",
-                           {{"count", std::to_string(app.notes.size())}}));
+    set_status(app, tr_count("count", app.notes.size(), TextPair{"{count} 件のノートを読み込みました", "Loaded {count} note"},
+                             TextPair{"{count} 件のノートを読み込みました", "Loaded {count} notes"}));
 }
 
 void apply(App& app, act::CopyText& a) {

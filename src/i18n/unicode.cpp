@@ -240,6 +240,18 @@ std::size_t trailing_whitespace_bytes(std::string_view s) {
 
 bool is_uppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
 bool is_lowercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
+std::string without_bidi_controls(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t at = pos;
+        char32_t c = decode_next(s, pos);
+        if (!is_bidi_control(c)) out.append(s.substr(at, pos - at));
+    }
+    return out;
+}
+
 bool is_control(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR; }
 
 bool is_cjk(char32_t c) {

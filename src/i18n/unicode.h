@@ -44,9 +44,18 @@ bool is_numeric(char32_t c);
 bool is_uppercase(char32_t c);
 bool is_lowercase(char32_t c);
 bool is_control(char32_t c);
-// The bidirectional embedding, override and isolate controls (U+202A–U+202E,
-// U+2066–U+2069): in a file name they make the shown extension lie.
-constexpr bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+// The bidirectional controls and invisible marks: the embedding, override
+// and isolate controls (U+202A–U+202E, U+2066–U+2069), the zero-width
+// characters and direction marks (U+200B–U+200F) and the Arabic letter mark
+// (U+061C). None is drawn; in a file name they make the shown name or its
+// extension lie, and shaping lays text out without them.
+constexpr bool is_bidi_control(char32_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || (c >= 0x200B && c <= 0x200F) ||
+           c == 0x061C;
+}
+// The text without them (input decoded lossily). File names made from a
+// title or a typed name pass through this.
+std::string without_bidi_controls(std::string_view s);
 // Unicode White_Space, written out (the set is closed) so the hot paths of
 // the parsers need no property lookup.
 constexpr bool is_whitespace(char32_t c) {

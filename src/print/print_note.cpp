@@ -31,8 +31,8 @@ std::string build_note_page(const NoteForPage& note, const PrintOptions& options
         .path = note.rel_path,
         .date_line = date_line,
         .button = print ? lookup_translation(row, "印刷", "Print") : std::string_view{},
-        .hint = print ? lookup_translation(row, "印刷のダイアログが開かないときは Ctrl+P（macOS は ⌘P）を押してください。",
-                                           "If the print dialog doesn't open, press Ctrl+P (⌘P on macOS).")
+        .hint = print ? lookup_translation(row, "印刷のダイアログが開かないときは Ctrl+P を押してください。",
+                                           "If the print dialog doesn't open, press Ctrl+P.")
                       : std::string_view{},
         .empty_text = lookup_translation(row, "（まだ何も書かれていません）", "(Nothing written yet)"),
         .lang = LANGUAGES[row].code,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "fonts/script_fonts.h"
 #include "i18n/catalog.h"
@@ -63,6 +64,23 @@ std::string tr_fmt(std::string_view ja, std::string_view en, std::span<const Pla
     std::string filled = fill_placeholders(lookup_translation(row, ja, en), args);
     if (!needs_shaping(filled)) return filled;
     return shape_text(filled, rtl_interface(row));
+}
+
+std::string lookup_count(std::string_view name, std::size_t count, TextPair one, TextPair many,
+                         std::initializer_list<PlaceholderArg> more) {
+    std::vector<PlaceholderArg> args(more.begin(), more.end());
+    args.push_back({name, std::to_string(count)});
+    return fill_placeholders(lookup_translation(ui_language_row(), count == 1 ? one : many), args);
+}
+
+std::string tr_count(std::string_view name, std::size_t count, TextPair one, TextPair many,
+                     std::initializer_list<PlaceholderArg> more) {
+    return shape_for_display(lookup_count(name, count, one, many, more));
+}
+
+std::string shape_for_display(std::string_view text) {
+    if (!needs_shaping(text)) return std::string(text);
+    return shape_text(text, rtl_interface(ui_language_row()));
 }
 
 std::size_t shaped_text_cache_size() {

@@ -27,6 +27,20 @@ inline std::string tr_fmt(std::string_view ja, std::string_view en, std::initial
     return tr_fmt(ja, en, std::span<const PlaceholderArg>(args.begin(), args.size()));
 }
 
+// A text about a number of things, so that one reads as the singular:
+// `one` when `count` is 1, else `many`; the "{name}" placeholder gets the
+// number and `more` fills the others. Write both as TextPair literals in the
+// call, where the catalog check reads them:
+//   tr_count("count", n, TextPair{"{count} 件", "{count} note"}, TextPair{"{count} 件", "{count} notes"})
+std::string tr_count(std::string_view name, std::size_t count, TextPair one, TextPair many,
+                     std::initializer_list<PlaceholderArg> more = {});
+// The same text unshaped, for a part of a longer text: a text shaped twice
+// would come out reversed, so the whole goes through shape_for_display once.
+std::string lookup_count(std::string_view name, std::size_t count, TextPair one, TextPair many,
+                         std::initializer_list<PlaceholderArg> more = {});
+// Interface text put together from unshaped parts, shaped as tr_fmt shapes.
+std::string shape_for_display(std::string_view text);
+
 // For tests: how many texts the shaped-text cache holds, and how many times
 // tr has run the shaper.
 std::size_t shaped_text_cache_size();

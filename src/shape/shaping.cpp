@@ -44,10 +44,7 @@ bool is_joining(char32_t c) {
     return c == 0x0964 || c == 0x0965 || c == 0x200C || c == 0x200D || c == 0x25CC || (c >= 0xFE00 && c <= 0xFE0F);
 }
 
-bool is_bidi_control(char32_t c) {
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || (c >= 0x200B && c <= 0x200F) ||
-           c == 0x061C;
-}
+using text::is_bidi_control;
 
 // Marks that stay after their base when unshaped right-to-left text is
 // reversed.
@@ -264,17 +261,7 @@ std::string without_shaped_glyph_codes(std::string_view text) {
     return out;
 }
 
-std::string strip_bidi_controls(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t at = pos;
-        char32_t c = text::decode_next(text, pos);
-        if (!is_bidi_control(c)) out.append(text.substr(at, pos - at));
-    }
-    return out;
-}
+std::string strip_bidi_controls(std::string_view text) { return text::without_bidi_controls(text); }
 
 std::string shape_text(std::string_view text, bool rtl_base) {
     if (!needs_shaping(text)) return std::string(text);

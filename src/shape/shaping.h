@@ -41,8 +41,8 @@ bool is_shaped_glyph_code(char32_t c);
 // calls a shaped glyph becomes U+FFFD. Never give it shape_text's output.
 std::string without_shaped_glyph_codes(std::string_view text);
 
-// The text without bidi controls and invisible marks (U+202A–202E,
-// U+2066–2069, U+200B–200F, U+061C).
+// The text without bidi controls and invisible marks (the set of
+// text::is_bidi_control).
 std::string strip_bidi_controls(std::string_view text);
 
 // The display form of the text, line by line ("\n" separates lines). Text

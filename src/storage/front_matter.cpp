@@ -257,15 +257,79 @@ FrontMatter parse_note_text_in_place(std::string& text) {
     return fm;
 }
 
-std::string quote_value(std::string_view value) {
-    bool bare = !value.empty() && trim(value).size() == value.size();
-    if (bare) {
-        static constexpr std::string_view SPECIAL_FIRST = "#[{&*!|>%@`'\"";
-        if (SPECIAL_FIRST.find(value.front()) != std::string_view::npos) bare = false;
-        else if (value.find(": ") != std::string_view::npos || value.back() == ':') bare = false;
-        else if (value.find('\n') != std::string_view::npos) bare = false;
+namespace {
+
+bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        if (x != b[i]) return false;
     }
-    if (bare) return std::string(value);
+    return true;
+}
+
+// Words a YAML 1.1 or 1.2 reader takes as a boolean, a null, an infinity or
+// not-a-number (and the 1.1 merge and value keys), compared in any case: a
+// reader that knows only some spellings still gets a string back.
+bool is_yaml_word(std::string_view v) {
+    static constexpr std::string_view WORDS[] = {
+        "y", "n", "yes", "no", "true", "false", "on", "off", "null", "~",
+        ".inf", "+.inf", "-.inf", ".nan", "<<", "=",
+    };
+    for (std::string_view w : WORDS)
+        if (iequals(v, w)) return true;
+    return false;
+}
+
+// Whether a YAML reader might take the value for a number, a date or a time:
+// it starts like a number (a digit, or a dot before one, after an optional
+// sign) and holds only characters that numbers, dates and times are made of
+// (hexadecimal digits, "_", ".", ":", "+", "-", "x", "o", "t", "z", and
+// spaces when a time follows the date).
+// Wider than any one schema's patterns on purpose: quoting a value that
+// would have stayed a string does no harm.
+bool looks_numeric(std::string_view v) {
+    std::size_t i = v.front() == '+' || v.front() == '-' ? 1 : 0;
+    auto digit = [&](std::size_t k) { return k < v.size() && v[k] >= '0' && v[k] <= '9'; };
+    if (!digit(i) && !(i < v.size() && v[i] == '.' && digit(i + 1))) return false;
+    static constexpr std::string_view NUMERIC = "0123456789abcdefABCDEF_.:+-xXoOtTzZ ";
+    if (v.find_first_not_of(NUMERIC) != std::string_view::npos) return false;
+    return v.find(' ') == std::string_view::npos || v.find(':') != std::string_view::npos;
+}
+
+// Whether `value` written bare would be read back by a YAML reader as
+// anything but this very string, or would break the line it stands on.
+bool needs_quotes(std::string_view v, ValueContext where) {
+    if (v.empty() || trim(v).size() != v.size()) return true;
+    if (v.find('\n') != std::string_view::npos || v.find('\r') != std::string_view::npos) return true;
+    // Indicators that open something else when they start a plain value.
+    static constexpr std::string_view SPECIAL_FIRST = "#[]{},&*!|>%@`'\"";
+    if (SPECIAL_FIRST.find(v.front()) != std::string_view::npos) return true;
+    // "-", "?" and ":" start a list item, a complex key or a value when a
+    // space or the end follows.
+    if ((v.front() == '-' || v.front() == '?' || v.front() == ':') && (v.size() == 1 || is_space_or_tab(v[1])))
+        return true;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        char c = v[i];
+        // ": " makes a key of what stands before it; " #" starts a comment.
+        if (c == ':' && (i + 1 == v.size() || is_space_or_tab(v[i + 1]))) return true;
+        if (c == '#' && i > 0 && is_space_or_tab(v[i - 1])) return true;
+        // Inside a flow list these end the item or the list; readers also
+        // refuse a ":" or "?" inside a plain item.
+        if (where == ValueContext::Flow &&
+            (c == '[' || c == ']' || c == '{' || c == '}' || c == ',' || c == ':' || c == '?'))
+            return true;
+    }
+    if (v == "---" || v == "...") return true;
+    return is_yaml_word(v) || looks_numeric(v);
+}
+
+}  // namespace
+
+std::string quote_value(std::string_view value, ValueContext where) {
+    if (!needs_quotes(value, where)) return std::string(value);
     std::string out;
     out.reserve(value.size() + 2);
     out += '"';
@@ -348,11 +412,25 @@ void write_overridden(std::string& out, const FrontMatter& fm, std::string_view 
         if (e.anchor == FrontMatterAnchor::None && e.overridden && e.key == key) write_kept(out, e);
 }
 
-void write_scalar(std::string& out, std::string_view key, const std::optional<std::string>& value) {
+// A stamp in the program's own format is a timestamp to a YAML reader too,
+// which is what it is: it stays bare, as every stamp was always written.
+bool is_own_stamp(std::string_view v) {
+    static constexpr std::string_view SHAPE = "dddd-dd-dd dd:dd:dd";
+    if (v.size() != SHAPE.size()) return false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        bool want_digit = SHAPE[i] == 'd';
+        bool is_digit = v[i] >= '0' && v[i] <= '9';
+        if (want_digit ? !is_digit : v[i] != SHAPE[i]) return false;
+    }
+    return true;
+}
+
+void write_scalar(std::string& out, std::string_view key, const std::optional<std::string>& value, bool stamp = false) {
     if (!value) return;
     out += key;
     out += ": ";
-    out += quote_value(single_line(*value));
+    std::string v = single_line(*value);
+    out += stamp && is_own_stamp(v) ? v : quote_value(v);
     out += '\n';
 }
 
@@ -378,14 +456,14 @@ std::string serialize_note(const FrontMatter& fm, std::string_view body) {
         out += "tags: [";
         for (std::size_t i = 0; i < fm.tags.size(); ++i) {
             if (i) out += ", ";
-            out += quote_value(single_line(fm.tags[i]));
+            out += quote_value(single_line(fm.tags[i]), ValueContext::Flow);
         }
         out += "]\n";
     }
     write_anchored(out, fm, FrontMatterAnchor::Tags);
-    write_scalar(out, "created", fm.created);
+    write_scalar(out, "created", fm.created, true);
     write_anchored(out, fm, FrontMatterAnchor::Created);
-    write_scalar(out, "updated", fm.updated);
+    write_scalar(out, "updated", fm.updated, true);
     write_anchored(out, fm, FrontMatterAnchor::Updated);
     for (const auto& e : fm.extra) {
         // A kept line under a key that is written from its field is written

@@ -28,7 +28,14 @@ FrontMatter parse_front_matter(std::string_view text, std::size_t& body_start);
 // are written as spaces so they cannot end the block early.
 std::string serialize_note(const FrontMatter& front_matter, std::string_view body);
 
-std::string quote_value(std::string_view value);
+// Where a written value stands: alone after "key: ", or as an item of a
+// "[a, b]" list, where brackets, braces, commas and colons end a bare item.
+enum class ValueContext { Block, Flow };
+// The value bare when every YAML reader (1.1 or 1.2) reads it back as this
+// same string, else in double quotes with backslashes and double quotes
+// escaped: indicators, comment marks, booleans, nulls, numbers and dates in
+// any case are quoted. `unquote_value` gives the value back either way.
+std::string quote_value(std::string_view value, ValueContext where = ValueContext::Block);
 std::string unquote_value(std::string_view text);
 std::vector<std::string> split_tags(std::string_view value);
 

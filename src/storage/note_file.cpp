@@ -496,17 +496,18 @@ fs::path unique_note_path(const fs::path& folder, std::string_view title, const 
 }
 
 std::string title_to_file_stem(std::string_view title) {
+    // The title itself keeps its marks; the name would show them as nothing.
+    const std::string visible = text::without_bidi_controls(title);
     std::string mapped;
-    mapped.reserve(title.size());
+    mapped.reserve(visible.size());
     std::size_t pos = 0;
-    while (pos < title.size()) {
-        char32_t c = text::decode_next(title, pos);
+    while (pos < visible.size()) {
+        char32_t c = text::decode_next(visible, pos);
         switch (c) {
             case 0: case U'"': case U'*': case U'/': case U':': case U'<': case U'>': case U'?': case U'|': case U'\\':
                 mapped += '-';
                 break;
             default:
-                if (text::is_bidi_control(c)) break;  // the title itself keeps them
                 if (c < 0x21) mapped += ' ';
                 else text::append_utf8(mapped, c);
         }

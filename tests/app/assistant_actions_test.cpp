@@ -496,7 +496,7 @@ TEST_F(Assistant, NewNoteAfterACrossSummaryIsTitledWithTheSearch) {
     act(act::ApplyResult{ApplyMode::NewNote});
     auto* create = std::get_if<act::CreateNote>(&app->actions.at(0));
     ASSERT_TRUE(create);
-    EXPECT_EQ(create->title, "“alpha” — top 1 notes (Cross-note summary)");
+    EXPECT_EQ(create->title, "“alpha” — top 1 note (Cross-note summary)");
     EXPECT_EQ(create->folder, f.workspace() / "sub") << "beside the open note";
 }
 

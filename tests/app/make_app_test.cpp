@@ -61,7 +61,10 @@ TEST(MakeApp, BothDocumentsHaveEightSectionsAndTwoTaskItems) {
         EXPECT_NE(text.find("- [ ] "), std::string_view::npos) << code;
         EXPECT_NE(text.find("- [x] "), std::string_view::npos) << code;
         EXPECT_NE(text.find(".trash/"), std::string_view::npos) << code;
-        EXPECT_NE(text.find("⌘"), std::string_view::npos) << code;
+        // The keys of this platform, not another's.
+        EXPECT_NE(text.find("Ctrl"), std::string_view::npos) << code;
+        EXPECT_EQ(text.find("⌘"), std::string_view::npos) << code;
+        EXPECT_EQ(text.find("macOS"), std::string_view::npos) << code;
     }
 }
 

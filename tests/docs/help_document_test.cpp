@@ -112,7 +112,7 @@ TEST(HelpDocument, ShortcutTableHasEveryKeyInOrderAndTheMacLine) {
             EXPECT_FALSE(spans_plain_text(row[1]).empty()) << "row " << i << " has no action";
         }
 
-        // Right after the table: the line saying which key macOS uses instead.
+        // Right after the table: the line naming this platform's modifier keys.
         const Block* after = nullptr;
         for (std::size_t i = 0; i + 1 < shortcuts.blocks.size(); ++i)
             if (shortcuts.blocks[i].kind == BlockKind::Table) after = &shortcuts.blocks[i + 1];
@@ -120,9 +120,16 @@ TEST(HelpDocument, ShortcutTableHasEveryKeyInOrderAndTheMacLine) {
         ASSERT_EQ(after->kind, BlockKind::Paragraph);
         std::string line;
         for (const auto& spans : after->lines) line += spans_plain_text(spans);
-        EXPECT_NE(line.find("macOS"), std::string::npos) << line;
-        EXPECT_NE(line.find("⌘"), std::string::npos) << line;
-        EXPECT_NE(line.find("Ctrl"), std::string::npos) << line;
+        for (std::string_view key : {"Ctrl", "Alt", "Shift"}) EXPECT_NE(line.find(key), std::string::npos) << line;
+    }
+}
+
+// The program runs on Linux: the help speaks of its keys and tools only.
+TEST(HelpDocument, SpeaksOfNoOtherPlatform) {
+    for (const auto& language : help_languages()) {
+        const std::string text = read_source_file(language.file);
+        for (std::string_view other : {"⌘", "⌥", "macOS", "Windows"})
+            EXPECT_EQ(text.find(other), std::string::npos) << language.file << " mentions " << other;
     }
 }
 

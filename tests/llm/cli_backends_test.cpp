@@ -256,7 +256,8 @@ TEST(CliRun, FinishingByOutcome) {
         {"claude fails after some text", Provider::ClaudeSubscription,
          R"({"type":"assistant","message":{"content":[{"type":"text","text":"x"}]}})"
          "\n",
-         "crash", 3, {AiEvent::whole_text("x"), AiEvent::incomplete("Claude Code exited without its final result")}},
+         "early\ncrash: not signed in\n", 3,
+         {AiEvent::whole_text("x"), AiEvent::incomplete("Claude Code exited without its final result\n\nearly\ncrash: not signed in")}},
         {"claude prints nothing and complains", Provider::ClaudeSubscription, "", "  Not logged in  \n", 2,
          {AiEvent::error("Claude Code: " + HINT + "\n\nNot logged in")}},
         {"claude fails quietly", Provider::ClaudeSubscription, "", "", 1, {AiEvent::error("Claude Code: " + HINT)}},
@@ -270,6 +271,16 @@ TEST(CliRun, FinishingByOutcome) {
          R"({"type":"item.completed","item":{"type":"agent_message","text":"hi"}})"
          "\n",
          "", 0, {AiEvent::whole_text("hi"), AiEvent::incomplete("Codex exited without its final result")}},
+        {"codex fails after a message", Provider::ChatGptSubscription,
+         R"({"type":"item.completed","item":{"type":"agent_message","text":"hi"}})"
+         "\n",
+         "Error: stream disconnected\nPlease run codex login\n", 1,
+         {AiEvent::whole_text("hi"),
+          AiEvent::incomplete("Codex exited without its final result\n\nError: stream disconnected\nPlease run codex login")}},
+        {"codex exits 0 after a message, chatter on stderr", Provider::ChatGptSubscription,
+         R"({"type":"item.completed","item":{"type":"agent_message","text":"hi"}})"
+         "\n",
+         "reading prompt from stdin\n", 0, {AiEvent::whole_text("hi"), AiEvent::incomplete("Codex exited without its final result")}},
         {"codex prints only garbage", Provider::ChatGptSubscription, "not json\n{\"type\":\n", "", 0,
          {AiEvent::error("Codex: " + HINT)}},
         {"codex exits 2 after a complaint", Provider::ChatGptSubscription, "", "boom\n", 2,

@@ -14,7 +14,7 @@ namespace bw {
 namespace {
 
 // A right-to-left override in a title would make "…‮fdp.exe.html" show as
-// "…lmth.exe.pdf": export names drop the bidirectional controls.
+// "…lmth.exe.pdf": export names drop the bidirectional controls and marks.
 TEST(DefaultExportFileName, DropsBidirectionalControls) {
     struct Case {
         std::string title;
@@ -24,7 +24,7 @@ TEST(DefaultExportFileName, DropsBidirectionalControls) {
         {"Hostile \u202Efdp.exe", "Hostile fdp.exe.html"},
         {"\u2066a\u2067b\u2068c\u2069 \u202Ad\u202Be\u202C\u202D", "abc de.html"},
         {"\u202E\u202E", "note.html"},
-        {"a\u200Fb", "a\u200Fb.html"},  // a mark is ordinary text
+        {"a\u200Fb\u200Ec\u061Cd\u200Be", "abcde.html"},  // marks are not drawn either
     };
     for (const auto& c : cases) EXPECT_EQ(default_export_file_name(c.title, ExportFormat::Html), c.name) << c.title;
 }

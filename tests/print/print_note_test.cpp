@@ -36,6 +36,10 @@ TEST_F(PrintNote, TheBrowserGetsThePrintPageOfTheEditorTextOnce) {
     EXPECT_NE(page.find("<html lang=\"ja\">"), std::string::npos);
     EXPECT_NE(page.find("work/plan.md \u00B7 印刷日時: "), std::string::npos);
     EXPECT_NE(page.find("id=\"print\">印刷</button>"), std::string::npos);
+    // The hint names this platform's key only.
+    EXPECT_NE(page.find("Ctrl+P"), std::string::npos);
+    EXPECT_EQ(page.find("⌘"), std::string::npos);
+    EXPECT_EQ(page.find("macOS"), std::string::npos);
     std::string head = test::read_file(fake.file("head"));
     EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n"));
     // The header's policy is the page's own.

@@ -102,7 +102,7 @@ TEST(FrontMatterWrite, QuotingRoundTrips) {
         {"#tag", "\"#tag\""},
         {"", "\"\""},
         {" padded ", "\" padded \""},
-        {"2024-05-01 09:30:00", "2024-05-01 09:30:00"},
+        {"2024-05-01 09:30:00", "\"2024-05-01 09:30:00\""},
         {"it's", "it's"},
         {"'quoted'", "\"'quoted'\""},
         {"two\nlines", "\"two\nlines\""},
@@ -241,8 +241,9 @@ TEST(FrontMatterForeignLines, RepeatedAndEmptyKeysSurviveSaves) {
         {"pinned: true\npinned:\n  - x", "color: default\npinned:\n  - x", {}, {}, false},
         {"pinned:\n  - x\npinned: true", "color: default\npinned:\n  - x\npinned: true", {}, {}, true},
         {"pinned: yes\npinned: no", "color: default", {}, {}, false},
-        {"color: coral\ncolor: sage\ncreated: 1\ncreated: 2\nupdated: 1\nupdated:", "color: sage\ncreated: 2", {}, {},
-         false},
+        // A stamp that is not the program's own is quoted: bare, "2" reads as a number.
+        {"color: coral\ncolor: sage\ncreated: 1\ncreated: 2\nupdated: 1\nupdated:", "color: sage\ncreated: \"2\"", {},
+         {}, false},
         // A line with nothing before its colon is written back as it was: it
         // cannot close the block, become a comment or a title, or vanish.
         {": ---\nauthor: me", "color: default\n: ---\nauthor: me", {}, {}, false},

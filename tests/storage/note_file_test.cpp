@@ -340,11 +340,30 @@ TEST(TitleToFileStem, BidirectionalControlsAreDropped) {
         {"\u2066x\u2067y\u2068z\u2069", "xyz"},
         {"\u202E", "Untitled"},
         {"\u202E con", "_con"},
-        // Marks and joiners are ordinary text in a name.
-        {"a\u200Fb\u200Dc", "a\u200Fb\u200Dc"},
-        {"עברית", "עברית"},
+        // Direction marks, zero-width characters and the Arabic letter mark
+        // are not drawn either: a name without them looks the same.
+        {"a\u200Fb\u200Ec\u061Cd", "abcd"},
+        {"\u200Bx\u200Cy\u200Dz", "xyz"},
+        {"\u200F\u200E\u061C", "Untitled"},
+        {"\u200Fcon", "_con"},
+        {"עברית\u200F", "עברית"},
+        {"a\u2060b\uFEFFc", "a\u2060b\uFEFFc"},
     };
     for (const auto& c : cases) EXPECT_EQ(title_to_file_stem(c.title), c.stem) << c.title;
+}
+
+// New notes, renames and folders all take their names from the title through
+// the same stem, so none keeps an invisible mark.
+TEST(TitleToFileStem, NewNotesAndRenamesDropInvisibleMarks) {
+    test::TempDir ws;
+    for (std::string_view mark : {"\u200F", "\u200E", "\u061C", "\u202E", "\u2067", "\u200B"}) {
+        std::string title = std::string("Plan") + std::string(mark) + " B";
+        auto created = create_note_file(ws.path(), title);
+        ASSERT_TRUE(created.has_value()) << title;
+        EXPECT_EQ(created->filename().string(), "Plan B.md") << title;
+        EXPECT_EQ(unique_note_path(ws.path(), title, *created).filename().string(), "Plan B.md") << title;
+        std::filesystem::remove(*created);
+    }
 }
 
 TEST(TitleToFileStem, LongNamesFitTheFileSystem) {

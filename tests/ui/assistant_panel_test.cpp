@@ -575,7 +575,7 @@ TEST_F(AssistantPanel, WillSendNamesTheSearchHitsOfASummary) {
     ASSERT_FALSE(app->results.empty());
     app->actions.push_back(act::SummarizeResults{});
     settle();
-    EXPECT_TRUE(ui.saw_text("the top 1 search results for “alpha”"));
+    EXPECT_TRUE(ui.saw_text("the top 1 search result for “alpha”"));
 }
 
 }  // namespace

@@ -307,11 +307,11 @@ TEST_F(Browse, StatusBarCountsAndSaveState) {
     EXPECT_FALSE(ui->saw_text("chars /"));
     open("ja.md");
     ui->frame();
-    EXPECT_TRUE(ui->saw_text("5 chars / 1 words / 1 lines / ~5 tokens"));
+    EXPECT_TRUE(ui->saw_text("5 chars / 1 word / 1 line / ~5 tokens"));
     EXPECT_TRUE(ui->saw_text("✔ Saved"));
     open("dir/en.md");
     ui->frame();
-    EXPECT_TRUE(ui->saw_text("15 chars / 3 words / 1 lines / ~3 tokens"));
+    EXPECT_TRUE(ui->saw_text("15 chars / 3 words / 1 line / ~3 tokens"));
 
     app->editor_text += "!";
     app->dirty = true;

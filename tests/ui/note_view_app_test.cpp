@@ -616,12 +616,12 @@ TEST_F(NoteViewApp, SearchBoxFiltersAsYouTypeAndEscapeClearsIt) {
     EXPECT_EQ(app->query, "lighthouse");
     ASSERT_EQ(app->results.size(), 1u);
     ui->frame();
-    EXPECT_TRUE(ui->saw_text("1 results"));
+    EXPECT_TRUE(ui->saw_text("1 result"));
 
     ui->press(ImGuiKey_Escape);
     ui->frames(2);
     EXPECT_EQ(app->query, "");
-    EXPECT_FALSE(ui->saw_text("1 results"));
+    EXPECT_FALSE(ui->saw_text("1 result"));
     ui->type_text("x");  // the field still has the keyboard, with the cleared text
     EXPECT_EQ(app->query, "x");
 

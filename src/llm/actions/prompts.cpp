@@ -121,8 +121,9 @@ std::string cross_default_instruction(PromptLanguage lang, std::string_view quer
 }
 
 std::string cross_job_title(std::uint8_t row, std::string_view query, std::size_t count) {
-    return fill_placeholders(lookup_translation(row, "検索「{query}」の上位 {count} 件", "“{query}” — top {count} notes"),
-                             {{"query", std::string(text::trim(query))}, {"count", std::to_string(count)}});
+    const std::string_view title = count == 1 ? lookup_translation(row, "検索「{query}」の上位 {count} 件", "“{query}” — top {count} note")
+                                              : lookup_translation(row, "検索「{query}」の上位 {count} 件", "“{query}” — top {count} notes");
+    return fill_placeholders(title, {{"query", std::string(text::trim(query))}, {"count", std::to_string(count)}});
 }
 
 std::string_view new_note_suffix(std::uint8_t row, std::string_view job_id) {

@@ -148,22 +148,28 @@ void parse_codex_line(CliParserState& state, EventSink& sink, std::string_view l
 
 namespace {
 
-std::string sign_in_failure(std::string_view name, const std::string& stderr_tail) {
-    std::string out = std::string(name) + ": " +
-                      std::string(tr("ログインが切れている可能性があります。ターミナルで CLI を起動してログインし直してください。",
-                                     "You may need to sign in again. Run the CLI in a terminal and log in."));
+// The message followed by what the tool last printed on its standard error,
+// which often says why it stopped (a sign-in hint, a rate limit).
+std::string with_stderr_tail(std::string message, std::string_view stderr_tail) {
     std::string_view tail = text::trim(stderr_tail);
     if (!tail.empty()) {
-        out += "\n\n";
-        out += tail;
+        message += "\n\n";
+        message += tail;
     }
-    return out;
+    return message;
+}
+
+std::string sign_in_failure(std::string_view name, const std::string& stderr_tail) {
+    return with_stderr_tail(std::string(name) + ": " +
+                                std::string(tr("ログインが切れている可能性があります。ターミナルで CLI を起動してログインし直してください。",
+                                               "You may need to sign in again. Run the CLI in a terminal and log in.")),
+                            stderr_tail);
 }
 
 // The run's last event when the parser sent none: the start failure or
 // cancel; Incomplete when reading stopped at a cap or the tool ended without
-// its final result line after some answer text; else the sign-in hint with
-// its standard error.
+// its final result line after some answer text (with its standard error when
+// it exited with a failure); else the sign-in hint with its standard error.
 void finish_tool_run(EventSink& sink, const std::expected<CliOutcome, std::string>& outcome,
                      const CliParserState& state, std::string_view tool) {
     if (!outcome)
@@ -173,7 +179,8 @@ void finish_tool_run(EventSink& sink, const std::expected<CliOutcome, std::strin
     else if (state.finished)
         return;
     else if (sink.text_bytes > 0)
-        send_ai_event(sink, AiEvent::incomplete(tool_ended_early_text(tool)));
+        send_ai_event(sink, AiEvent::incomplete(with_stderr_tail(tool_ended_early_text(tool),
+                                                                 outcome->success ? "" : outcome->stderr_tail)));
     else
         send_ai_event(sink, AiEvent::error(sign_in_failure(tool, outcome->stderr_tail)));
 }

@@ -8,6 +8,8 @@
 #include "llm/actions/assistant_actions.h"
 #include "llm/actions/prompts.h"
 #include "shape/display_text.h"
+#include "ui/settings/ai_choices.h"
+#include "ui/widgets/count_texts.h"
 
 namespace bw {
 
@@ -47,21 +49,22 @@ std::string assistant_header_line(const Config& config) {
     line += " · ";
     line += model.empty() ? tr("既定のモデル", "default model") : model;
     if (config.provider != Provider::ChatGptSubscription) {
-        line += " · effort: ";
-        line += config.effort;
+        line += " · ";
+        line += tr_fmt("思考の深さ: {effort}", "effort: {effort}", {{"effort", std::string(effort_name(config.effort))}});
     }
     return line;
 }
 
 std::string target_size_text(std::string_view text) {
     const std::size_t chars = text::char_count(text);
-    return tr_fmt("{chars} 文字（約 {approx} トークン）", "{chars} chars (~{approx} tokens)",
-                  {{"chars", std::to_string(chars)}, {"approx", std::to_string(estimate_tokens(chars))}});
+    return chars_and_tokens_text(chars, estimate_tokens(chars));
 }
 
 std::string search_hits_target_text(std::size_t hits, std::string_view query) {
-    return tr_fmt("検索結果の上位 {count} 件（“{query}”）", "the top {count} search results for “{query}”",
-                  {{"count", std::to_string(std::min(hits, CROSS_NOTE_LIMIT))}, {"query", std::string(query)}});
+    return tr_count("count", std::min(hits, CROSS_NOTE_LIMIT),
+                    TextPair{"検索結果の上位 {count} 件（“{query}”）", "the top {count} search result for “{query}”"},
+                    TextPair{"検索結果の上位 {count} 件（“{query}”）", "the top {count} search results for “{query}”"},
+                    {{"query", std::string(query)}});
 }
 
 bool question_required(const AssistantState& state) {

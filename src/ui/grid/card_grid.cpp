@@ -32,7 +32,8 @@ void folder_header(App& app, std::size_t note_count) {
     const bool folder = app.selected_folder && !app.selected_folder->empty();
     const std::string full_title =
         folder ? shape_text(*app.selected_folder, false) : std::string(tr("すべてのノート", "All notes"));
-    const std::string count = tr_fmt("{count} 件", "{count} notes", {{"count", std::to_string(note_count)}});
+    const std::string count =
+        tr_count("count", note_count, TextPair{"{count} 件", "{count} note"}, TextPair{"{count} 件", "{count} notes"});
     const ImVec2 count_size = label_size(count, 12.0f);
     // The title gives way to the count and the button on a narrow window:
     // cut with "…", not mid-letter.

@@ -31,9 +31,9 @@ void results_header(App& app) {
     const float right = at.x + ImGui::GetContentRegionAvail().x;
     const std::string title = tr_fmt("「{query}」の検索結果", "Results for “{query}”",
                                      {{"query", std::string(text::trim(app.query))}});
-    const std::string count = tr_fmt("{hits} 件 / 全 {total} ノート", "{hits} of {total} notes",
-                                     {{"hits", std::to_string(app.results.size())},
-                                      {"total", std::to_string(app.notes.size())}});
+    const std::string count = tr_count("total", app.notes.size(), TextPair{"{hits} 件 / 全 {total} ノート", "{hits} of {total} note"},
+                                       TextPair{"{hits} 件 / 全 {total} ノート", "{hits} of {total} notes"},
+                                       {{"hits", std::to_string(app.results.size())}});
     const std::string close = std::string(tr("✖ 検索を終了", "✖ Close search")) + "###bw-close-search";
     const ImVec2 close_size = frameless_button_size(close, 12.0f);
     const ImVec2 title_size = label_size(title, 17.0f, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "i18n/languages.h"
 #include "i18n/unicode.h"
 #include "shape/display_text.h"
 
@@ -20,10 +21,26 @@ std::string model_closed_text(std::string_view setting, std::span<const ModelCho
     return std::string(setting);
 }
 
-std::string effort_closed_text(std::string_view effort) {
+namespace {
+
+// A setting past the table (a hand-edited file) reads as the default level,
+// as the providers are sent it.
+const EffortChoice& effort_choice(std::string_view effort) {
     for (const EffortChoice& e : EFFORT_CHOICES)
-        if (e.stored == effort) return std::string(tr(e.label.ja, e.label.en));
-    return "medium";
+        if (e.stored == effort) return e;
+    return EFFORT_CHOICES[1];
+}
+
+}  // namespace
+
+std::string effort_closed_text(std::string_view effort) {
+    const EffortChoice& e = effort_choice(effort);
+    return std::string(tr(e.label.ja, e.label.en));
+}
+
+std::string_view effort_name(std::string_view effort) {
+    const EffortChoice& e = effort_choice(effort);
+    return lookup_translation(ui_language_row(), e.name.ja, e.name.en);
 }
 
 std::uint32_t max_tokens_from_slider(float value) {

@@ -47,23 +47,27 @@ inline constexpr std::array<ModelChoice, 1> CODEX_MODELS = {{
 }};
 
 struct EffortChoice {
-    std::string_view stored;
-    TextPair label;
+    std::string_view stored;  // the value the providers take
+    TextPair name;            // the level alone, as the assistant panel's header shows it
+    TextPair label;           // the level with what it means, as the settings list it
 };
 inline constexpr std::array<EffortChoice, 5> EFFORT_CHOICES = {{
-    {"low", TextPair{"low（速い）", "low (fast)"}},
-    {"medium", TextPair{"medium（標準）", "medium (standard)"}},
-    {"high", TextPair{"high（じっくり）", "high (thorough)"}},
-    {"xhigh", TextPair{"xhigh（さらに深く）", "xhigh (deeper)"}},
-    {"max", TextPair{"max（最大）", "max (maximum)"}},
+    {"low", TextPair{"低", "low"}, TextPair{"低（速い）", "low (fast)"}},
+    {"medium", TextPair{"中", "medium"}, TextPair{"中（標準）", "medium (standard)"}},
+    {"high", TextPair{"高", "high"}, TextPair{"高（じっくり）", "high (thorough)"}},
+    {"xhigh", TextPair{"超高", "xhigh"}, TextPair{"超高（さらに深く）", "xhigh (deeper)"}},
+    {"max", TextPair{"最大", "max"}, TextPair{"最大（上限まで）", "max (maximum)"}},
 }};
 
 // The row whose id is the setting trimmed at both ends, if any.
 const ModelChoice* find_model_choice(std::string_view setting, std::span<const ModelChoice> table);
 // The translated label of that row, else the setting exactly as stored.
 std::string model_closed_text(std::string_view setting, std::span<const ModelChoice> table);
-// The translated label of the effort row, else "medium".
+// The translated label of the effort row, else the "medium" row's.
 std::string effort_closed_text(std::string_view effort);
+// The translated name of the effort row (else the "medium" row's), unshaped:
+// a part of the assistant panel's header.
+std::string_view effort_name(std::string_view effort);
 
 inline constexpr float MAX_TOKENS_MIN = 4096.0f, MAX_TOKENS_MAX = 128000.0f, MAX_TOKENS_STEP = 1024.0f;
 // A slider value snapped to its 1,024 step within 4,096–128,000, stored as

@@ -312,8 +312,9 @@ void sidebar(App& app) {
     for (Action& a : collected) app.actions.push_back(std::move(a));
     ImGui::Dummy(ImVec2(0, 12));
     if (app.unreadable > 0)
-        small_label(app.palette, tr_fmt("⚠ {count} 件のファイルを読み込めませんでした", "⚠ Couldn't read {count} files",
-                                        {{"count", std::to_string(app.unreadable)}}));
+        small_label(app.palette, tr_count("count", app.unreadable,
+                                          TextPair{"⚠ {count} 件のファイルを読み込めませんでした", "⚠ Couldn't read {count} file"},
+                                          TextPair{"⚠ {count} 件のファイルを読み込めませんでした", "⚠ Couldn't read {count} files"}));
     if (app.truncated)
         small_label_str(app.palette.muted,
                         tr("⚠ ノート数が上限に達したため一部のみ表示中", "⚠ Too many notes; showing only some"));

@@ -7,6 +7,7 @@
 #include "shape/display_text.h"
 #include "ui/note_view/note_view_state.h"
 #include "ui/status_bar/text_stats.h"
+#include "ui/widgets/count_texts.h"
 #include "ui/widgets/fit_line.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/screen_layout.h"
@@ -69,7 +70,8 @@ void status_bar(App& app) {
         draw_label(text, ImVec2(x, mid - s.y * 0.5f), TEXT_SIZE, muted);
         x += s.x + 10.0f;
     };
-    label(tr_fmt("📚 {total} ノート", "📚 {total} notes", {{"total", std::to_string(app.notes.size())}}));
+    label(tr_count("total", app.notes.size(), TextPair{"📚 {total} ノート", "📚 {total} note"},
+                   TextPair{"📚 {total} ノート", "📚 {total} notes"}));
     if (app.current_note) {
         // Text the editor holds is counted by its edits as they happen;
         // other text once per change.
@@ -77,12 +79,7 @@ void status_bar(App& app) {
         const TextStats s = app.editor_text.following() ? text_stats_of(text_editor_counts(note_view_state(app).editor),
                                                                         text_editor_ends_with_line_feed(note_view_state(app).editor))
                                                         : stats_of(app.editor_text);
-        label(tr_fmt("{chars} 文字 / {words} 語 / {lines} 行 / 約 {tokens} トークン",
-                     "{chars} chars / {words} words / {lines} lines / ~{tokens} tokens",
-                     {{"chars", std::to_string(s.chars)},
-                      {"words", std::to_string(s.words)},
-                      {"lines", std::to_string(s.lines)},
-                      {"tokens", std::to_string(s.tokens)}}));
+        label(text_size_line(s.chars, s.words, s.lines, s.tokens));
         label(std::string(app.dirty ? tr("● 未保存", "● Unsaved") : tr("✔ 保存済み", "✔ Saved")));
     }
     status_bar_right(app, help, about, x, right, mid);

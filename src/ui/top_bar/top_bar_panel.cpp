@@ -72,7 +72,7 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     // count possible (every note), so a long count is never cut and the
     // field doesn't jump while typing.
     const std::string widest_count =
-        tr_fmt("{hits} 件", "{hits} results", {{"hits", std::to_string(app.notes.size())}});
+        tr_count("hits", app.notes.size(), TextPair{"{hits} 件", "{hits} result"}, TextPair{"{hits} 件", "{hits} results"});
     const float suffix_w = std::max(90.0f, 22 + 6 + label_size(widest_count, 12.0f).x + 8);
     const float field_w = std::max(40.0f, w - suffix_w - icon.x - 4);
     ImGui::SetNextItemWidth(field_w);
@@ -104,7 +104,7 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     if (round_icon_button(p.hover, p.text, "✖", 22, tr("検索をクリア  (Esc)", "Clear search  (Esc)")).clicked)
         app.actions.push_back(act::SetQuery{""});
     const std::string count =
-        tr_fmt("{hits} 件", "{hits} results", {{"hits", std::to_string(app.results.size())}});
+        tr_count("hits", app.results.size(), TextPair{"{hits} 件", "{hits} result"}, TextPair{"{hits} 件", "{hits} results"});
     const ImVec2 cs = label_size(count, 12.0f);
     ImGui::PushClipRect(ImVec2(right - suffix_w, pos.y), ImVec2(right, pos.y + row_h), true);
     draw_label(count, ImVec2(right - 22 - 6 - cs.x, pos.y + (row_h - cs.y) * 0.5f), 12.0f, im_color(p.muted));

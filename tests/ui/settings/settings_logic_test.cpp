@@ -153,7 +153,7 @@ TEST(AiChoices, ClosedTextsOfTheCombos) {
     EXPECT_EQ(model_closed_text("  ", CODEX_MODELS), "Codex default");
     EXPECT_EQ(CODEX_MODELS.size(), 1u);
     EXPECT_EQ(effort_closed_text("xhigh"), "xhigh (deeper)");
-    EXPECT_EQ(effort_closed_text("extreme"), "medium");
+    EXPECT_EQ(effort_closed_text("extreme"), "medium (standard)");
     UiLanguage ja(JAPANESE_ROW);
     EXPECT_EQ(model_closed_text("gpt-5.6-luna", OPENAI_MODELS), "GPT-5.6 Luna（低コスト）");
 }

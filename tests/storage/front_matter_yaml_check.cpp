@@ -1,0 +1,131 @@
+// The front-matter block as other tools read it: every title and tag the
+// program writes parses as YAML and comes back as the same string, not as a
+// boolean, a null, a number or a date, and not as a list or a mapping.
+#include <gtest/gtest.h>
+#include <yaml-cpp/yaml.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "storage/front_matter.h"
+
+namespace bw {
+namespace {
+
+// The implicit types of YAML 1.1 (booleans, nulls, integers, floats,
+// timestamps, merge and value keys) and of the YAML 1.2 core schema. A plain
+// scalar matching any of them is not read back as a string by some reader.
+bool resolves_to_non_string(const std::string& s) {
+    static const std::regex patterns[] = {
+        std::regex("y|Y|yes|Yes|YES|n|N|no|No|NO|true|True|TRUE|false|False|FALSE|on|On|ON|off|Off|OFF"),
+        std::regex("~|null|Null|NULL|"),
+        std::regex("[-+]?0b[0-1_]+|[-+]?0[0-7_]+|[-+]?(0|[1-9][0-9_]*)|[-+]?0x[0-9a-fA-F_]+|"
+                   "[-+]?[1-9][0-9_]*(:[0-5]?[0-9])+"),
+        std::regex("[-+]?([0-9][0-9_]*)?\\.[0-9_.]*([eE][-+][0-9]+)?|[-+]?[0-9][0-9_]*(:[0-5]?[0-9])+\\.[0-9_]*|"
+                   "[-+]?\\.(inf|Inf|INF)|\\.(nan|NaN|NAN)"),
+        std::regex("[-+]?[0-9]+|0o[0-7]+|0x[0-9a-fA-F]+|[-+]?(\\.[0-9]+|[0-9]+(\\.[0-9]*)?)([eE][-+]?[0-9]+)?"),
+        std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}|[0-9]{4}-[0-9]{1,2}-[0-9]{1,2}([Tt]|[ \\t]+)[0-9]{1,2}:[0-9]{2}:[0-9]{2}"
+                   "(\\.[0-9]*)?(([ \\t]*)Z|[-+][0-9]{1,2}(:[0-9]{2})?)?"),
+        std::regex("<<|="),
+    };
+    for (const auto& p : patterns)
+        if (std::regex_match(s, p)) return true;
+    return false;
+}
+
+// The lines between the opening and the closing "---".
+std::string block_of(const std::string& file) {
+    std::size_t start = file.find('\n') + 1;
+    std::size_t end = file.find("\n---\n", start - 1);
+    return file.substr(start, end + 1 - start);
+}
+
+void expect_same_string(const YAML::Node& node, const std::string& want, const std::string& block) {
+    ASSERT_TRUE(node.IsScalar()) << block;
+    EXPECT_EQ(node.Scalar(), want) << block;
+    // "?" marks a plain (bare) scalar, whose type a reader resolves from its text.
+    if (node.Tag() == "?") {
+        EXPECT_FALSE(resolves_to_non_string(node.Scalar())) << block;
+    }
+}
+
+// Values that YAML reads as something else, or not at all, when bare.
+const std::vector<std::string> SPECIAL = {
+    "a]b", "- dash", "-", "? q", "?", ": c", ":", "[x]", "{x}", "}x", ",x", "x[y", "a{b}", "#tag", "a #b",
+    "a\t#b", "&anchor", "*alias", "!tag", "|", "> q", "'x'", "\"x\"", "%p", "@at", "`code`", " padded",
+    "trail ", "Plan: Q3", "ends:", "a:\tb", "yes", "No", "ON", "off", "y", "N", "True", "fAlSe", "null",
+    "NULL", "~", "123", "-7", "+7", "0x1F", "0o17", "017", "0b101", "1_000", "1:30", "190:20:30", "3.14",
+    "1e3", "6.8523015e+5", ".5", ".inf", "-.INF", ".NaN", "2024-05-01", "2024-05-01 09:30:00",
+    "2001-12-14t21:59:43.10-05:00", "---", "...", "<<", "=",
+};
+// Values that stay bare, as they always were.
+const std::vector<std::string> PLAIN = {
+    "Plain words", "3 ideas", "Version 1.0", "-dash", "C#", "100%", "it's", "Say \"hi\"", "a\\b",
+    "日本語", "Ünïcode é", "yes please", "null and void", "e-mail", "2024 05",
+};
+
+TEST(FrontMatterYaml, TitlesParseBackAsTheSameString) {
+    std::vector<std::string> all = SPECIAL;
+    all.insert(all.end(), PLAIN.begin(), PLAIN.end());
+    all.insert(all.end(), {"a,b", "Apples, pears", "[draft] plan", "a:b", "q?", "Why? Because"});
+    for (const auto& title : all) {
+        FrontMatter fm;
+        fm.title = title;
+        fm.created = "2024-05-01 09:30:00";
+        std::string block = block_of(serialize_note(fm, "Body\n"));
+        YAML::Node doc;
+        ASSERT_NO_THROW(doc = YAML::Load(block)) << block;
+        ASSERT_TRUE(doc.IsMap()) << block;
+        expect_same_string(doc["title"], title, block);
+        EXPECT_EQ(parse_note_text(serialize_note(fm, "Body\n")).front_matter.title, title) << block;
+    }
+}
+
+TEST(FrontMatterYaml, TagsParseBackAsTheSameStrings) {
+    // A tag never holds a comma or white space at its ends: the program
+    // splits and trims them away when it reads the list.
+    std::vector<std::string> tags;
+    for (const auto& v : SPECIAL)
+        if (v.find(',') == std::string::npos && v.front() != ' ' && v.back() != ' ') tags.push_back(v);
+    tags.insert(tags.end(), PLAIN.begin(), PLAIN.end());
+    tags.insert(tags.end(), {"a:b", "x]", "[", "{", "q?", "a?b", "q? x"});
+    // All in one list, and each alone (first, last and only item differ in a flow list).
+    std::vector<std::vector<std::string>> lists = {tags};
+    for (const auto& t : tags) lists.push_back({t});
+    for (const auto& list : lists) {
+        FrontMatter fm;
+        fm.tags = list;
+        std::string file = serialize_note(fm, "Body\n");
+        std::string block = block_of(file);
+        YAML::Node doc;
+        ASSERT_NO_THROW(doc = YAML::Load(block)) << block;
+        YAML::Node got = doc["tags"];
+        ASSERT_TRUE(got.IsSequence()) << block;
+        ASSERT_EQ(got.size(), list.size()) << block;
+        for (std::size_t i = 0; i < list.size(); ++i) expect_same_string(got[i], list[i], block);
+        EXPECT_EQ(parse_note_text(file).front_matter.tags, list) << block;
+    }
+}
+
+TEST(FrontMatterYaml, PlainValuesStayBareAndOwnStampsStayTimestamps) {
+    for (const auto& v : PLAIN) {
+        EXPECT_EQ(quote_value(v), v);
+        EXPECT_EQ(quote_value(v, ValueContext::Flow), v);
+    }
+    FrontMatter fm;
+    fm.created = "2024-05-01 09:30:00";
+    fm.updated = "yes";
+    std::string file = serialize_note(fm, "");
+    EXPECT_NE(file.find("\ncreated: 2024-05-01 09:30:00\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\nupdated: \"yes\"\n"), std::string::npos) << file;
+}
+
+TEST(FrontMatterYaml, FilesWrittenBareBeforeReadTheSame) {
+    ParsedNote old = parse_note_text("---\ntitle: 123\ntags: [yes, 123, null, - dash, a:b]\n---\nBody\n");
+    EXPECT_EQ(old.front_matter.title, "123");
+    EXPECT_EQ(old.front_matter.tags, (std::vector<std::string>{"yes", "123", "null", "- dash", "a:b"}));
+}
+
+}  // namespace
+}  // namespace bw
