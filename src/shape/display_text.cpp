@@ -19,6 +19,8 @@ namespace {
 struct ShapedCache {
     std::mutex mutex;
     std::unordered_map<std::string, const std::string*, StringHash, std::equal_to<>> entries;
+    // The looked-up text of each shaped one, by the shaped text's storage.
+    std::unordered_map<const char*, std::pair<std::size_t, LogicalText>> sources;
 };
 
 // Never destroyed: worker threads may still call tr while the process ends.
@@ -55,6 +57,7 @@ std::string_view tr(std::string_view ja, std::string_view en) {
     shaping_runs.fetch_add(1, std::memory_order_relaxed);
     const std::string* shaped = new std::string(shape_text(text, rtl_interface(row)));
     c.entries.emplace(std::move(key), shaped);
+    c.sources.emplace(shaped->data(), std::pair{shaped->size(), LogicalText{text, rtl_interface(row)}});
     return *shaped;
 }
 
@@ -63,6 +66,16 @@ std::string tr_fmt(std::string_view ja, std::string_view en, std::span<const Pla
     std::string filled = fill_placeholders(lookup_translation(row, ja, en), args);
     if (!needs_shaping(filled)) return filled;
     return shape_text(filled, rtl_interface(row));
+}
+
+std::optional<LogicalText> logical_form(std::string_view shown) {
+    if (shown.empty()) return std::nullopt;
+    auto& c = cache();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.sources.find(shown.data());
+    // Only the whole text: a part of it has no logical counterpart.
+    if (it == c.sources.end() || it->second.first != shown.size()) return std::nullopt;
+    return it->second.second;
 }
 
 std::size_t shaped_text_cache_size() {

@@ -4,6 +4,7 @@
 // Stored texts (titles, file names, prompts) use lookup_translation instead.
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,15 @@ std::string tr_fmt(std::string_view ja, std::string_view en, std::span<const Pla
 inline std::string tr_fmt(std::string_view ja, std::string_view en, std::initializer_list<PlaceholderArg> args) {
     return tr_fmt(ja, en, std::span<const PlaceholderArg>(args.begin(), args.size()));
 }
+
+// The text tr shaped into `shown`, when `shown` is a shaped text tr handed
+// out (the same storage, not merely equal): what wrapping labels break into
+// lines in reading order before each line is shaped on its own.
+struct LogicalText {
+    std::string_view text;  // the looked-up text, in logical order, unshaped
+    bool rtl_base = false;  // shaped as right-to-left interface text
+};
+std::optional<LogicalText> logical_form(std::string_view shown);
 
 // For tests: how many texts the shaped-text cache holds, and how many times
 // tr has run the shaper.
