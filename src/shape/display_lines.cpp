@@ -10,13 +10,16 @@ namespace bw {
 
 namespace {
 
+// A no-break space joins its neighbours into one word ("10 kg", "« mot »").
+bool breaks_line(char32_t c) { return text::is_whitespace(c) && c != 0xA0 && c != 0x2007 && c != 0x202F; }
+
 std::vector<std::string_view> words_of(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t pos = 0, start = std::string_view::npos;
     while (pos < line.size()) {
         const std::size_t at = pos;
         const char32_t c = text::decode_next(line, pos);
-        if (text::is_whitespace(c)) {
+        if (breaks_line(c)) {
             if (start != std::string_view::npos) words.push_back(line.substr(start, at - start));
             start = std::string_view::npos;
         } else if (start == std::string_view::npos) {

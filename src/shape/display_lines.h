@@ -24,8 +24,8 @@ struct DisplayLine {
 // `text` is in logical order and not yet shaped; "\n" ends a paragraph. A
 // paragraph reads right to left when it starts with a right-to-left letter,
 // or, with `rtl_base` (interface text in a right-to-left language), when it
-// holds any right-to-left character. Lines break at white space (a run of it
-// is one space); a word wider than `width` stands alone on its line.
+// holds any right-to-left character. Lines break at white space other than
+// a no-break space (a run of it is one space); a word wider than `width` stands alone on its line.
 // `width` <= 0: no wrapping. `measure` gives the width of display text.
 std::vector<DisplayLine> wrap_display_lines(std::string_view text, bool rtl_base, float width,
                                             const std::function<float(std::string_view)>& measure);

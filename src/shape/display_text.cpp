@@ -56,8 +56,11 @@ std::string_view tr(std::string_view ja, std::string_view en) {
     if (!has_shape_faces()) return text;
     shaping_runs.fetch_add(1, std::memory_order_relaxed);
     const std::string* shaped = new std::string(shape_text(text, rtl_interface(row)));
-    c.entries.emplace(std::move(key), shaped);
-    c.sources.emplace(shaped->data(), std::pair{shaped->size(), LogicalText{text, rtl_interface(row)}});
+    const auto [it, added] = c.entries.emplace(std::move(key), shaped);
+    // The logical text is read from the stored key, which lives as long as
+    // the entry: `en` may be a caller's temporary.
+    const std::string_view logical = std::string_view(it->first).substr(1);
+    c.sources.emplace(shaped->data(), std::pair{shaped->size(), LogicalText{logical, rtl_interface(row)}});
     return *shaped;
 }
 

@@ -47,6 +47,8 @@ TEST(DisplayLines, BreakInReadingOrderThenReorderEachLine) {
         // Runs of spaces are one gap; a word wider than a line stands alone.
         {"long word", "אבגדהוזחטיכ  לם", false, 5, {"אבגדהוזחטיכ", "לם"}, true},
         {"no wrapping", "אחת שתיים", false, 0, {"אחת שתיים"}, true},
+        // A no-break space is no break: "10 ק״ג" stays on one line, as written.
+        {"no-break space", "אחת 10\u00A0ק״ג שתיים", false, 8, {"אחת", "10\u00A0ק״ג", "שתיים"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

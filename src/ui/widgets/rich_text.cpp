@@ -177,7 +177,19 @@ void wrapping_label(std::string_view text, ImU32 color, float size, bool strong,
             return;
         }
         if (ui_is_right_to_left()) {
-            right_aligned_row(text, flow_style(family, size, color, strong));
+            // Line by line: set as one row, a later line's words would come
+            // first, from the right edge.
+            const FlowStyle style = flow_style(family, size, color, strong);
+            ImGui::BeginGroup();
+            for (std::size_t pos = 0;;) {
+                const std::size_t end = std::min(text.find('\n', pos), text.size());
+                std::string_view line = text.substr(pos, end - pos);
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                right_aligned_row(line, style);
+                if (end >= text.size()) break;
+                pos = end + 1;
+            }
+            ImGui::EndGroup();
             return;
         }
     }
