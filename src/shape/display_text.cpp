@@ -20,6 +20,8 @@ namespace {
 struct ShapedCache {
     std::mutex mutex;
     std::unordered_map<std::string, const std::string*, StringHash, std::equal_to<>> entries;
+    // The looked-up text of each shaped one, by the shaped text's storage.
+    std::unordered_map<const char*, std::pair<std::size_t, LogicalText>> sources;
 };
 
 // Never destroyed: worker threads may still call tr while the process ends.
@@ -55,7 +57,11 @@ std::string_view tr(std::string_view ja, std::string_view en) {
     if (!has_shape_faces()) return text;
     shaping_runs.fetch_add(1, std::memory_order_relaxed);
     const std::string* shaped = new std::string(shape_text(text, rtl_interface(row)));
-    c.entries.emplace(std::move(key), shaped);
+    const auto [it, added] = c.entries.emplace(std::move(key), shaped);
+    // The logical text is read from the stored key, which lives as long as
+    // the entry: `en` may be a caller's temporary.
+    const std::string_view logical = std::string_view(it->first).substr(1);
+    c.sources.emplace(shaped->data(), std::pair{shaped->size(), LogicalText{logical, rtl_interface(row)}});
     return *shaped;
 }
 
@@ -81,6 +87,16 @@ std::string tr_count(std::string_view name, std::size_t count, TextPair one, Tex
 std::string shape_for_display(std::string_view text) {
     if (!needs_shaping(text)) return std::string(text);
     return shape_text(text, rtl_interface(ui_language_row()));
+}
+
+std::optional<LogicalText> logical_form(std::string_view shown) {
+    if (shown.empty()) return std::nullopt;
+    auto& c = cache();
+    std::lock_guard lock(c.mutex);
+    const auto it = c.sources.find(shown.data());
+    // Only the whole text: a part of it has no logical counterpart.
+    if (it == c.sources.end() || it->second.first != shown.size()) return std::nullopt;
+    return it->second.second;
 }
 
 std::size_t shaped_text_cache_size() {

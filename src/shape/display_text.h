@@ -4,6 +4,7 @@
 // Stored texts (titles, file names, prompts) use lookup_translation instead.
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,15 @@ std::string lookup_count(std::string_view name, std::size_t count, TextPair one,
                          std::initializer_list<PlaceholderArg> more = {});
 // Interface text put together from unshaped parts, shaped as tr_fmt shapes.
 std::string shape_for_display(std::string_view text);
+
+// The text tr shaped into `shown`, when `shown` is a shaped text tr handed
+// out (the same storage, not merely equal): what wrapping labels break into
+// lines in reading order before each line is shaped on its own.
+struct LogicalText {
+    std::string_view text;  // the looked-up text, in logical order, unshaped
+    bool rtl_base = false;  // shaped as right-to-left interface text
+};
+std::optional<LogicalText> logical_form(std::string_view shown);
 
 // For tests: how many texts the shaped-text cache holds, and how many times
 // tr has run the shaper.

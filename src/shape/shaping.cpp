@@ -233,6 +233,21 @@ bool has_rtl_glyphs(std::string_view text) {
     return false;
 }
 
+bool has_script_glyphs(std::string_view text, Script script) {
+    // Private-use characters lead with 0xEE, 0xEF (U+E000–U+FFFF) or 0xF3, 0xF4.
+    if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xEE; })) return false;
+    std::optional<ShapeFacesReader> reader;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = text::decode_next(text, pos);
+        if (c < PUA_BMP_START || (c > PUA_BMP_END && c < PUA_PLANE15_START)) continue;
+        if (!reader) reader.emplace();
+        for (const auto& face : reader->faces())
+            if (face.owns(c) && face.serves(script)) return true;
+    }
+    return false;
+}
+
 bool is_shaped_glyph_code(char32_t c) {
     if (c < PUA_BMP_START || (c > PUA_BMP_END && c < PUA_PLANE15_START)) return false;
     ShapeFacesReader reader;

@@ -33,6 +33,11 @@ bool starts_right_to_left(std::string_view text);
 // text that shape_text has already turned into glyphs.
 bool has_rtl_glyphs(std::string_view text);
 
+// True when the text holds a private-use glyph of a registered face that
+// shapes `script`: a script test for text shape_text has already turned
+// into glyphs. Takes the faces' read lock once, only for such characters.
+bool has_script_glyphs(std::string_view text, Script script);
+
 // True for a private-use character that a registered face uses for one of
 // its shaped glyphs. Such a character typed or pasted into a note (an icon
 // font's symbol, say) must never be drawn as that unrelated glyph.

@@ -2,7 +2,10 @@
 // and direction tests that read it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <latch>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "i18n/catalog.h"
@@ -178,6 +181,25 @@ TEST_F(Registered, TwoThreadsFillingTheCacheShapeOnce) {
         EXPECT_EQ(a.data(), b.data());
         EXPECT_EQ(tr_shaping_count(), runs + 1);
     }
+}
+
+// Wrapping labels ask for the text tr shaped; the caller's own strings may be
+// gone by then, so the answer must not point into them.
+TEST_F(Registered, LogicalFormOfATrTextOutlivesTheCallersStrings) {
+    InterfaceLanguage lang(ARABIC_ROW);
+    std::string en = "نص منقول إلى سلة المهملات";  // not in the catalog: tr falls back to it
+    const std::string original = en;
+    const std::string_view shown = tr("", en);
+    std::fill(en.begin(), en.end(), 'x');  // the caller reuses its buffer
+    const std::optional<LogicalText> logical = logical_form(shown);
+    ASSERT_TRUE(logical);
+    EXPECT_EQ(logical->text, original);
+    EXPECT_TRUE(logical->rtl_base);
+    // Only the very text tr handed out: not an equal copy, not a part of it.
+    const std::string copy(shown);
+    EXPECT_FALSE(logical_form(copy));
+    EXPECT_FALSE(logical_form(shown.substr(0, shown.size() / 2)));
+    EXPECT_FALSE(logical_form(""));
 }
 
 TEST_F(Registered, TrFmtShapesWithoutCaching) {

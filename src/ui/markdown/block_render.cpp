@@ -9,6 +9,7 @@
 #include "imgui_internal.h"
 #include "markdown/inline_lexer.h"
 #include "shape/display_text.h"
+#include "shape/shaping.h"
 #include "ui/markdown/render_detail.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
@@ -112,17 +113,36 @@ void code_block(const Block& b, const Ctx& ctx, float width) {
     advance(4);
 }
 
+// Does the block's first line read right to left (as inline_line decides)?
+bool reads_right_to_left(const std::vector<Span>& spans) {
+    const std::string plain = spans_plain_text(spans);
+    return needs_shaping(plain) && starts_right_to_left(plain);
+}
+bool reads_right_to_left(const Block& b) {
+    switch (b.kind) {
+    case BlockKind::Heading: return reads_right_to_left(b.spans);
+    case BlockKind::Paragraph: return !b.lines.empty() && reads_right_to_left(b.lines.front());
+    case BlockKind::List: return !b.items.empty() && reads_right_to_left(b.items.front().spans);
+    case BlockKind::Quote: return !b.blocks.empty() && reads_right_to_left(b.blocks.front());
+    default: return false;
+    }
+}
+
+// A right-to-left quote is the mirror image: its bar at the right.
 void quote(const Block& b, const Ctx& ctx, float width) {
     advance(2);
     const float x = cursor_x();
-    ImGui::Indent(12);
+    const bool rtl = reads_right_to_left(b);
+    const float margin = rtl ? 6 : 12;  // at the left
+    ImGui::Indent(margin);
     advance(4);
     const float top = cursor_y();
     for (const Block& child : b.blocks) block(child, ctx, width - 18);
     const float bottom = content_bottom();
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(x + 12 - 8, top), ImVec2(x + 12 - 8 + 3, bottom),
-                                              im_color(ctx.palette.accent), 2.0f);
-    ImGui::Unindent(12);
+    const float bar = rtl ? x + width - 12 + 5 : x + 12 - 8;
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(bar, top), ImVec2(bar + 3, bottom), im_color(ctx.palette.accent),
+                                              2.0f);
+    ImGui::Unindent(margin);
     end_row(x, top, bottom + 4);
     advance(2);
 }
@@ -227,49 +247,63 @@ void advance(float points) {
     w->DC.CursorMaxPos.y = std::max(w->DC.CursorMaxPos.y, w->DC.CursorPos.y);
 }
 
+// A list row: the mark at the start of the line, then the text. A row whose
+// text reads right to left is the mirror image: indent and mark at the right,
+// the text right-aligned to the left of the mark.
 void list_item(const ListItem& item, const Ctx& ctx, float width) {
     const float s = ctx.size;
     const float x = cursor_x(), top = cursor_y();
-    float mx = x + item.depth * 18.0f + 6.0f;
+    const bool rtl = reads_right_to_left(item.spans);
+    const float indent = item.depth * 18.0f + 6.0f;
+    const float start = rtl ? x + width - indent : x + indent;  // the mark's outer edge
+    // The mark's edge facing the text.
+    float inner = start;
     float bottom = top;
     switch (item.kind) {
     case ListKind::Ordered: {
         const std::string number = std::to_string(item.number) + ".";
-        ImGui::SetCursorScreenPos(ImVec2(mx, top));
         const FlowRun run{number, flow_style(FontFamily::Proportional, s, im_color(ctx.palette.muted)), false};
+        const float w = prefix_text_width(FontFamily::Proportional, s, number);
+        ImGui::SetCursorScreenPos(ImVec2(rtl ? start - w : start, top));
         RichTextOptions opt;
         opt.wrap = false;
-        mx += rich_text(std::span<const FlowRun>(&run, 1), opt).size.x;
+        const float drawn = rich_text(std::span<const FlowRun>(&run, 1), opt).size.x;
+        inner = rtl ? start - drawn : start + drawn;
         bottom = std::max(bottom, content_bottom());
         break;
     }
     case ListKind::Task: {
-        ImGui::SetCursorScreenPos(ImVec2(mx, top));
         ImGui::PushID(static_cast<int>(item.source_line));
         bool done = item.done;
         {
             FontScope font(FontFamily::Proportional, s);
             ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 0));
+            ImGui::SetCursorScreenPos(ImVec2(rtl ? start - ImGui::GetFrameHeight() : start, top));
             const std::string label = "##bw-task-" + spans_plain_text(item.spans);
             if (ImGui::Checkbox(label.c_str(), &done) && ctx.callbacks.on_task)
                 ctx.callbacks.on_task(spans_plain_text(item.spans), done, item.source_line);
             ImGui::PopStyleVar();
         }
         ImGui::PopID();
-        mx = ImGui::GetItemRectMax().x;
+        inner = rtl ? ImGui::GetItemRectMin().x : ImGui::GetItemRectMax().x;
         bottom = std::max(bottom, ImGui::GetItemRectMax().y);
         break;
     }
-    case ListKind::Bullet:
-        bullet(ImGui::GetWindowDrawList(), ImVec2(mx, top), s, item.depth, im_color(ctx.palette.muted));
-        mx += 6 + 0.42f * s;
+    case ListKind::Bullet: {
+        const float w = 6 + 0.42f * s;
+        // The shape sits 2 points from the mark's outer edge either way.
+        bullet(ImGui::GetWindowDrawList(), ImVec2(rtl ? start - 0.42f * s - 4 : start, top), s, item.depth,
+               im_color(ctx.palette.muted));
+        inner = rtl ? start - w : start + w;
         bottom = std::max(bottom, top + 1.4f * s);
         break;
     }
-    mx += 2;
-    ImGui::SetCursorScreenPos(ImVec2(mx, top));
+    }
+    const float text_left = rtl ? x : inner + 2;
+    const float text_width = rtl ? inner - 2 - x : x + width - text_left;
+    ImGui::SetCursorScreenPos(ImVec2(text_left, top));
     ImGui::PushID(static_cast<int>(item.source_line));
-    inline_line(item.spans, ctx, false, item.kind == ListKind::Task && item.done, s, x + width - mx);
+    inline_line(item.spans, ctx, false, item.kind == ListKind::Task && item.done, s, text_width);
     ImGui::PopID();
     bottom = std::max(bottom, content_bottom());
     end_row(x, top, bottom);

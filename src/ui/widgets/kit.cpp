@@ -11,6 +11,7 @@
 #include "shape/display_text.h"
 #include "shape/shaping.h"
 #include "storage/note.h"
+#include "ui/widgets/reading_order.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/screen_layout.h"
 
@@ -46,17 +47,6 @@ WidgetResponse styled_button(std::string_view caption, ImU32 fill, ImU32 hovered
     ImGui::PopStyleColor(5);
     ImGui::PopStyleVar(2);
     return r;
-}
-
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        const std::size_t end = std::min(line.find(' ', pos), line.size());
-        if (end > pos) out.push_back(line.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return out;
 }
 
 }  // namespace
@@ -221,35 +211,17 @@ void end_context_menu() {
 }
 
 void right_aligned_lines(std::string_view text, Rgba color, bool strong, float size) {
+    // An interface text is broken into rows in reading order before each row
+    // is put into display order; other text is already in display order.
+    if (const std::optional<LogicalText> logical = logical_form(text)) {
+        reading_order_label(logical->text, logical->rtl_base, im_color(color), size, strong);
+        return;
+    }
     const FlowStyle style = flow_style(FontFamily::Proportional, size, im_color(color), strong);
-    RichTextOptions opt;
-    opt.flow.direction = FlowDirection::RightToLeft;
-    opt.flow.valign = FlowVAlign::Top;
-    std::vector<FlowRun> runs;
     std::size_t pos = 0;
     while (true) {
         const std::size_t end = std::min(text.find('\n', pos), text.size());
-        const std::string_view line = text.substr(pos, end - pos);
-        // The line is in display (visual) order: its last word stands at the
-        // right edge, and words that wrap are the ones read last.
-        const std::vector<std::string_view> words = words_of(line);
-        // Words without right-to-left glyphs next to each other may be one
-        // left-to-right stretch ("tag: / path:"), which reads from its left
-        // end: a row break inside it would put its end above its start, so
-        // it moves to the next row whole (unless wider than a row).
-        const bool mixed = has_rtl_glyphs(line);
-        runs.clear();
-        for (auto it = words.rbegin(); it != words.rend(); ++it) {
-            const bool ltr_word = mixed && !has_rtl_glyphs(*it);
-            if (ltr_word && !runs.empty() && runs.back().keep_together && !has_rtl_glyphs(runs.back().text)) {
-                runs.back().text = std::string(*it) + " " + runs.back().text;
-                continue;
-            }
-            if (!runs.empty()) runs.push_back(FlowRun{" ", style, false});
-            runs.push_back(FlowRun{std::string(*it), style, true});
-        }
-        if (runs.empty()) runs.push_back(FlowRun{"", style, false});
-        rich_text(runs, opt);
+        right_aligned_row(text.substr(pos, end - pos), style);
         if (end >= text.size()) break;
         pos = end + 1;
     }
@@ -257,18 +229,11 @@ void right_aligned_lines(std::string_view text, Rgba color, bool strong, float s
 
 namespace {
 
-// `shaped` (the display form of `text`) wrapped left to right; Myanmar lines
-// stand further apart, as in the viewer, so the marks stacked above and
-// below one line do not run into the next.
-void shaped_wrapping_label(std::string_view text, std::string_view shaped, ImU32 col, float size, bool strong) {
-    if (!has_stacked_marks(text)) {
-        wrapping_label(shaped, col, size, strong);
-        return;
-    }
+// `shaped`: display text without right-to-left glyphs, wrapped left to right
+// (rich_text leaves Myanmar lines the room their marks need).
+void shaped_wrapping_label(std::string_view shaped, ImU32 col, float size, bool strong) {
     const FlowRun run{std::string(shaped), flow_style(FontFamily::Proportional, size, col, strong), false};
-    RichTextOptions opt;
-    opt.flow.line_gap = std::round(size * 0.6f);
-    rich_text(std::span<const FlowRun>(&run, 1), opt);
+    rich_text(std::span<const FlowRun>(&run, 1));
 }
 
 }  // namespace
@@ -279,31 +244,13 @@ void paragraph_label(std::string_view text, Rgba color, bool strong, float size)
         wrapping_label(text, col, size, strong);
         return;
     }
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = std::min(text.find('\n', pos), text.size());
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        pos = end + 1;
-    }
-    if (std::none_of(lines.begin(), lines.end(), [](std::string_view l) { return starts_right_to_left(l); })) {
-        shaped_wrapping_label(text, shape_text(text, false), col, size, strong);
+    // Right-to-left paragraphs are broken into lines before they are shaped,
+    // so that their first line holds their first words.
+    if (has_rtl_glyphs(text)) {
+        reading_order_label(text, false, col, size, strong);
         return;
     }
-    ImGui::BeginGroup();
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 1.0f));
-    for (std::string_view line : lines) {
-        const std::string shaped = shape_text(line, false);
-        if (starts_right_to_left(line)) {
-            right_aligned_lines(shaped, color, strong, size);
-        } else {
-            shaped_wrapping_label(line, shaped, col, size, strong);
-        }
-    }
-    ImGui::PopStyleVar();
-    ImGui::EndGroup();
+    shaped_wrapping_label(shape_text(text, false), col, size, strong);
 }
 
 void rtl_aware_label(std::string_view text, Rgba color, float size) {

@@ -7,8 +7,11 @@
 #include "fonts/install/font_bank.h"
 #include "i18n/unicode.h"
 #include "imgui_internal.h"
+#include "fonts/install/apply_ui_language.h"
+#include "shape/display_text.h"
 #include "shape/shaping.h"
 #include "ui/widgets/fit_line.h"
+#include "ui/widgets/reading_order.h"
 
 namespace bw {
 
@@ -141,6 +144,8 @@ RichTextResult rich_text(std::span<const FlowRun> runs, const RichTextOptions& o
     } else if (flow.wrap_width <= 0) {
         flow.wrap_width = avail;
     }
+    if (flow.wrap_width > 0)
+        for (const FlowRun& run : runs) flow.line_gap = std::max(flow.line_gap, tall_script_line_gap(run.text, run.style));
     ImGuiFlowMetrics metrics;
     const FlowLayout layout = layout_flow(runs, metrics, flow);
     const ImVec2 origin = window->DC.CursorPos;
@@ -160,6 +165,34 @@ RichTextResult rich_text(std::span<const FlowRun> runs, const RichTextOptions& o
 }
 
 void wrapping_label(std::string_view text, ImU32 color, float size, bool strong, FontFamily family) {
+    // Right-to-left text arrives shaped, in display order: wrapped as it is,
+    // its first line would hold its end. An interface text is wrapped from
+    // its logical form instead; other shaped text in a right-to-left
+    // interface is set from the right edge word by word.
+    const bool maybe_rtl =
+        std::any_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xD6; });
+    if (maybe_rtl && has_rtl_glyphs(text)) {
+        if (const std::optional<LogicalText> logical = logical_form(text)) {
+            reading_order_label(logical->text, logical->rtl_base, color, size, strong, family);
+            return;
+        }
+        if (ui_is_right_to_left()) {
+            // Line by line: set as one row, a later line's words would come
+            // first, from the right edge.
+            const FlowStyle style = flow_style(family, size, color, strong);
+            ImGui::BeginGroup();
+            for (std::size_t pos = 0;;) {
+                const std::size_t end = std::min(text.find('\n', pos), text.size());
+                std::string_view line = text.substr(pos, end - pos);
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                right_aligned_row(line, style);
+                if (end >= text.size()) break;
+                pos = end + 1;
+            }
+            ImGui::EndGroup();
+            return;
+        }
+    }
     const FlowRun run{std::string(text), flow_style(family, size, color, strong), false};
     rich_text(std::span<const FlowRun>(&run, 1));
 }

@@ -1,0 +1,102 @@
+#include "ui/widgets/reading_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "i18n/unicode.h"
+#include "shape/display_lines.h"
+#include "shape/shaping.h"
+
+namespace bw {
+
+namespace {
+
+std::vector<std::string_view> words_of(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        const std::size_t end = std::min(line.find(' ', pos), line.size());
+        if (end > pos) out.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+void right_aligned_row(std::string_view shown, const FlowStyle& style, const RichTextOptions& base) {
+    RichTextOptions opt = base;
+    opt.flow.direction = FlowDirection::RightToLeft;
+    opt.flow.valign = FlowVAlign::Top;
+    // The line is in display (visual) order: its last word stands at the
+    // right edge, and words that wrap are the ones read last.
+    const std::vector<std::string_view> words = words_of(shown);
+    // Words without right-to-left glyphs next to each other may be one
+    // left-to-right stretch ("tag: / path:"), which reads from its left
+    // end: a row break inside it would put its end above its start, so it
+    // moves to the next row whole (unless wider than a row).
+    const bool mixed = has_rtl_glyphs(shown);
+    std::vector<FlowRun> runs;
+    for (auto it = words.rbegin(); it != words.rend(); ++it) {
+        const bool ltr_word = mixed && !has_rtl_glyphs(*it);
+        if (ltr_word && !runs.empty() && runs.back().keep_together && !has_rtl_glyphs(runs.back().text)) {
+            runs.back().text = std::string(*it) + " " + runs.back().text;
+            continue;
+        }
+        if (!runs.empty()) runs.push_back(FlowRun{" ", style, false});
+        runs.push_back(FlowRun{std::string(*it), style, true});
+    }
+    if (runs.empty()) runs.push_back(FlowRun{"", style, false});
+    rich_text(runs, opt);
+}
+
+void reading_order_label(std::string_view text, bool rtl_base, ImU32 color, float size, bool strong,
+                         FontFamily family) {
+    const FlowStyle style = flow_style(family, size, color, strong);
+    const ImGuiFlowMetrics metrics;
+    const auto measure = [&](std::string_view shown) {
+        float w = 0;
+        for (std::size_t pos = 0; pos < shown.size();) w += metrics.advance(style, text::decode_next(shown, pos));
+        return w;
+    };
+    const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+    const std::vector<DisplayLine> lines = wrap_display_lines(text, rtl_base, width, measure);
+    float gap = 0;
+    for (const DisplayLine& line : lines) gap = std::max(gap, tall_script_line_gap(line.text, style));
+    ImGui::BeginGroup();
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, gap));
+    for (const DisplayLine& line : lines) {
+        if (line.right_to_left) {
+            right_aligned_row(line.text, style);
+        } else {
+            const FlowRun run{line.text, style, false};
+            RichTextOptions opt;
+            opt.flow.line_gap = gap;
+            rich_text(std::span<const FlowRun>(&run, 1), opt);
+        }
+    }
+    ImGui::PopStyleVar();
+    ImGui::EndGroup();
+}
+
+float tall_script_line_gap(std::string_view text, const FlowStyle& style) {
+    // Myanmar, Tibetan and the private-use glyphs all lead with a byte from 0xE0 up.
+    if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xE0; })) return 0;
+    if (!has_stacked_marks(text) && !has_script_glyphs(text, Script::Myanmar)) return 0;
+    const ImGuiFlowMetrics metrics;
+    auto [font, size] = metrics.font(style);
+    float top = 0, bottom = font->FontSize;  // ink, in the font's own pixels from the line's top
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = text::decode_next(text, pos);
+        if (c > IM_UNICODE_CODEPOINT_MAX) continue;
+        const ImFontGlyph* g = font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+        if (!g || !g->Visible) continue;
+        top = std::min(top, g->Y0);
+        bottom = std::max(bottom, g->Y1);
+    }
+    const float ink = (bottom - top) * size / font->FontSize;
+    return std::max(std::round(style.size * 0.6f), std::ceil(ink - metrics.line_height(style)));
+}
+
+}  // namespace bw

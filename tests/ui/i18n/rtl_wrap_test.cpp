@@ -1,0 +1,149 @@
+// Wrapped interface text in the real frame with the fonts the program
+// installs: a right-to-left dialog sentence starts on its first line, and
+// the lines of a Myanmar sentence leave room for their stacked marks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fonts/install/font_bank.h"
+#include "i18n/lookup.h"
+#include "i18n/unicode.h"
+#include "shape/display_text.h"
+#include "shape/shaping.h"
+#include "translated_app_fixture.h"
+
+namespace bw::test {
+namespace {
+
+constexpr std::string_view DELETE_JA =
+    "ワークスペース内の .trash フォルダへ移動します。完全には削除されないので、あとから手動で戻せます。";
+constexpr std::string_view DELETE_EN =
+    "The note is moved to the .trash folder in your workspace. It isn't permanently deleted, so you can restore it "
+    "by hand.";
+
+class LanguageApp : public TranslatedApp, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::uint8_t row() const override { return *language_row_by_code(GetParam()); }
+
+    void open_delete_dialog() {
+        app->dialog = dlg::Delete{fx.workspace() / "inbox.md", "Quick ideas"};
+        settle("the delete dialog");
+    }
+};
+
+std::vector<std::string_view> words_of(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const std::size_t end = std::min(s.find(' ', pos), s.size());
+        if (end > pos) out.push_back(s.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
+}
+
+// The drawn word `shown` whose row also holds `neighbour` (a word next to it
+// in the sentence): a word of the sentence, not of the dialog's title.
+std::optional<DrawnText> word_beside(const std::vector<DrawnText>& texts, const std::string& shown,
+                                     const std::string& neighbour) {
+    for (const DrawnText& t : texts) {
+        if (t.text != shown) continue;
+        for (const DrawnText& n : texts)
+            if (n.text == neighbour && std::fabs(n.pos.y - t.pos.y) < 1.0f) return t;
+    }
+    return std::nullopt;
+}
+
+using RtlWrap = LanguageApp;
+
+// The sentence wraps; read by the glyphs drawn, its first two words stand on
+// the first of its rows at the right end, and its last two on the last row
+// at the left end.
+TEST_P(RtlWrap, DeleteDialogSentenceStartsOnItsFirstLine) {
+    open_delete_dialog();
+    const std::vector<std::string_view> words = words_of(lookup_translation(row(), DELETE_JA, DELETE_EN));
+    ASSERT_GE(words.size(), 8u);
+    auto shaped = [](std::string_view w) { return shape_text(w, true); };
+    const std::string first = shaped(words[0]), second = shaped(words[1]);
+    const std::string last = shaped(words.back()), before_last = shaped(words[words.size() - 2]);
+    const auto& texts = ui.drawn_texts();
+    const auto start = word_beside(texts, first, second);
+    const auto end = word_beside(texts, last, before_last);
+    ASSERT_TRUE(start) << "the first two words are not drawn on one row";
+    ASSERT_TRUE(end) << "the last two words are not drawn on one row";
+    EXPECT_LT(start->pos.y, end->pos.y) << "the sentence's start is drawn below its end";
+    for (const DrawnText& t : texts) {
+        if (t.window != start->window) continue;
+        if (std::fabs(t.pos.y - start->pos.y) < 1.0f) {
+            EXPECT_LE(t.pos.x, start->pos.x) << "\"" << t.text << "\" right of the sentence's first word";
+        }
+        if (std::fabs(t.pos.y - end->pos.y) < 1.0f) {
+            EXPECT_GE(t.pos.x, end->pos.x) << "\"" << t.text << "\" left of the sentence's last word";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RtlWrap, ::testing::Values("he", "ar"),
+                         [](const auto& info) { return std::string(info.param); });
+
+using TallScript = LanguageApp;
+
+// Wrapped lines of a sentence (drawn texts that are parts of `shown`, one per
+// row) in the proportional font at `size`: the lowest ink of each row stays
+// above the highest ink of the next.
+void expect_rows_clear(const UiHarness& ui, std::string_view shown, float size) {
+    std::map<float, std::string> rows;
+    for (const DrawnText& t : ui.drawn_texts())
+        if (t.text.size() > 3 && shown.find(t.text) != std::string_view::npos) rows[t.pos.y] = t.text;
+    ASSERT_GE(rows.size(), 2u) << "the sentence does not wrap";
+    const FontRef ref = font_bank(ui.context()).font_for(FontFamily::Proportional, size);
+    ASSERT_NE(ref.font, nullptr);
+    const float scale = ref.size / ref.font->FontSize;
+    auto ink = [&](const std::string& s) {
+        float top = 1e9f, bottom = -1e9f;
+        for (std::size_t pos = 0; pos < s.size();) {
+            const char32_t c = text::decode_next(s, pos);
+            const ImFontGlyph* g = ref.font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+            if (!g || !g->Visible) continue;
+            top = std::min(top, g->Y0 * scale);
+            bottom = std::max(bottom, g->Y1 * scale);
+        }
+        return std::pair{top, bottom};
+    };
+    for (auto it = rows.begin(); std::next(it) != rows.end(); ++it) {
+        const auto next = std::next(it);
+        const float lowest = it->first + ink(it->second).second;
+        const float highest = next->first + ink(next->second).first;
+        EXPECT_LE(lowest, highest + 0.5f) << "the row at y " << it->first << " runs into the next by "
+                                          << lowest - highest << " px";
+    }
+}
+
+TEST_P(TallScript, DeleteAndPrintDialogLinesLeaveRoomForTheirMarks) {
+    open_delete_dialog();
+    {
+        SCOPED_TRACE("delete");
+        expect_rows_clear(ui, tr(DELETE_JA, DELETE_EN), 12.0f);
+    }
+    app->dialog = dlg::Print{};
+    settle("the print dialog");
+    {
+        SCOPED_TRACE("print");
+        expect_rows_clear(ui,
+                          tr("ビューアーの表示を印刷用のページにして既定のブラウザで開き、印刷ダイアログを表示します。"
+                             "プリンタの選択や PDF への保存はそこで行えます。",
+                             "Opens the viewer as a print-ready page in your default browser and shows the print "
+                             "dialog. Choose a printer or save as PDF there."),
+                          12.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TallScript, ::testing::Values("my"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace bw::test
