@@ -71,9 +71,9 @@ constexpr std::size_t LOOKAHEAD_LINES = 4;
 
 }  // namespace
 
-EditStep edit_markdown(GrowingParse& g, std::size_t from, std::size_t removed, std::string_view inserted,
+ReparseStep edit_markdown(GrowingParse& g, std::size_t from, std::size_t removed, std::string_view inserted,
                        std::size_t max_parse_bytes) {
-    EditStep step;
+    ReparseStep step;
     const std::size_t old_size = g.text.size();
     from = std::min(from, old_size);
     removed = std::min(removed, old_size - from);

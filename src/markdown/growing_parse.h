@@ -17,7 +17,7 @@
 // old ones again past the edit; the blocks after that are kept, their list
 // items' line numbers moved by the lines the edit added or removed:
 //
-//   EditStep step = edit_markdown(g, from, removed, inserted, 128 << 10);
+//   ReparseStep step = edit_markdown(g, from, removed, inserted, 128 << 10);
 //   if (!step.done) …parse the whole text elsewhere; g is as it was…
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +44,7 @@ struct GrowthStep {
 
 GrowthStep grow_markdown(GrowingParse& parse, std::string_view text);
 
-struct EditStep {
+struct ReparseStep {
     bool done = false;            // false: more than `max_parse_bytes` to parse; nothing changed
     std::size_t front = 0;        // leading blocks kept as they were
     std::size_t back = 0;         // trailing blocks kept (only their lines moved)
@@ -55,7 +55,7 @@ struct EditStep {
 // afterwards parse.blocks == parse_markdown(parse.text) again. Gives up,
 // leaving `parse` untouched, when that would parse more than
 // `max_parse_bytes` (an opened code fence can change everything below it).
-EditStep edit_markdown(GrowingParse& parse, std::size_t from, std::size_t removed, std::string_view inserted,
+ReparseStep edit_markdown(GrowingParse& parse, std::size_t from, std::size_t removed, std::string_view inserted,
                        std::size_t max_parse_bytes = static_cast<std::size_t>(-1));
 
 }  // namespace bw

@@ -82,7 +82,7 @@ TEST(EditMarkdown, InsertionsAtEveryPositionParseLikeTheWholeText) {
     for (const std::string& piece : INSERTIONS) {
         for (std::size_t at = 0; at <= NOTE.size(); ++at) {
             GrowingParse g = parsed(NOTE);
-            const EditStep step = edit_markdown(g, at, 0, piece);
+            const ReparseStep step = edit_markdown(g, at, 0, piece);
             ASSERT_TRUE(step.done);
             std::string expected = NOTE;
             expected.insert(at, piece);
@@ -135,7 +135,7 @@ TEST(EditMarkdown, AnEditParsesOnlyAroundItAndKeepsTheRest) {
     GrowingParse g = parsed(text);
     const std::size_t blocks = g.blocks.size();
     const std::size_t at = text.find("Paragraph 100 ") + 10;
-    const EditStep step = edit_markdown(g, at, 0, "\nnew line\n\n");
+    const ReparseStep step = edit_markdown(g, at, 0, "\nnew line\n\n");
     ASSERT_TRUE(step.done);
     text.insert(at, "\nnew line\n\n");
     expect_like_whole_parse(g, text, "insert lines");
@@ -151,7 +151,7 @@ TEST(EditMarkdown, GivesUpUntouchedWhenTheEditReachesTooFar) {
     for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + "\n\n";
     GrowingParse g = parsed(text);
     const GrowingParse before = g;
-    const EditStep step = edit_markdown(g, text.find("line 10\n"), 0, "```\n", 512);
+    const ReparseStep step = edit_markdown(g, text.find("line 10\n"), 0, "```\n", 512);
     EXPECT_FALSE(step.done);
     EXPECT_EQ(g.text, before.text);
     EXPECT_EQ(g.blocks, before.blocks);
