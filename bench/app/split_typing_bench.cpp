@@ -79,9 +79,11 @@ struct XTest {
 
 // One drawn frame: when, and how many bytes each pane's text has.
 struct FrameRecord {
+    Clock::time_point began;  // the frame's work began (before the fonts are brought up to date)
     Clock::time_point at;
     std::size_t editor_bytes = 0;
     std::size_t viewer_bytes = 0;  // of the text the viewer's parse belongs to
+    bool parsing = false;          // a whole parse under way on the worker
 };
 
 struct Shared {
@@ -166,8 +168,10 @@ Outcome run_scenario(const Scenario& sc) {
 
     bool caret_placed = false;
     std::map<std::uint64_t, std::size_t> revision_bytes;
+    Clock::time_point frame_began;
     bw::AppWindowHooks hooks;
     hooks.before_each_frame = [&](bw::App& app) {
+        frame_began = Clock::now();
         if (caret_placed || !app.current_note || !app.note_view_shown) return;
         const std::string body = app.editor_text;
         const std::size_t c = chars_before(body, middle_paragraph_byte(body));
@@ -181,7 +185,8 @@ Outcome run_scenario(const Scenario& sc) {
         revision_bytes[s.text_revision] = editor;
         auto shown = revision_bytes.find(s.parsed_revision);
         std::lock_guard lock(shared.mutex);
-        shared.frames.push_back({Clock::now(), editor, shown == revision_bytes.end() ? 0 : shown->second});
+        shared.frames.push_back({frame_began, Clock::now(), editor, shown == revision_bytes.end() ? 0 : shown->second,
+                                 s.parse_job.valid()});
         const bool keyboard = GImGui->ActiveId != 0 && GImGui->ActiveIdWindow &&
                               std::string_view(GImGui->ActiveIdWindow->Name).find("bw-editor-pane") != std::string_view::npos;
         if (!shared.ready && caret_placed && keyboard && bw::viewer_blocks_current(s) && !s.parse->blocks.empty()) {
@@ -249,11 +254,23 @@ Outcome run_scenario(const Scenario& sc) {
     }
     if (!out.error.empty()) return out;
 
+    if (std::getenv("BW_SPLIT_BENCH_DEBUG") && !shared.frames.empty())
+        std::fprintf(stderr, "frames %zu base %zu last editor %zu viewer %zu\n", shared.frames.size(), shared.base_bytes,
+                     shared.frames.back().editor_bytes, shared.frames.back().viewer_bytes);
+    if (std::getenv("BW_SPLIT_BENCH_DEBUG") && !sent.empty())
+        for (const FrameRecord& f : shared.frames)
+            if (f.at > sent[0])
+                std::fprintf(stderr, "frame at %8.1f ms worked %6.1f ms, gap before %6.1f, editor +%zu viewer +%zu%s\n",
+                             ms(f.at - sent[0]), ms(f.at - f.began), ms(f.began - sent[0]),
+                             f.editor_bytes - shared.base_bytes, f.viewer_bytes - shared.base_bytes, f.parsing ? " parsing" : "");
     if (sc.burst_then_close) {
         out.close_s = std::chrono::duration<double>(exited - *close_at).count();
         const std::string saved = read_file(note);
-        out.on_disk = saved.size() == file_text.size() + BURST_KEYS &&
-                      saved.find(std::string(BURST_KEYS, 'x')) != std::string::npos;
+        // The front matter is written back in the program's own form: the
+        // keys and the note's end are what must be there.
+        const std::size_t tail = 4096;
+        out.on_disk = saved.find(std::string(BURST_KEYS, 'x')) != std::string::npos && saved.size() > tail &&
+                      saved.compare(saved.size() - tail, tail, file_text, file_text.size() - tail, tail) == 0;
     } else {
         const std::size_t base = shared.base_bytes;
         for (std::size_t i = 0; i < sent.size(); ++i) {
@@ -269,6 +286,10 @@ Outcome run_scenario(const Scenario& sc) {
             if (!both || !editor) {
                 ++out.missing;
                 continue;
+            }
+            if (std::getenv("BW_SPLIT_BENCH_DEBUG")) {
+                for (const FrameRecord& f : shared.frames)
+                    if (f.at == *both) std::fprintf(stderr, "key %zu: paint %.1f ms, its frame worked %.1f ms, began %.1f ms after the key\n", i, ms(*both - sent[i]), ms(f.at - f.began), ms(f.began - sent[i]));
             }
             out.paint_ms.push_back(ms(*both - sent[i]));
             out.editor_ms.push_back(ms(*editor - sent[i]));
@@ -301,10 +322,13 @@ int main() {
         std::printf("split typing: no X display, skipped\n");
         return 0;
     }
-    constexpr std::size_t SMALL = 10 << 10, LARGE = 4 << 20;
-    const Outcome small = run_scenario({SMALL, false});
+    // The largest note the program edits: a longer file opens read-only.
+    constexpr std::size_t SMALL = 10 << 10, LARGE = (4 << 20) - (4 << 10);
+    // BW_SPLIT_BENCH_ONLY=large runs the 4 MiB typing alone (for a profiler).
+    const bool only_large = std::getenv("BW_SPLIT_BENCH_ONLY") && std::string(std::getenv("BW_SPLIT_BENCH_ONLY")) == "large";
+    const Outcome small = only_large ? Outcome{} : run_scenario({SMALL, false});
     const Outcome large = run_scenario({LARGE, false});
-    const Outcome burst = run_scenario({LARGE, true});
+    const Outcome burst = only_large ? Outcome{} : run_scenario({LARGE, true});
     for (const auto* o : {&small, &large, &burst})
         if (!o->error.empty()) std::printf("split typing: %s\n", o->error.c_str());
     auto row = [](const char* name, const Outcome& o) {

@@ -44,10 +44,11 @@ std::string xdotool(std::vector<std::string> args) {
     return run_tool(std::move(args));
 }
 
-// Every kind of block, ASCII only (so characters are bytes), to 4 MiB.
+// Every kind of block, ASCII only (so characters are bytes), near 4 MiB.
 std::string long_body() {
     std::string out;
-    for (int i = 0; out.size() < (4u << 20); ++i) {
+    // Just under the largest note the program edits (a longer file opens read-only).
+    for (int i = 0; out.size() < (4u << 20) - (4u << 10); ++i) {
         const std::string n = std::to_string(i);
         out += "## Section " + n + "\n\nThe keeper counts **gulls** and *terns* at dawn " + n + ".\n\n";
         out += "- [ ] mend the net " + n + "\n  - nested\n- [x] paint the door\n\n";
