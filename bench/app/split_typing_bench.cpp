@@ -34,6 +34,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "markdown/corpus.h"  // bench/markdown
+#include "fonts/install/font_bank.h"
 #include "ui/note_view/note_view_state.h"
 
 // Last: Xlib's macros (None, Bool, True) would clash with names above.
@@ -84,6 +85,8 @@ struct FrameRecord {
     std::size_t editor_bytes = 0;
     std::size_t viewer_bytes = 0;  // of the text the viewer's parse belongs to
     bool parsing = false;          // a whole parse under way on the worker
+    int font_rebuilds = 0;
+    std::size_t viewer_drawn = 0;  // blocks the viewer drew or measured
 };
 
 struct Shared {
@@ -186,7 +189,8 @@ Outcome run_scenario(const Scenario& sc) {
         auto shown = revision_bytes.find(s.parsed_revision);
         std::lock_guard lock(shared.mutex);
         shared.frames.push_back({frame_began, Clock::now(), editor, shown == revision_bytes.end() ? 0 : shown->second,
-                                 s.parse_job.valid()});
+                                 s.parse_job.valid(), bw::font_bank(ImGui::GetCurrentContext()).rebuild_count(),
+                                 s.view_cache.drawn});
         const bool keyboard = GImGui->ActiveId != 0 && GImGui->ActiveIdWindow &&
                               std::string_view(GImGui->ActiveIdWindow->Name).find("bw-editor-pane") != std::string_view::npos;
         if (!shared.ready && caret_placed && keyboard && bw::viewer_blocks_current(s) && !s.parse->blocks.empty()) {
@@ -260,8 +264,8 @@ Outcome run_scenario(const Scenario& sc) {
     if (std::getenv("BW_SPLIT_BENCH_DEBUG") && !sent.empty())
         for (const FrameRecord& f : shared.frames)
             if (f.at > sent[0])
-                std::fprintf(stderr, "frame at %8.1f ms worked %6.1f ms, gap before %6.1f, editor +%zu viewer +%zu%s\n",
-                             ms(f.at - sent[0]), ms(f.at - f.began), ms(f.began - sent[0]),
+                std::fprintf(stderr, "frame at %8.1f ms worked %6.1f ms, fonts %d, viewer drew %zu, editor +%zu viewer +%zu%s\n",
+                             ms(f.at - sent[0]), ms(f.at - f.began), f.font_rebuilds, f.viewer_drawn,
                              f.editor_bytes - shared.base_bytes, f.viewer_bytes - shared.base_bytes, f.parsing ? " parsing" : "");
     if (sc.burst_then_close) {
         out.close_s = std::chrono::duration<double>(exited - *close_at).count();
