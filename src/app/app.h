@@ -186,6 +186,9 @@ struct App {
     EditorText editor_text;  // follows the editor widget while the user types
     Instant last_edit;
     bool dirty = false;
+    // The window was told to close: its last frames only hand queued keys to
+    // the editor, so what shows the text (the viewer) does no work for them.
+    bool closing = false;
     // Raised whenever editor_text is replaced from outside the editor widget
     // (a note opened, a command applied), so the widget reloads its copy.
     std::uint64_t editor_generation = 0;

@@ -195,6 +195,9 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
         first_frame_reported = true;
         if (hooks.after_each_frame) hooks.after_each_frame(*app);
     };
+    cb.on_closing = [&] {
+        if (app) app->closing = true;
+    };
     cb.on_exit = [&] {
         if (app) {
             if (auto report = app_exit_hook(*app)) std::fputs(report->c_str(), stderr);

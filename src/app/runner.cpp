@@ -502,6 +502,7 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
         wait_for_next_frame(cb);
     }
 
+    if (cb.on_closing) cb.on_closing();
     drain_input(window, cb, loop);
     if (cb.on_exit) cb.on_exit();
     signals.remove();

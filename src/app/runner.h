@@ -62,6 +62,9 @@ struct RunnerCallbacks {
     // close draw nothing.
     std::function<void()> after_render;
     std::function<void()> on_exit;       // once, when the loop ends (window closed, signal, request_close)
+    // Once, when the loop ends, before the frames (not shown) that empty the
+    // input queue: work only shown on screen can be left out of them.
+    std::function<void()> on_closing;
     // After a frame: true while a focus change that frame asked for has not
     // taken effect yet; the next frame then takes no input.
     std::function<bool()> hold_input;

@@ -161,7 +161,7 @@ TEST_F(NoteViewApp, ALongNoteIsParsedBesideTheTypingAndShownOnceReady) {
     wait_for_viewer_parse(s);
     ui->frames(2);
     ASSERT_TRUE(viewer_blocks_current(s));
-    const std::size_t blocks = s.blocks->size();
+    const std::size_t blocks = s.parse->blocks.size();
 
     ASSERT_TRUE(ui->click("###bw-note-editor"));
     ui->press(ImGuiMod_Ctrl | ImGuiKey_Home);
@@ -172,8 +172,8 @@ TEST_F(NoteViewApp, ALongNoteIsParsedBesideTheTypingAndShownOnceReady) {
     wait_for_viewer_parse(s);
     ui->frame();
     ASSERT_TRUE(viewer_blocks_current(s));
-    ASSERT_EQ(s.blocks->size(), blocks);
-    EXPECT_EQ(s.blocks->front().kind, BlockKind::Paragraph);  // "zebra # Top" is no heading any more
+    ASSERT_EQ(s.parse->blocks.size(), blocks);
+    EXPECT_EQ(s.parse->blocks.front().kind, BlockKind::Paragraph);  // "zebra # Top" is no heading any more
     EXPECT_TRUE(ui->saw_text("zebra"));
 }
 

@@ -20,6 +20,7 @@
 
 #include "app/app.h"
 #include "markdown/document.h"
+#include "markdown/growing_parse.h"
 #include "ui/markdown/markdown_render.h"
 #include "ui/widgets/text_editor.h"
 
@@ -35,21 +36,26 @@ struct NoteViewState {
     std::uint64_t marks_revision = 0;                   // text_revision scanned for stacked marks
     bool stacked_marks = false;                         // the text has Myanmar or Tibetan: taller editor lines
 
-    // The viewer's parse: the blocks of text_revision `parsed_revision`. A
-    // long text is parsed on a worker thread while the viewer keeps showing
-    // the previous parse, so typing never waits for it.
-    std::shared_ptr<const std::vector<Block>> blocks = std::make_shared<const std::vector<Block>>();
+    // The viewer's parse: text, blocks and lines of text_revision
+    // `parsed_revision`. An edit is parsed again around itself, from the
+    // editor's record of what changed, so a key costs the blocks it touched
+    // and the text is never joined on its way. A text loaded or replaced as
+    // a whole, or an edit that reaches too far (a code fence opened above
+    // much text), is parsed whole; a long one on a worker thread while the
+    // viewer keeps showing the previous parse, so typing never waits for it.
+    std::unique_ptr<GrowingParse> parse = std::make_unique<GrowingParse>();
     std::uint64_t parsed_revision = 0;
+    bool edits_follow_parse = false;  // the editor's record of edits starts at parse->text
     MarkdownViewCache view_cache;
-    std::uint64_t view_revision = 0;  // raised whenever `blocks` is replaced
+    std::uint64_t view_revision = 0;  // raised whenever the blocks change
     struct ParseResult {
-        std::vector<Block> blocks;
+        std::unique_ptr<GrowingParse> parse;
         std::uint64_t revision = 0;
-        std::shared_ptr<const std::vector<Block>> base;  // the parse it was compared with
+        const GrowingParse* base = nullptr;  // the parse it was compared with
         UnchangedEnds same;
     };
     std::future<ParseResult> parse_job;  // the one parse under way, if any
-    std::shared_ptr<const std::vector<Block>> retired;  // freed by the next job, off the GUI thread
+    std::unique_ptr<GrowingParse> retired;  // freed by the next job, off the GUI thread
 
     std::string add_tag;              // the "Add tag" field: one per window, not per note
     bool color_popup_reopen_guard = false;
@@ -65,6 +71,8 @@ void sync_editor(App& app, NoteViewState& state);
 
 // Texts at least this long are parsed on a worker thread.
 inline constexpr std::size_t BACKGROUND_PARSE_BYTES = 256 * 1024;
+// An edit is parsed again on the GUI thread while this many bytes do.
+inline constexpr std::size_t MAX_EDIT_PARSE_BYTES = 64 * 1024;
 
 // The viewer's blocks: the current text's (parsed again only after a
 // change), or for a long text just edited the last parse until the worker

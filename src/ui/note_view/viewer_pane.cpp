@@ -36,7 +36,9 @@ void apply_task_toggles(App& app, NoteViewState& s, const std::vector<TaskToggle
 }  // namespace
 
 void viewer_pane(App& app, float width) {
-    if (!app.current_note) return;
+    // The frames at close are never shown: the keys they hand on reach the
+    // file without being parsed for the viewer.
+    if (!app.current_note || app.closing) return;
     NoteViewState& s = note_view_state(app);
     sync_editor(app, s);
     const std::vector<Block>& blocks = viewer_blocks(app, s);

@@ -66,6 +66,21 @@ void document_assign(EditorDocument& doc, std::string_view text) {
     split_paragraphs(text, doc.para_bytes, doc.para_chars);
     rebuild_sums(doc);
     doc.counts = count_text(text);
+    doc.reloaded = true;
+}
+
+DocumentEdits document_take_edits(EditorDocument& doc) {
+    const std::size_t size = document_bytes(doc);
+    DocumentEdits e;
+    e.reloaded = doc.reloaded;
+    e.before = doc.size_when_taken;
+    e.front = std::min({doc.same_front, size, e.before});
+    e.back = std::min({doc.same_back, size - e.front, e.before - e.front});
+    e.changed = e.reloaded || e.front + e.back != size || e.front + e.back != e.before;
+    doc.reloaded = false;
+    doc.size_when_taken = size;
+    doc.same_front = doc.same_back = size;
+    return e;
 }
 
 bool document_ends_with_line_feed(const EditorDocument& doc) {
@@ -157,6 +172,8 @@ DocumentChange document_replace_bytes(EditorDocument& doc, std::size_t b0, std::
     // its counts are swapped for those of what replaces it.
     doc.counts -= count_text(gap_view(doc.bytes, region_start, region_end - region_start));
 
+    doc.same_front = std::min(doc.same_front, b0);
+    doc.same_back = std::min(doc.same_back, document_bytes(doc) - b1);
     gap_replace(doc.bytes, b0, b1, text);
     region_end = region_end - (b1 - b0) + text.size();
     doc.counts += count_text(gap_view(doc.bytes, region_start, region_end - region_start));

@@ -25,6 +25,12 @@ struct EditorDocument {
     // Of the whole text, kept up to date by every edit from the paragraphs it
     // touched, so a status line never has to count a long note again.
     TextCounts counts;
+    // What changed since a reader last took the edits (document_take_edits):
+    // the bytes unchanged at each end, narrowed by every edit, so a reader
+    // keeping its own copy of the text copies only the changed middle.
+    std::size_t same_front = 0, same_back = 0;
+    std::size_t size_when_taken = 0;
+    bool reloaded = true;  // replaced as a whole since then
 };
 
 // Where a character position falls: paragraph and character offset in it.
@@ -67,6 +73,17 @@ std::size_t document_byte_of(const EditorDocument& doc, std::size_t char_index);
 // sequence counts as that sequence's start).
 std::size_t document_char_of_byte(const EditorDocument& doc, std::size_t byte);
 std::string document_slice(const EditorDocument& doc, std::size_t from, std::size_t to);
+
+// The edits since the last call: bytes [front, before - back) of the text as
+// it was then became [front, size - back) of the text now. `reloaded`: the
+// text was replaced as a whole (the reader starts again from the text).
+struct DocumentEdits {
+    bool reloaded = false;
+    bool changed = false;
+    std::size_t front = 0, back = 0;
+    std::size_t before = 0;
+};
+DocumentEdits document_take_edits(EditorDocument& doc);
 
 // Replaces characters [from, to) (clamped, swapped when reversed) by text.
 DocumentChange document_replace(EditorDocument& doc, std::size_t from, std::size_t to, std::string_view text);

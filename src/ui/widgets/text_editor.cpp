@@ -121,6 +121,12 @@ const std::string& text_editor_text(const TextEditorState& st) { return document
 
 std::size_t text_editor_bytes(const TextEditorState& st) { return document_bytes(st.core.doc); }
 
+DocumentEdits text_editor_take_edits(TextEditorState& st) { return document_take_edits(st.core.doc); }
+
+std::string text_editor_byte_slice(const TextEditorState& st, std::size_t from, std::size_t count) {
+    return document_byte_slice(st.core.doc, from, count);
+}
+
 const TextCounts& text_editor_counts(const TextEditorState& st) { return st.core.doc.counts; }
 
 bool text_editor_ends_with_line_feed(const TextEditorState& st) { return document_ends_with_line_feed(st.core.doc); }

@@ -103,6 +103,12 @@ bool text_editor_ends_with_line_feed(const TextEditorState& state);
 std::pair<std::size_t, std::size_t> text_editor_selection(const TextEditorState& state);  // ordered
 std::size_t text_editor_caret(const TextEditorState& state);
 
+// What changed since the last call (one reader: the viewer's parse), and
+// the bytes [from, from + count) of the text now, for that reader to copy
+// only what changed.
+DocumentEdits text_editor_take_edits(TextEditorState& state);
+std::string text_editor_byte_slice(const TextEditorState& state, std::size_t from, std::size_t count);
+
 // Draws the field at the cursor, size.x/size.y <= 0 meaning the available
 // width/height, and handles this frame's input when it has focus.
 TextEditorResult text_editor(const char* str_id, TextEditorState& state, ImVec2 size,
