@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "bw_item_hooks.h"
 #include "fonts/icons/icon_codes.h"
 #include "imgui.h"
 
@@ -41,6 +42,7 @@ extern "C" {
 
 void BW_WRAP(BW_ADD_TEXT_FONT)(ImDrawList* list, const ImFont* font, float size, const ImVec2& pos, ImU32 col,
                                const char* begin, const char* end, float wrap_width, const ImVec4* clip) {
+    if (auto observe = bw_item_hooks().text_painted) observe(list, font, size, pos, col, begin, end, wrap_width, clip);
     const std::string_view text = text_of(begin, end);
     if (!bw::icon_display_form(text, shown)) {
         BW_REAL(BW_ADD_TEXT_FONT)(list, font, size, pos, col, begin, end, wrap_width, clip);
