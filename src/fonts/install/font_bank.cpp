@@ -396,6 +396,11 @@ void FontBank::bake(ImFontAtlas* atlas) {
     }
     for (const auto& [font, where] : font_index_) move_icons_to_stand_ins(font);
     note_absent();
+    // The font files are read again only by the next build: a large one (a
+    // CJK collection) would otherwise keep megabytes of the process resident.
+    for (const Family& fam : families_)
+        for (const Source& src : fam.sources)
+            if (src.data.bytes) src.data.bytes->release_pages();
 }
 
 void FontBank::note_absent() {
