@@ -5,6 +5,8 @@
 //
 //   bw_first_frame_probe WORKSPACE [NOTE.md] [--close]
 //   BW_PROBE_SMAPS=FILE: also copies /proc/self/smaps there at that moment.
+//   BW_PROBE_EXIT=1: ends the process right there, freeing nothing, so a
+//   heap profiler reports what was live after the first frame as leaked.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
             std::ofstream(dump) << in.rdbuf();
         }
         std::fflush(stdout);
+        if (std::getenv("BW_PROBE_EXIT")) std::_Exit(0);
         if (close_after_first) bw::request_close();
     };
     auto result = bw::run_app_window(std::move(args), std::move(hooks));

@@ -149,4 +149,10 @@ std::optional<ReadOnlyBytes> load_read_only(const std::filesystem::path& path) {
     return ReadOnlyBytes::copy_of(std::move(*bytes));
 }
 
+void ReadOnlyBytes::release_pages() const {
+    // A private read-only mapping holds no changes: its pages are read from
+    // the file again when next touched.
+    if (map_) ::madvise(map_, map_size_, MADV_DONTNEED);
+}
+
 }  // namespace bw

@@ -36,6 +36,10 @@ public:
     std::size_t size() const { return bytes().size(); }
     bool empty() const { return size() == 0; }
     bool mapped() const { return map_ != nullptr; }
+    // A mapped file's pages leave the process's memory until they are read
+    // again (from the page cache, or the disk): for bytes read in bursts,
+    // such as a font while the atlas is built. Nothing for other bytes.
+    void release_pages() const;
 
 private:
     ReadOnlyBytes() = default;

@@ -104,6 +104,9 @@ UiHarness* harness_for(ImGuiContext* ctx) {
     return nullptr;
 }
 
+void record_painted(ImDrawList* list, const ImFont* font, float size, ImVec2 pos, const char* begin, const char* end,
+                    float wrap_width, const ImVec4* fine_clip);
+
 void install_hooks() {
     BwItemHooks& hooks = bw_item_hooks();
     hooks.item_add = [](ImGuiContext* ctx, ImGuiID id, const ImRect& bb, const ImGuiLastItemData*) {
@@ -114,6 +117,12 @@ void install_hooks() {
     };
     hooks.text_drawn = [](ImGuiContext* ctx, const char* begin, const char* end, ImVec2 pos, float width) {
         if (UiHarness* h = harness_for(ctx)) h->on_text_drawn(begin, end, pos, width);
+    };
+    // The painted-text probe: every ImDrawList::AddText call, from ImGui's
+    // widgets and from the program, with the caller's text.
+    hooks.text_painted = [](ImDrawList* list, const ImFont* font, float size, const ImVec2& pos, ImU32 col,
+                            const char* begin, const char* end, float wrap_width, const ImVec4* clip) {
+        if ((col & IM_COL32_A_MASK) != 0) record_painted(list, font, size, pos, begin, end, wrap_width, clip);
     };
 }
 
@@ -585,31 +594,3 @@ bool UiHarness::replace_text(std::string_view label, std::string_view utf8) {
 }
 
 }  // namespace bw::test
-
-// ---- painted-text probe --------------------------------------------------------
-// The harness's CMakeLists links its users with --wrap for both AddText
-// overloads: every call from ImGui's widgets and from the program lands here
-// first. ImGui's own calls between the two overloads stay inside one object
-// file and are not wrapped, so a text is recorded once.
-
-extern "C" {
-void __real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(ImDrawList*, const ImFont*, float,
-                                                                         const ImVec2&, ImU32, const char*,
-                                                                         const char*, float, const ImVec4*);
-void __real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(ImDrawList*, const ImVec2&, ImU32, const char*, const char*);
-
-void __wrap__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(ImDrawList* list, const ImFont* font,
-                                                                         float size, const ImVec2& pos, ImU32 col,
-                                                                         const char* begin, const char* end,
-                                                                         float wrap_width, const ImVec4* clip) {
-    if ((col & IM_COL32_A_MASK) != 0) bw::test::record_painted(list, font, size, pos, begin, end, wrap_width, clip);
-    __real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4(list, font, size, pos, col, begin, end,
-                                                                        wrap_width, clip);
-}
-
-void __wrap__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(ImDrawList* list, const ImVec2& pos, ImU32 col,
-                                                     const char* begin, const char* end) {
-    if ((col & IM_COL32_A_MASK) != 0) bw::test::record_painted(list, nullptr, 0.0f, pos, begin, end, 0.0f, nullptr);
-    __real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_(list, pos, col, begin, end);
-}
-}

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "font_fixture.h"
+#include "fonts/icons/icon_codes.h"
 #include "fonts/install/font_bank.h"
 #include "fonts/install/font_install.h"
 #include "i18n/languages.h"
@@ -96,12 +97,13 @@ TEST_F(FontBankTest, IconsAndEveryScriptHaveRealGlyphsAtEveryTier) {
         SCOPED_TRACE(size);
         ImFont* font = bank().font_for(FontFamily::Proportional, size).font;
         ASSERT_NE(font, nullptr);
-        // ImGui's lookup tables reach the highest code point baked (an icon
-        // in plane 1 at most): shaped glyphs kept out of planes 15 and 16
-        // keep them a tenth the size.
-        EXPECT_LT(font->IndexLookup.Size, 0x20000) << "lookup tables up to U+" << std::hex << font->IndexLookup.Size;
+        // ImGui's lookup tables reach the highest code point baked: shaped
+        // glyphs kept out of planes 15 and 16 and the icons drawn from their
+        // stand-ins keep them below U+FFFF (8 bytes a code point).
+        EXPECT_LT(font->IndexLookup.Size, 0x10000) << "lookup tables up to U+" << std::hex << font->IndexLookup.Size;
         for (char32_t c : interface_icon_code_points())
-            EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+            EXPECT_NE(font->FindGlyphNoFallback(static_cast<ImWchar>(icon_display_code(c))), nullptr)
+                << std::hex << unsigned(c);
         for (const ScriptSample& s : SAMPLES) {
             const std::string drawn = drawn_form(s);
             if (s.script >= Script::Arabic && s.script <= Script::Myanmar) {
@@ -116,7 +118,45 @@ TEST_F(FontBankTest, IconsAndEveryScriptHaveRealGlyphsAtEveryTier) {
     // The monospace family draws the icons too.
     ImFont* mono = bank().text_style(TextStyle::Monospace).font;
     for (char32_t c : interface_icon_code_points())
-        EXPECT_NE(mono->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << std::hex << unsigned(c);
+        EXPECT_NE(mono->FindGlyphNoFallback(static_cast<ImWchar>(icon_display_code(c))), nullptr)
+            << std::hex << unsigned(c);
+    EXPECT_LT(mono->IndexLookup.Size, 0x10000) << "lookup tables up to U+" << std::hex << mono->IndexLookup.Size;
+}
+
+TEST_F(FontBankTest, TextWithIconsIsMeasuredAndDrawnWithTheIconGlyphs) {
+    // Texts keep the real icon characters; they reach the font at the
+    // stand-ins, through ImGui's widgets and the program's own drawing alike.
+    ASSERT_TRUE(frame_at(0.0));
+    for (TextStyle style : {TextStyle::Body, TextStyle::Monospace}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        const FontRef ref = bank().text_style(style);
+        for (char32_t icon : astral_icons()) {
+            const ImFontGlyph* glyph = ref.font->FindGlyphNoFallback(static_cast<ImWchar>(icon_display_code(icon)));
+            ASSERT_NE(glyph, nullptr) << std::hex << unsigned(icon);
+            ASSERT_NE(glyph, ref.font->FallbackGlyph);
+            std::string text;
+            text::append_utf8(text, icon);
+            const float scale = ref.size / ref.font->FontSize;
+            // Measured as the icon, not as the fallback glyph.
+            EXPECT_FLOAT_EQ(ref.font->CalcTextSizeA(ref.size, FLT_MAX, 0.0f, text.c_str()).x, glyph->AdvanceX * scale);
+            // Drawn with the icon's place in the atlas.
+            ImDrawList list(ImGui::GetDrawListSharedData());
+            list._ResetForNewFrame();
+            list.PushClipRectFullScreen();
+            list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+            list.AddText(ref.font, ref.size, ImVec2(0, 0), IM_COL32_WHITE, text.c_str());
+            ASSERT_EQ(list.VtxBuffer.Size, 4) << std::hex << unsigned(icon);
+            EXPECT_FLOAT_EQ(list.VtxBuffer[0].uv.x, glyph->U0);
+            EXPECT_FLOAT_EQ(list.VtxBuffer[0].uv.y, glyph->V0);
+        }
+    }
+    // Where measuring stops inside a text with icons is a place in that text.
+    const FontRef body = bank().text_style(TextStyle::Body);
+    const std::string text = "📌📌📌 pinned";
+    const char* stop = nullptr;
+    const float two = body.font->CalcTextSizeA(body.size, FLT_MAX, 0.0f, "📌📌").x;
+    body.font->CalcTextSizeA(body.size, two + 0.5f, 0.0f, text.data(), text.data() + text.size(), &stop);
+    EXPECT_EQ(stop, text.data() + 8);
 }
 
 TEST_F(FontBankTest, EveryTierDrawsFromOneSharedCopyOfEachFontFile) {

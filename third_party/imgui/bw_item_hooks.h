@@ -15,6 +15,10 @@ struct BwItemHooks {
     // `width` is the drawn text's advance when the drawing code knows it, else negative.
     void (*text_drawn)(ImGuiContext* ctx, const char* text_begin, const char* text_end, ImVec2 pos,
                        float width) = nullptr;
+    // Every text given to ImDrawList::AddText, by ImGui's widgets or the
+    // program, as the caller wrote it (icon_text.cpp sees each call first).
+    void (*text_painted)(ImDrawList* list, const ImFont* font, float size, const ImVec2& pos, ImU32 col,
+                         const char* text_begin, const char* text_end, float wrap_width, const ImVec4* clip) = nullptr;
 };
 
 BwItemHooks& bw_item_hooks();

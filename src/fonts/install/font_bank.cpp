@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "fonts/icons/icon_codes.h"
 #include "fonts/install/face_check.h"
 #include "i18n/catalog.h"
 #include "i18n/unicode.h"
@@ -46,6 +47,27 @@ void add_text(std::set<char32_t>& set, std::string_view text) {
         const char32_t c = text::decode_next(text, pos);
         if (drawable(c)) set.insert(c);
     }
+}
+
+// The icons above U+FFFF are baked from their own code points (that is how
+// the fonts map them) and then moved to the stand-ins that drawn text uses:
+// the glyph lookup then ends below U+FFFF (ImGui sizes it to the highest
+// code point, 8 bytes each).
+void move_icons_to_stand_ins(ImFont* font) {
+    bool moved = false;
+    for (ImFontGlyph& glyph : font->Glyphs) {
+        const char32_t shown = icon_display_code(glyph.Codepoint);
+        if (glyph.Codepoint > 0xFFFF && shown != glyph.Codepoint) {
+            glyph.Codepoint = shown;
+            moved = true;
+        }
+    }
+    if (moved) font->BuildLookupTable();
+}
+
+// Whether the font draws `c`: an icon at its stand-in.
+bool has_glyph(const ImFont* font, char32_t c) {
+    return font->FindGlyphNoFallback(static_cast<ImWchar>(icon_display_code(c))) != nullptr;
 }
 
 bool is_cjk_script(Script s) {
@@ -199,10 +221,16 @@ void FontBank::seed_family(Family& fam, Script ui_script, bool interface_texts) 
     // glyphs are private-use characters, which may lie in planes 15 and 16
     // when the script fonts have many glyphs, and any of those makes ImGui's
     // lookup tables of a font reach that far (8 MB a tier): so they go only
-    // into the tiers where the picker draws them.
+    // into the tiers where the picker draws them. So do their CJK and Hangul
+    // characters outside a CJK interface: they alone would make the lookup
+    // of every other tier reach past U+D500 (about 440 KB a tier).
     fam.names_seed.clear();
     for (const Language& language : LANGUAGES) {
-        add_text(fam.seed, language.native);
+        std::size_t at = 0;
+        while (at < language.native.size()) {
+            const char32_t c = text::decode_next(language.native, at);
+            if (drawable(c)) (cjk_ui || !in_cjk_block(c) ? fam.seed : fam.names_seed).insert(c);
+        }
         if (needs_shaping(language.native))
             add_text(fam.names_seed, shape_text(language.native, is_rtl_script(language.script)));
     }
@@ -366,7 +394,13 @@ void FontBank::bake(ImFontAtlas* atlas) {
         // someone else's and try the same failing build again.
         font_index_[font] = {0, 0};
     }
+    for (const auto& [font, where] : font_index_) move_icons_to_stand_ins(font);
     note_absent();
+    // The font files are read again only by the next build: a large one (a
+    // CJK collection) would otherwise keep megabytes of the process resident.
+    for (const Family& fam : families_)
+        for (const Source& src : fam.sources)
+            if (src.data.bytes) src.data.bytes->release_pages();
 }
 
 void FontBank::note_absent() {
@@ -377,7 +411,7 @@ void FontBank::note_absent() {
             for (const std::set<char32_t>* set : {&fam.seed, &fam.names_seed, &fam.requested, &tier.extra}) {
                 if (set == &fam.names_seed && !interface_tier(static_cast<int>(&fam - families_), tier.size)) continue;
                 for (char32_t c : *set)
-                    if (!tier.font->FindGlyphNoFallback(static_cast<ImWchar>(c))) fam.absent.insert(c);
+                    if (!has_glyph(tier.font, c)) fam.absent.insert(c);
             }
         }
         for (Tier& tier : fam.tiers)
@@ -521,7 +555,7 @@ void FontBank::want_text(ImFont* font, std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char32_t c = text::decode_next(text, pos);
-        if (!drawable(c) || font->FindGlyphNoFallback(static_cast<ImWchar>(c))) continue;
+        if (!drawable(c) || has_glyph(font, c)) continue;
         if (fam.absent.count(c)) continue;
         if (tier.extra.insert(c).second) glyphs_wanted_ = true;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bw_item_hooks.h"
+#include "fonts/icons/icon_codes.h"
 #include "fonts/install/font_bank.h"
 #include "i18n/unicode.h"
 #include "imgui_internal.h"
@@ -42,7 +43,8 @@ std::pair<ImFont*, float> ImGuiFlowMetrics::font(const FlowStyle& style) const {
 float ImGuiFlowMetrics::advance(const FlowStyle& style, char32_t c) const {
     auto [f, size] = font(style);
     if (c > IM_UNICODE_CODEPOINT_MAX) c = f->FallbackChar;
-    return f->GetCharAdvance(static_cast<ImWchar>(c)) * size / f->FontSize;
+    // Drawn text reaches the font with its icons at their stand-ins.
+    return f->GetCharAdvance(static_cast<ImWchar>(icon_display_code(c))) * size / f->FontSize;
 }
 
 float ImGuiFlowMetrics::line_height(const FlowStyle& style) const { return font(style).second; }

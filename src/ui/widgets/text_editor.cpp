@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bw_item_hooks.h"
+#include "fonts/icons/icon_codes.h"
 #include "i18n/unicode.h"
 #include "imgui_internal.h"
 #include "shape/shaping.h"
@@ -17,7 +18,8 @@ float font_advance(const void* ctx, char32_t c) {
     if (c == '\r') return 0;  // the CR of a CRLF line end stays invisible
     if (c < 0x20 ? c != '\t' : c == 0x7F) return m->control_advance;
     if (c > IM_UNICODE_CODEPOINT_MAX || is_shaped_glyph_code(c)) return m->control_advance;
-    return m->font->GetCharAdvance(static_cast<ImWchar>(c)) * m->scale;
+    // Drawn text reaches the font with its icons at their stand-ins.
+    return m->font->GetCharAdvance(static_cast<ImWchar>(icon_display_code(c))) * m->scale;
 }
 
 void ensure_init(TextEditorState& st) {
