@@ -83,7 +83,10 @@ void status_bar(App& app) {
                       {"words", std::to_string(s.words)},
                       {"lines", std::to_string(s.lines)},
                       {"tokens", std::to_string(s.tokens)}}));
-        label(std::string(app.dirty ? tr("● 未保存", "● Unsaved") : tr("✔ 保存済み", "✔ Saved")));
+        // A note that can't be written (too large, not valid UTF-8) is never
+        // saved from here: "Saved" beside its "Save failed" would be untrue.
+        if (app.dirty) label(std::string(tr("● 未保存", "● Unsaved")));
+        else if (!app.current_note->read_only) label(std::string(tr("✔ 保存済み", "✔ Saved")));
     }
     status_bar_right(app, help, about, x, right, mid);
     ImGui::SetCursorScreenPos(at);
