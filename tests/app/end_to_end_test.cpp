@@ -548,6 +548,20 @@ std::string keys_taken(std::vector<std::string> keys) {
     return {};
 }
 
+// The next frame drawn, written for review as build/test-output/<name>.png.
+std::string capture_for_review(const std::string& name) {
+    {
+        std::lock_guard lock(mutex);
+        captured.reset();
+        capture_next = true;
+    }
+    request_repaint();
+    if (!wait_for([](const Seen&) { return captured.has_value(); })) return "no frame to capture";
+    std::lock_guard lock(mutex);
+    if (!write_review_png(name, *captured)) return "could not write " + name;
+    return {};
+}
+
 // The formatting keys, as xdotool names them.
 const std::vector<std::string> FORMATTING_KEYS = {"ctrl+b",     "ctrl+i", "ctrl+k", "ctrl+l", "ctrl+shift+l",
                                                   "ctrl+grave", "ctrl+1", "ctrl+2", "ctrl+3"};
@@ -561,8 +575,16 @@ TEST(EndToEnd, FormattingKeysOverTheGridOrTheResultsChangeNoNote) {
     write_note_file(fx.workspace() / "harbor.md", "Harbor", "boats and gulls\nthe harbor master\n");
     write_note_file(fx.workspace() / "garden.md", "Garden", "basil and thyme\n");
 
-    FileStates before, after_grid, after_results;
+    FileStates before;
     const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        std::string text;
+        // The hidden note's text and every file as they were.
+        const auto unchanged = [&](const char* where) -> std::string {
+            std::lock_guard lock(mutex);
+            if (seen.editor_text != text) return std::string("a key over ") + where + " changed the hidden note: " + seen.editor_text;
+            if (file_states(fx.workspace()) != before) return std::string("a key over ") + where + " wrote a file";
+            return {};
+        };
         if (auto f = window_ready(); !f.empty()) return f;
         if (auto f = click_item(wid, "card:harbor.md"); !f.empty()) return f;
         if (!wait_for([](const Seen& s) { return s.note_view_shown && s.note_path.filename() == "harbor.md"; }))
@@ -571,39 +593,36 @@ TEST(EndToEnd, FormattingKeysOverTheGridOrTheResultsChangeNoNote) {
         xdotool({"key", "Escape"});
         if (!wait_for([](const Seen& s) { return s.note_open && !s.note_view_shown; })) return "Escape showed no grid";
         if (auto f = settled(); !f.empty()) return f;
+        {
+            std::lock_guard lock(mutex);
+            text = seen.editor_text;
+        }
         before = file_states(fx.workspace());
 
         if (auto f = keys_taken(FORMATTING_KEYS); !f.empty()) return f;
-        {
-            std::lock_guard lock(mutex);
-            if (seen.dirty) return "a key over the grid changed the hidden note: " + seen.editor_text;
-        }
-        after_grid = file_states(fx.workspace());
+        if (auto f = unchanged("the grid"); !f.empty()) return f;
 
         xdotool({"key", "--clearmodifiers", "ctrl+f", "type", "--delay", "0", "harbor"});
         if (!wait_for([](const Seen& s) { return s.query == "harbor" && s.results == 1; }, 10s))
             return "no results for \"harbor\": \"" + seen.query + "\"";
         if (auto f = keys_taken(FORMATTING_KEYS); !f.empty()) return f;
+        if (auto f = unchanged("the results"); !f.empty()) return f;
         {
             std::lock_guard lock(mutex);
-            if (seen.dirty) return "a key over the results changed the hidden note: " + seen.editor_text;
             if (seen.query != "harbor") return "the keys changed the query: \"" + seen.query + "\"";
         }
-        after_results = file_states(fx.workspace());
 
-        // Back in the note, the same key does edit it.
+        // Back in the note, the same key does edit it: the keys were delivered.
         if (auto f = click_item(wid, "bw-hit-edit"); !f.empty()) return f;
         if (!wait_for([](const Seen& s) { return s.note_view_shown; })) return "the hit did not open";
         if (auto f = settled(); !f.empty()) return f;
         xdotool({"key", "--clearmodifiers", "ctrl+b"});
-        if (!wait_for([](const Seen& s) { return s.editor_text.starts_with("**"); }, 10s))
+        if (!wait_for([&](const Seen& s) { return s.editor_text != text; }, 10s))
             return "Ctrl+B in the open note did nothing: " + seen.editor_text;
         return {};
     });
     ASSERT_EQ(failure, "");
-    ASSERT_EQ(before.size(), 2u);
-    EXPECT_EQ(after_grid, before);
-    EXPECT_EQ(after_results, before);
+    EXPECT_EQ(before.size(), 2u);
 }
 
 // Ctrl+F selects the whole query, from the editor of a hit or from the
@@ -644,6 +663,8 @@ TEST(EndToEnd, CtrlFThenTypingReplacesTheQuery) {
                 std::lock_guard lock(mutex);
                 query_after_ctrl_f = seen.query;
             }
+            if (c.from_editor)
+                if (auto f = capture_for_review("ctrl-f-selects-the-query"); !f.empty()) return f;
             xdotool({"type", "--delay", "0", "tag:work"});
             if (!wait_for([](const Seen& s) { return quiet(s) && s.query.ends_with("tag:work"); }, 10s))
                 return "the typing did not reach the query: \"" + seen.query + "\"";
@@ -707,7 +728,7 @@ TEST(EndToEnd, TagsTypedOneAfterTheOtherEachEndedByEnterAreAllKept) {
             }, 10s))
             return "not every tag was kept (keyboard in \"" + seen.keyboard_window + "\", editor text \"" +
                    seen.editor_text + "\"):\n" + read_file(path);
-        return {};
+        return capture_for_review("tags-typed-one-after-the-other");
     });
     ASSERT_EQ(failure, "");
 }
