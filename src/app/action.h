@@ -42,6 +42,9 @@ struct OpenNote {  // an index into App::notes
 struct OpenPath {  // an absolute file path
     std::filesystem::path path;
     OpenMode mode = OpenMode::Editor;
+    // The editor takes the keyboard once the note is open (the note named
+    // on the command line, like a new note, is there to be typed into).
+    bool focus_editor = false;
     bool operator==(const OpenPath&) const = default;
 };
 struct Save {

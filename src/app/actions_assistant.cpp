@@ -196,6 +196,10 @@ void apply_assistant_result(App& app, ApplyMode mode, bool confirmed) {
     ++app.editor_generation;
     app.dirty = true;
     app.last_edit = app.now();
+    // The panel stays open over the grid and the results: the changed note
+    // comes on screen, so no note changes out of sight.
+    app.note_view_shown = true;
+    if (!text::trim(app.query).empty()) app.note_over_results = true;
     // save_open_note shows "Save failed: …" itself and keeps the text dirty
     // for the autosave to retry; only a written note is reported as changed.
     if (!save_open_note(app)) return;

@@ -102,6 +102,7 @@ void apply(App& app, act::OpenPath& a) {
     // Opened from the search results (or the sidebar while they are shown):
     // the note is what the user asked to see.
     if (opened && !app.query.empty()) app.note_over_results = true;
+    if (opened && a.focus_editor) app.focus_editor = true;
 }
 
 void apply(App& app, act::Save& a) {

@@ -28,7 +28,8 @@ void queue_start_note(App& app, const StartupArgs& args) {
     if (args.start_file) {
         std::error_code ec;
         std::filesystem::path canonical = std::filesystem::canonical(*args.start_file, ec);
-        app.actions.push_back(act::OpenPath{ec ? std::filesystem::path(*args.start_file) : canonical, OpenMode::Editor});
+        app.actions.push_back(
+            act::OpenPath{ec ? std::filesystem::path(*args.start_file) : canonical, OpenMode::Editor, true});
         return;
     }
     if (!app.config.last_open) return;

@@ -108,6 +108,7 @@ bool open_note(App& app, Note note, std::optional<Pane> pane) {
     app.note_view_shown = true;
     if (pane) app.pane = *pane;
     app.selection = {0, 0};
+    app.focus_editor = false;  // a request made for the note before; the caller asks again for this one
     return true;
 }
 

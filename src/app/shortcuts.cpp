@@ -77,8 +77,10 @@ std::vector<bool> handle_shortcuts(App& app, std::span<const KeyPress> presses) 
         if (m.take(cmd(Key::P))) q.push_back(act::SetPane{app.pane == Pane::Preview ? Pane::Split : Pane::Preview});
         if (m.take(cmd(Key::E))) q.push_back(act::SetPane{Pane::Edit});
     }
-    // Without a note these presses stay with the widgets (the search field).
-    if (note_open && no_dialog) {
+    // Editing keys act only on a note whose text is on screen: over the grid,
+    // the results or a dialog they would change a note the user can't see.
+    // Then these presses stay with the widgets (the search field).
+    if (note_text_on_screen(app) && no_dialog) {
         struct Format {
             Pattern pattern;
             EditorCommand command;

@@ -36,7 +36,8 @@ struct KeyPress {
 
 // Tests the patterns in their fixed order; each takes every matching press
 // not taken yet (one or more count as one use). While a dialog is open only
-// the patterns that save, reload, open a dialog, F1 and Escape are tested.
+// the patterns that save, reload, open a dialog, F1 and Escape are tested;
+// the editing keys only while the open note's text is on screen.
 // Appends the Actions to app.actions and changes app.dialog at once for F1,
 // Ctrl+Alt+P and Escape.
 // Returns, per press, whether a pattern took it.

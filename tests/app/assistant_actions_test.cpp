@@ -9,6 +9,7 @@
 #include "app/assistant_ops.h"
 #include "app/dispatch.h"
 #include "app/note_lifecycle.h"
+#include "app/note_over_results.h"
 #include "app_fixture.h"
 #include "i18n/languages.h"
 #include "llm/actions/assistant_actions.h"
@@ -293,6 +294,30 @@ TEST_F(Assistant, ApplyReplaceAndAppendSaveTheNoteAtOnce) {
         EXPECT_EQ(on_disk->body, c.file_body);
         EXPECT_EQ(on_disk->title, "Plan") << "the front matter stays";
         EXPECT_EQ(app->assistant.result, "  R \n\n") << "applying leaves the result in the panel";
+    }
+}
+
+// The panel stays beside the grid and the search results, where the open
+// note is hidden: applying to it brings it on screen.
+TEST_F(Assistant, ApplyingToAHiddenNoteShowsIt) {
+    struct Case {
+        const char* name;
+        ApplyMode mode;
+        std::string query;
+    };
+    const Case cases[] = {{"replace over the grid", ApplyMode::ReplaceNote, ""},
+                          {"append over the results", ApplyMode::Append, "alpha"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        run_on_plan(*this, "organize", "R\n");
+        act(act::ShowNoteView{false});
+        if (!c.query.empty()) act(act::SetQuery{c.query});
+        ASSERT_FALSE(note_text_on_screen(*app));
+        act(act::ApplyResult{c.mode});
+        EXPECT_NE(test::read_file(f.workspace() / "plan.md").find("R\n"), std::string::npos);
+        EXPECT_TRUE(note_text_on_screen(*app));
+        EXPECT_EQ(app->query, c.query);
     }
 }
 

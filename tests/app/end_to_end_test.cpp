@@ -64,6 +64,7 @@ ImFontGlyph marker;
 bool capture_next = false;
 std::optional<RgbaImage> captured;
 std::optional<Action> change;  // queued by the next frame
+std::optional<std::string> start_file;  // the note named on the command line of the next run
 int missing_at_capture = -1;  // glyphs drawn as missing in the captured frame
 
 template <class Pred>
@@ -185,6 +186,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         changed.notify_all();
     };
     StartupArgs args;
+    args.start_file = std::exchange(start_file, std::nullopt);
     args.workspace_override = fx.workspace().string();
     auto r = run_app_window(args, hooks);
     driver.join();
@@ -511,6 +513,224 @@ TEST(EndToEnd, AnAppearanceChangeIsDrawnWholeInItsFirstFrame) {
         ASSERT_EQ(failure, "") << c.name;
         EXPECT_EQ(missing, 0) << c.name;
     }
+}
+
+// Every note file's bytes and modification time.
+using FileStates = std::map<std::filesystem::path, std::pair<std::string, std::filesystem::file_time_type>>;
+FileStates file_states(const std::filesystem::path& workspace) {
+    FileStates out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(workspace))
+        if (e.is_regular_file() && e.path().extension() == ".md")
+            out[e.path()] = {read_file(e.path()), std::filesystem::last_write_time(e.path())};
+    return out;
+}
+
+// A click on the item whose label holds `label`, once it is drawn.
+std::string click_item(const std::string& wid, std::string_view label) {
+    std::optional<ImVec2> item;
+    if (!wait_for([&](const Seen& s) { return (item = item_centre(s, label)).has_value(); }))
+        return "no \"" + std::string(label) + "\" drawn";
+    xdotool({"mousemove", "--window", wid, std::to_string(int(item->x)), std::to_string(int(item->y)), "click", "1"});
+    return {};
+}
+
+// The window gone quiet: every frame for what happened so far is drawn.
+std::string settled() {
+    if (!wait_for([&](const Seen& s) { return quiet(s); })) return "the window never settled";
+    return {};
+}
+
+// Keys sent, then every frame they caused drawn (each key press draws one).
+std::string keys_taken(std::vector<std::string> keys) {
+    const int from = frames_now();
+    for (const std::string& key : keys) xdotool({"key", "--clearmodifiers", key});
+    if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s); })) return "the keys drew nothing";
+    return {};
+}
+
+// The next frame drawn, written for review as build/test-output/<name>.png.
+std::string capture_for_review(const std::string& name) {
+    {
+        std::lock_guard lock(mutex);
+        captured.reset();
+        capture_next = true;
+    }
+    request_repaint();
+    if (!wait_for([](const Seen&) { return captured.has_value(); })) return "no frame to capture";
+    std::lock_guard lock(mutex);
+    if (!write_review_png(name, *captured)) return "could not write " + name;
+    return {};
+}
+
+// The formatting keys, as xdotool names them.
+const std::vector<std::string> FORMATTING_KEYS = {"ctrl+b",     "ctrl+i", "ctrl+k", "ctrl+l", "ctrl+shift+l",
+                                                  "ctrl+grave", "ctrl+1", "ctrl+2", "ctrl+3"};
+
+// A note is open but hidden behind the grid, then behind the search
+// results: no formatting key reaches it, and no file is written. The same
+// keys in the editor afterwards do edit it, so they were delivered.
+TEST(EndToEnd, FormattingKeysOverTheGridOrTheResultsChangeNoNote) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "harbor.md", "Harbor", "boats and gulls\nthe harbor master\n");
+    write_note_file(fx.workspace() / "garden.md", "Garden", "basil and thyme\n");
+
+    FileStates before;
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        std::string text;
+        // The hidden note's text and every file as they were.
+        const auto unchanged = [&](const char* where) -> std::string {
+            std::lock_guard lock(mutex);
+            if (seen.editor_text != text) return std::string("a key over ") + where + " changed the hidden note: " + seen.editor_text;
+            if (file_states(fx.workspace()) != before) return std::string("a key over ") + where + " wrote a file";
+            return {};
+        };
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (auto f = click_item(wid, "card:harbor.md"); !f.empty()) return f;
+        if (!wait_for([](const Seen& s) { return s.note_view_shown && s.note_path.filename() == "harbor.md"; }))
+            return "the note did not open";
+        if (auto f = settled(); !f.empty()) return f;
+        xdotool({"key", "Escape"});
+        if (!wait_for([](const Seen& s) { return s.note_open && !s.note_view_shown; })) return "Escape showed no grid";
+        if (auto f = settled(); !f.empty()) return f;
+        {
+            std::lock_guard lock(mutex);
+            text = seen.editor_text;
+        }
+        before = file_states(fx.workspace());
+
+        if (auto f = keys_taken(FORMATTING_KEYS); !f.empty()) return f;
+        if (auto f = unchanged("the grid"); !f.empty()) return f;
+
+        xdotool({"key", "--clearmodifiers", "ctrl+f", "type", "--delay", "0", "harbor"});
+        if (!wait_for([](const Seen& s) { return s.query == "harbor" && s.results == 1; }, 10s))
+            return "no results for \"harbor\": \"" + seen.query + "\"";
+        if (auto f = keys_taken(FORMATTING_KEYS); !f.empty()) return f;
+        if (auto f = unchanged("the results"); !f.empty()) return f;
+        {
+            std::lock_guard lock(mutex);
+            if (seen.query != "harbor") return "the keys changed the query: \"" + seen.query + "\"";
+        }
+
+        // Back in the note, the same key does edit it: the keys were delivered.
+        if (auto f = click_item(wid, "bw-hit-edit"); !f.empty()) return f;
+        if (!wait_for([](const Seen& s) { return s.note_view_shown; })) return "the hit did not open";
+        if (auto f = settled(); !f.empty()) return f;
+        xdotool({"key", "--clearmodifiers", "ctrl+b"});
+        if (!wait_for([&](const Seen& s) { return s.editor_text != text; }, 10s))
+            return "Ctrl+B in the open note did nothing: " + seen.editor_text;
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(before.size(), 2u);
+}
+
+// Ctrl+F selects the whole query, from the editor of a hit or from the
+// search field itself: alone it changes nothing, and what is typed next
+// replaces the query instead of joining it.
+TEST(EndToEnd, CtrlFThenTypingReplacesTheQuery) {
+    struct Case {
+        const char* name;
+        bool from_editor;
+    };
+    const Case cases[] = {{"from the editor of a hit", true}, {"from the search field", false}};
+    for (const Case& c : cases) {
+        AppFixture fx;
+        fx.write_settings([](Config& cfg) { cfg.pane = Pane::Split; });
+        write_note_file(fx.workspace() / "garden.md", "Garden", "garden basil\n");
+        test::write_file(fx.workspace() / "plan.md", "---\ntitle: Plan\ntags: [work]\n---\nquarterly plan\n");
+
+        std::string query_after_ctrl_f, editor_before, editor_after;
+        const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+            if (auto f = window_ready(); !f.empty()) return f;
+            xdotool({"key", "--clearmodifiers", "ctrl+f", "type", "--delay", "0", "garden basil"});
+            if (!wait_for([](const Seen& s) { return s.query == "garden basil" && s.results == 1; }, 10s))
+                return "no single hit for \"garden basil\": \"" + seen.query + "\"";
+            if (c.from_editor) {
+                if (auto f = click_item(wid, "bw-hit-edit"); !f.empty()) return f;
+                if (!wait_for([](const Seen& s) { return s.note_view_shown; })) return "the hit did not open";
+                if (auto f = settled(); !f.empty()) return f;
+                if (auto f = click_item(wid, "bw-note-editor"); !f.empty()) return f;
+                if (!wait_for([](const Seen& s) { return s.editor_has_keyboard; })) return "the editor took no keyboard";
+            }
+            if (auto f = settled(); !f.empty()) return f;
+            {
+                std::lock_guard lock(mutex);
+                editor_before = seen.editor_text;
+            }
+            if (auto f = keys_taken({"ctrl+f"}); !f.empty()) return f;
+            {
+                std::lock_guard lock(mutex);
+                query_after_ctrl_f = seen.query;
+            }
+            if (c.from_editor)
+                if (auto f = capture_for_review("ctrl-f-selects-the-query"); !f.empty()) return f;
+            xdotool({"type", "--delay", "0", "tag:work"});
+            if (!wait_for([](const Seen& s) { return quiet(s) && s.query.ends_with("tag:work"); }, 10s))
+                return "the typing did not reach the query: \"" + seen.query + "\"";
+            std::lock_guard lock(mutex);
+            editor_after = seen.editor_text;
+            if (seen.query != "tag:work") return "the query is \"" + seen.query + "\"";
+            if (seen.results != 1) return "tag:work found " + std::to_string(seen.results) + " notes";
+            return {};
+        });
+        ASSERT_EQ(failure, "") << c.name;
+        EXPECT_EQ(query_after_ctrl_f, "garden basil") << c.name;
+        EXPECT_EQ(editor_after, editor_before) << c.name;
+    }
+}
+
+// The note named on the command line is opened with its editor holding the
+// keyboard: the first characters typed are in it, as with a new note.
+TEST(EndToEnd, ANoteNamedOnTheCommandLineTakesTheFirstTypedCharacters) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+    const std::filesystem::path path = fx.workspace() / "harbor.md";
+    write_note_file(path, "Harbor", "boats and gulls\n");
+
+    {
+        std::lock_guard lock(mutex);
+        start_file = path.string();
+    }
+    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        xdotool({"type", "--delay", "0", "Ahoy "});
+        if (!wait_for([&](const Seen& s) { return !s.dirty && read_file(path).find("Ahoy ") != std::string::npos; }))
+            return "the typed characters did not reach the note: " + seen.editor_text;
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    EXPECT_NE(read_file(path).find("Ahoy boats and gulls"), std::string::npos) << read_file(path);
+}
+
+// Tags typed one after the other, each ended by Enter, at full speed: the
+// field keeps the keyboard after each, and every tag is kept.
+TEST(EndToEnd, TagsTypedOneAfterTheOtherEachEndedByEnterAreAllKept) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    const std::filesystem::path path = fx.workspace() / "harbor.md";
+    write_note_file(path, "Harbor", "boats and gulls\n");
+
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (auto f = click_item(wid, "card:harbor.md"); !f.empty()) return f;
+        if (!wait_for([](const Seen& s) { return s.note_view_shown; })) return "the note did not open";
+        if (auto f = settled(); !f.empty()) return f;
+        if (auto f = click_item(wid, "bw-add-tag"); !f.empty()) return f;
+        if (!wait_for([](const Seen& s) { return !s.keyboard_window.empty(); })) return "the tag field took no keyboard";
+        for (const char* tag : {"work", "home", "boats"}) {
+            xdotool({"type", "--delay", "0", tag});
+            xdotool({"key", "Return"});
+        }
+        if (!wait_for([&](const Seen& s) {
+                return quiet(s) && read_file(path).find("tags: [work, home, boats]") != std::string::npos;
+            }, 10s))
+            return "not every tag was kept (keyboard in \"" + seen.keyboard_window + "\", editor text \"" +
+                   seen.editor_text + "\"):\n" + read_file(path);
+        return capture_for_review("tags-typed-one-after-the-other");
+    });
+    ASSERT_EQ(failure, "");
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST(MakeApp, LastOpenQueuesTheMatchingNoteOrNothing) {
 }
 
 // The start file comes first (made canonical when it exists, as typed when
-// not), and an empty workspace still gets its note queued after it.
+// not) with the keyboard for its editor, and an empty workspace still gets
+// its note queued after it.
 TEST(MakeApp, StartFileIsQueuedBeforeTheGettingStartedNote) {
     AppFixture f;
     f.write_settings();
@@ -113,13 +114,13 @@ TEST(MakeApp, StartFileIsQueuedBeforeTheGettingStartedNote) {
     args.start_file = f.path("via-link/x.md").string();
     auto app = f.make(args);
     ASSERT_EQ(app->actions.size(), 2u);
-    EXPECT_EQ(app->actions[0], Action(act::OpenPath{std::filesystem::canonical(f.path("outside/x.md")), OpenMode::Editor}));
+    EXPECT_EQ(app->actions[0], Action(act::OpenPath{std::filesystem::canonical(f.path("outside/x.md")), OpenMode::Editor, true}));
     EXPECT_TRUE(std::holds_alternative<act::OpenNote>(app->actions[1]));
 
     args.start_file = "no/such/file.md";
     auto app2 = f.make(args);
     ASSERT_FALSE(app2->actions.empty());
-    EXPECT_EQ(app2->actions[0], Action(act::OpenPath{"no/such/file.md", OpenMode::Editor}));
+    EXPECT_EQ(app2->actions[0], Action(act::OpenPath{"no/such/file.md", OpenMode::Editor, true}));
 }
 
 TEST(MakeApp, StartUpQueryIsSearchedAndSettingsAreApplied) {

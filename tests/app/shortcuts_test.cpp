@@ -84,7 +84,7 @@ TEST_F(Shortcuts, PatternMatrix) {
         app->dialog = dlg::None{};
         app->pane = Pane::Split;
         app->query.clear();
-        app->note_view_shown = false;
+        app->note_view_shown = c.note_open;  // an open note on screen
         if (c.note_open) app->current_note = app->notes.at(0);
         else app->current_note.reset();
         EXPECT_EQ(press(c.key, c.mods), std::vector<bool>{c.taken});
@@ -114,6 +114,7 @@ TEST_F(Shortcuts, WhileADialogIsOpenNothingChangesTheNoteBehindIt) {
     // note behind it bold, and Ctrl+N would open another note that the
     // dialog then renames.
     app->current_note = app->notes.at(0);
+    app->note_view_shown = true;
     app->dialog = dlg::Rename{"Title"};
     for (Key k : {Key::B, Key::I, Key::K, Key::L, Key::GraveAccent, Key::Num1, Key::N}) press(k, CTRL);
     press(Key::L, CTRL_SHIFT);
@@ -123,6 +124,48 @@ TEST_F(Shortcuts, WhileADialogIsOpenNothingChangesTheNoteBehindIt) {
     EXPECT_EQ(app->dialog, Dialog(dlg::None{}));
     press(Key::B, CTRL);
     EXPECT_EQ(app->actions, (std::vector<Action>{act::FormatText{EditorCommand::Bold, 0}}));
+}
+
+// The editing keys change the open note only while its text is on screen;
+// over the grid or the results the note is hidden and the press goes on to
+// the widgets (the search field), whatever else is open.
+TEST_F(Shortcuts, EditingKeysActOnlyOnANoteWhoseTextIsOnScreen) {
+    struct Screen {
+        const char* name;
+        bool shown;
+        std::string query;
+        bool over_results;
+        Pane pane;
+        bool acts;
+    };
+    const Screen screens[] = {
+        {"split view", true, "", false, Pane::Split, true},
+        {"editor only", true, "", false, Pane::Edit, true},
+        {"viewer", true, "", false, Pane::Preview, true},
+        {"note opened from the results", true, "alpha", true, Pane::Split, true},
+        {"a query of spaces is none", true, "   ", false, Pane::Split, true},
+        {"grid", false, "", false, Pane::Split, false},
+        {"grid after the viewer", false, "", false, Pane::Preview, false},
+        {"search results", true, "alpha", false, Pane::Split, false},
+        {"search results over a hidden note", false, "alpha", true, Pane::Split, false},
+    };
+    const KeyPress keys[] = {{Key::B, CTRL},           {Key::I, CTRL},    {Key::K, CTRL},
+                             {Key::L, CTRL_SHIFT},     {Key::L, CTRL},    {Key::GraveAccent, CTRL},
+                             {Key::Num1, CTRL},        {Key::Num2, CTRL}, {Key::Num3, CTRL}};
+    for (const Screen& sc : screens) {
+        for (const KeyPress& k : keys) {
+            SCOPED_TRACE(std::string(sc.name) + ", key " + std::to_string(int(k.key)) + (k.mods.shift ? "+shift" : ""));
+            app->actions.clear();
+            app->current_note = app->notes.at(0);
+            app->note_view_shown = sc.shown;
+            app->query = sc.query;
+            app->note_over_results = sc.over_results;
+            app->pane = sc.pane;
+            EXPECT_EQ(handle_shortcuts(*app, std::span(&k, 1)), std::vector<bool>{sc.acts});
+            ASSERT_EQ(app->actions.size(), sc.acts ? 1u : 0u);
+            if (sc.acts) EXPECT_TRUE(std::holds_alternative<act::FormatText>(app->actions[0]));
+        }
+    }
 }
 
 TEST_F(Shortcuts, EscapeChain) {

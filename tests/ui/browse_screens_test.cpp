@@ -336,6 +336,35 @@ TEST_F(Browse, StatusBarCountsAndSaveState) {
     EXPECT_NE(app->status->text.find("Save failed"), std::string::npos) << app->status->text;
 }
 
+// A note that can't be written is never reported saved, whatever tried to
+// change it; once converted and written it is.
+TEST_F(Browse, StatusBarNeverCallsANoteThatCantBeWrittenSaved) {
+    test::write_file(path("latin1.md"), "caf\xe9 au lait\n");
+    start();
+    open("latin1.md");
+    ASSERT_TRUE(app->current_note->invalid_utf8);
+    const std::string bytes = read_text(path("latin1.md"));
+    EXPECT_TRUE(ui->saw_text("chars /"));
+    EXPECT_FALSE(ui->saw_text("✔ Saved"));
+    const Action tries[] = {act::FormatText{EditorCommand::Bold, 0}, act::Save{}, act::SetTags{{"work"}},
+                            act::SetColor{NoteColor::Mint, std::nullopt}, act::TogglePin{}};
+    for (const Action& a : tries) {
+        SCOPED_TRACE(a.index());
+        app->status.reset();
+        app->actions.push_back(a);
+        ui->frames(2);
+        EXPECT_FALSE(ui->saw_text("✔ Saved"));
+        EXPECT_FALSE(app->dirty);
+        EXPECT_EQ(read_text(path("latin1.md")), bytes);
+    }
+    EXPECT_NE(app->status->text.find("Save failed"), std::string::npos) << app->status->text;
+
+    app->actions.push_back(act::Save{.convert_to_utf8 = true});
+    ui->frames(2);
+    EXPECT_NE(read_text(path("latin1.md")).find("caf\uFFFD au lait"), std::string::npos);
+    EXPECT_TRUE(ui->saw_text("✔ Saved"));
+}
+
 TEST_F(Browse, StatusBarButtons) {
     note("a.md", "title: A");
     start();

@@ -383,7 +383,10 @@ TEST_F(NoteViewApp, TagsWithTheTagLinesSpecialCharactersReadBackAsOneTag) {
             EXPECT_TRUE(app->current_note->front_matter.tags.empty());
             EXPECT_EQ(note_view_state(*app).add_tag, c.typed);
             EXPECT_TRUE(ui->saw_text(hint));
-            note_view_state(*app).add_tag.clear();
+            // The field keeps the keyboard after Enter: it is emptied as a user would.
+            ASSERT_TRUE(ui->replace_text("###bw-add-tag", ""));
+            ui->frame();
+            EXPECT_EQ(note_view_state(*app).add_tag, "");
             continue;
         }
         const std::vector<std::string> want{c.want};

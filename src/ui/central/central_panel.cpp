@@ -9,9 +9,9 @@
 namespace bw {
 
 CentralView central_view(const App& app) {
-    if (!text::trim(app.query).empty() && !note_covers_results(app)) return CentralView::SearchResults;
-    if (!app.note_view_shown || !app.current_note) return CentralView::Grid;
-    return CentralView::NoteView;
+    if (note_text_on_screen(app)) return CentralView::NoteView;
+    if (!text::trim(app.query).empty()) return CentralView::SearchResults;
+    return CentralView::Grid;
 }
 
 void central_panel(App& app) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
@@ -200,9 +201,14 @@ void tag_editor(App& app) {
     ImGui::PushStyleColor(ImGuiCol_FrameBg, im_color(p.subtle));
     ImGui::PushStyleColor(ImGuiCol_Text, im_color(p.text));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, im_color(p.muted));
-    // Enter both submits and ends the editing: exactly "focus lost with Enter".
+    // Enter submits the tag and the field keeps the keyboard for the next
+    // one (ImGui would let go of it; the setting is read inside the call).
+    ImGuiIO& io = ImGui::GetIO();
+    const bool keep_active = std::exchange(io.ConfigInputTextEnterKeepActive, true);
     const bool submitted = ImGui::InputTextWithHint("###bw-add-tag", hint.c_str(), &s.add_tag,
                                                     ImGuiInputTextFlags_EnterReturnsTrue);
+    io.ConfigInputTextEnterKeepActive = keep_active;
+    const ImGuiID field_id = ImGui::GetItemID();
     // ImGui's field draws with the atlas as it is: its characters are asked for here.
     font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), s.add_tag);
     ImGui::PopStyleColor(3);
@@ -228,7 +234,11 @@ void tag_editor(App& app) {
     if (submitted) {
         if (auto next = tags_after_adding(tags, s.add_tag)) app.actions.push_back(act::SetTags{std::move(*next)});
         // A refused tag stays in the field, next to the hint, to be mended.
-        if (!refused) s.add_tag.clear();
+        if (!refused) {
+            s.add_tag.clear();
+            // The field still has the keyboard and its own copy of the text.
+            if (ImGuiInputTextState* field = ImGui::GetInputTextState(field_id)) field->ClearText();
+        }
     }
 }
 

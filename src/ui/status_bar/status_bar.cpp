@@ -80,7 +80,10 @@ void status_bar(App& app) {
                                                                         text_editor_ends_with_line_feed(note_view_state(app).editor))
                                                         : stats_of(app.editor_text);
         label(text_size_line(s.chars, s.words, s.lines, s.tokens));
-        label(std::string(app.dirty ? tr("● 未保存", "● Unsaved") : tr("✔ 保存済み", "✔ Saved")));
+        // A note that can't be written (too large, not valid UTF-8) is never
+        // saved from here: "Saved" beside its "Save failed" would be untrue.
+        if (app.dirty) label(std::string(tr("● 未保存", "● Unsaved")));
+        else if (!app.current_note->read_only) label(std::string(tr("✔ 保存済み", "✔ Saved")));
     }
     status_bar_right(app, help, about, x, right, mid);
     ImGui::SetCursorScreenPos(at);

@@ -30,6 +30,9 @@ constexpr const char* THEME_POPUP = "###bw-theme-menu";
 struct TopBarState {
     std::string shown_query;       // the field's text as last drawn
     bool theme_reopen_guard = false;
+    // Ctrl+F asked for the field: its whole text is selected when it takes
+    // the keyboard, so what is typed next replaces the query.
+    bool select_query = false;
 };
 
 namespace {
@@ -62,11 +65,16 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     }
     if (app.focus_search) {
         app.focus_search = false;
-        // The field in use (the editor most often) lets go of the keyboard
-        // first; ImGui does not move focus away from an active item.
-        if (ImGui::GetActiveID() != 0 && ImGui::GetActiveID() != field_id) ImGui::ClearActiveID();
+        // The field in use (the editor most often, or this field itself)
+        // lets go of the keyboard first; ImGui does not move focus away from
+        // an active item, and an active field would keep its caret.
+        if (const ImGuiID active = ImGui::GetActiveID(); active != 0) {
+            ImGui::ClearActiveID();
+            if (active == field_id) GImGui->InputTextDeactivatedState.ID = 0;  // its text is the query already
+        }
         ImGui::FocusWindow(ImGui::GetCurrentWindow());
         ImGui::SetKeyboardFocusHere();
+        st.select_query = true;
     }
     // Room for the count and the clear button, measured for the largest
     // count possible (every note), so a long count is never cut and the
@@ -88,7 +96,9 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
                                           "Search all notes (substring, space = AND, tag: / path: supported)");
     const std::string hint = fit_to_width(full_hint, field_w - ImGui::GetStyle().FramePadding.x * 2.0f);
     const std::string before = app.query;
-    ImGui::InputTextWithHint("###bw-search", hint.c_str(), &app.query);
+    ImGui::InputTextWithHint("###bw-search", hint.c_str(), &app.query,
+                             st.select_query ? ImGuiInputTextFlags_AutoSelectAll : ImGuiInputTextFlags_None);
+    if (ImGui::IsItemActive()) st.select_query = false;
     // ImGui's field draws with the atlas as it is: its characters are asked for here.
     font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), app.query);
     ImGui::PopStyleVar();
