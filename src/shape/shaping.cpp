@@ -219,13 +219,16 @@ bool starts_right_to_left(std::string_view text) {
 }
 
 bool has_rtl_glyphs(std::string_view text) {
+    // Wrapping labels ask this of every shaped text each frame: the faces'
+    // read lock is taken once, at the first private-use character.
+    std::optional<ShapeFacesReader> reader;
     std::size_t pos = 0;
     while (pos < text.size()) {
         char32_t c = text::decode_next(text, pos);
         if (is_rtl_char(c)) return true;
         if (c >= PUA_BMP_START && (c <= PUA_BMP_END || c >= PUA_PLANE15_START)) {
-            ShapeFacesReader reader;
-            for (const auto& face : reader.faces()) {
+            if (!reader) reader.emplace();
+            for (const auto& face : reader->faces()) {
                 if (face.owns(c) && (face.serves(Script::Arabic) || face.serves(Script::Hebrew))) return true;
             }
         }

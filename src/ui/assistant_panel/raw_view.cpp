@@ -99,9 +99,9 @@ void raw_line(std::string_view line, Rgba color, float size, FontFamily family) 
         wrapping_label(line, im_color(color), size, false, family);
         return;
     }
-    const std::string shaped = shape_text(line, false);
-    if (starts_right_to_left(line)) right_aligned_lines(shaped, color, false, size);
-    else wrapping_label(shaped, im_color(color), size, false);
+    // Broken into rows before it is shaped, each row in the line's own
+    // direction, whatever the interface's.
+    paragraph_label(line, color, false, size);
 }
 
 // About as tall as the line will be: its bytes as characters of about half

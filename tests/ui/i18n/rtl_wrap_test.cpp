@@ -15,6 +15,7 @@
 #include "shape/display_text.h"
 #include "shape/shaping.h"
 #include "translated_app_fixture.h"
+#include "ui/assistant_panel/raw_view.h"
 
 namespace bw::test {
 namespace {
@@ -144,6 +145,34 @@ TEST_P(TallScript, DeleteAndPrintDialogLinesLeaveRoomForTheirMarks) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, TallScript, ::testing::Values("my"),
                          [](const auto& info) { return std::string(info.param); });
+
+// An answer's left-to-right line that quotes a Hebrew word, in the Raw view
+// of a Hebrew interface: it wraps in its own direction, its start on its
+// first row at the left edge.
+TEST(RawViewRtl, LeftToRightLineWithAHebrewWordWrapsFromItsStart) {
+    UI_LANGUAGE.store(*language_row_by_code("he"));
+    UiHarness ui;
+    RawTextView view;
+    float left = 0;
+    ui.frame([&] {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({300, 400});
+        ImGui::Begin("answer", nullptr, ImGuiWindowFlags_NoDecoration);
+        left = ImGui::GetCursorScreenPos().x;
+        raw_text_view(view, "alpha bravo charlie delta echo שלום foxtrot golf hotel india juliet kilo", Rgba{},
+                      14.0f, FontFamily::Proportional);
+        ImGui::End();
+    });
+    UI_LANGUAGE.store(ENGLISH_ROW);
+    std::optional<DrawnText> start, end;
+    for (const DrawnText& t : ui.drawn_texts()) {
+        if (t.text.find("alpha") != std::string::npos) start = t;
+        if (t.text.find("kilo") != std::string::npos) end = t;
+    }
+    ASSERT_TRUE(start && end);
+    EXPECT_LT(start->pos.y, end->pos.y) << "the line's end is drawn above its start";
+    EXPECT_NEAR(start->pos.x, left, 1.0f) << "a left-to-right line starts at the left edge";
+}
 
 }  // namespace
 }  // namespace bw::test
