@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 #include <cstdio>
 
 #include "font_fixture.h"
@@ -15,6 +16,8 @@
 #include "i18n/languages.h"
 #include "i18n/unicode.h"
 #include "imgui.h"
+#include "imgui_internal.h"
+#include "misc/cpp/imgui_stdlib.h"
 #include "fonts/script_fonts.h"
 #include "shape/shaping.h"
 #include "support/ui_harness.h"
@@ -157,6 +160,59 @@ TEST_F(FontBankTest, TextWithIconsIsMeasuredAndDrawnWithTheIconGlyphs) {
     const float two = body.font->CalcTextSizeA(body.size, FLT_MAX, 0.0f, "📌📌").x;
     body.font->CalcTextSizeA(body.size, two + 0.5f, 0.0f, text.data(), text.data() + text.size(), &stop);
     EXPECT_EQ(stop, text.data() + 8);
+}
+
+TEST_F(FontBankTest, TextBeingEditedIsDrawnWhereTheFieldPutsItsCaret) {
+    // ImGui's text field places its caret, selection and clicks by each
+    // character's advance in the font's lookup table, not through the text
+    // measuring that sees icons at their stand-ins: the text it edits must be
+    // drawn with those same widths, or the caret lands inside an icon.
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {{"plain", "ab"}, {"icon", "a📌b"}, {"two icons", "📁📌b"}, {"C1 control", "a\xC2\x85" "b"}};
+    ASSERT_TRUE(frame_at(0.0));
+    ui.set_before_frame([this] { bank().update(0.0); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string value = c.text;
+        float caret_x = -1, drawn_end_x = -1;
+        ImGuiID id = 0;
+        auto draw = [&](bool focus) {
+            if (focus) ImGui::SetKeyboardFocusHere();
+            ImGui::SetNextItemWidth(400);
+            ImGui::InputText("###bw-edited", &value);
+            id = ImGui::GetItemID();
+            // The caret: where ImGui tells the input method it is.
+            caret_x = GImGui->PlatformImeData.InputPos.x + 1.0f;
+            // Where the drawn text ends: after the last glyph, a 'b'.
+            ImFont* font = ImGui::GetFont();
+            const float scale = ImGui::GetFontSize() / font->FontSize;
+            const ImFontGlyph* b = font->FindGlyph('b');
+            const ImDrawList* list = ImGui::GetWindowDrawList();
+            drawn_end_x = -1;
+            for (int i = list->VtxBuffer.Size - 4; i >= 0; --i)
+                if (list->VtxBuffer[i].uv.x == b->U0 && list->VtxBuffer[i].uv.y == b->V0) {
+                    drawn_end_x = list->VtxBuffer[i].pos.x - b->X0 * scale + b->AdvanceX * scale;
+                    break;
+                }
+        };
+        bool focus = true;
+        ui.frame([&] {
+            ImGui::SetNextWindowSize(ImVec2(600, 200));
+            ImGui::Begin("fonts");
+            draw(std::exchange(focus, false));
+            ImGui::End();
+        });
+        ui.press(ImGuiKey_End);
+        ui.frame();
+        ASSERT_EQ(GImGui->ActiveId, id) << "the field is not being edited";
+        ASSERT_GE(drawn_end_x, 0.0f) << "the text was not drawn";
+        EXPECT_NEAR(caret_x, drawn_end_x, 1.0f);
+        ui.press(ImGuiKey_Escape);
+        ui.frame([] {});  // drops the UI above, which refers to this case's text
+    }
 }
 
 TEST_F(FontBankTest, EveryTierDrawsFromOneSharedCopyOfEachFontFile) {

@@ -11,6 +11,7 @@
 #include "bw_item_hooks.h"
 #include "fonts/icons/icon_codes.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 
 #define BW_ADD_TEXT_FONT _ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4
 #define BW_ADD_TEXT _ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_
@@ -36,6 +37,17 @@ std::string_view text_of(const char* begin, const char* end) {
 // Drawn text is converted on the GUI thread and used before the next call.
 thread_local std::string shown;
 
+// ImGui's text field places its caret, selection and clicks by each edited
+// character's advance in the font's lookup, at the real code point: an icon
+// measures as the fallback glyph there, a C1 control as the icon at its
+// stand-in. So the text it is editing is drawn as it stands, where the
+// caret agrees with it (an icon shows as the fallback glyph until the field
+// is left).
+bool is_text_being_edited(const char* begin) {
+    const ImGuiContext* g = GImGui;
+    return g && g->ActiveId != 0 && g->InputTextState.ID == g->ActiveId && begin == g->InputTextState.TextA.Data;
+}
+
 }  // namespace
 
 extern "C" {
@@ -44,7 +56,7 @@ void BW_WRAP(BW_ADD_TEXT_FONT)(ImDrawList* list, const ImFont* font, float size,
                                const char* begin, const char* end, float wrap_width, const ImVec4* clip) {
     if (auto observe = bw_item_hooks().text_painted) observe(list, font, size, pos, col, begin, end, wrap_width, clip);
     const std::string_view text = text_of(begin, end);
-    if (!bw::icon_display_form(text, shown)) {
+    if (is_text_being_edited(begin) || !bw::icon_display_form(text, shown)) {
         BW_REAL(BW_ADD_TEXT_FONT)(list, font, size, pos, col, begin, end, wrap_width, clip);
         return;
     }
