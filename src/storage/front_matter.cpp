@@ -304,6 +304,8 @@ bool looks_numeric(std::string_view v) {
 bool needs_quotes(std::string_view v, ValueContext where) {
     if (v.empty() || trim(v).size() != v.size()) return true;
     if (v.find('\n') != std::string_view::npos || v.find('\r') != std::string_view::npos) return true;
+    // Some readers (PyYAML) end a plain value at a tab and then refuse the line.
+    if (v.find('\t') != std::string_view::npos) return true;
     // Indicators that open something else when they start a plain value.
     static constexpr std::string_view SPECIAL_FIRST = "#[]{},&*!|>%@`'\"";
     if (SPECIAL_FIRST.find(v.front()) != std::string_view::npos) return true;

@@ -277,6 +277,13 @@ TEST(CliRun, FinishingByOutcome) {
          "Error: stream disconnected\nPlease run codex login\n", 1,
          {AiEvent::whole_text("hi"),
           AiEvent::incomplete("Codex exited without its final result\n\nError: stream disconnected\nPlease run codex login")}},
+        {"codex fails after a message, in colour", Provider::ChatGptSubscription,
+         R"({"type":"item.completed","item":{"type":"agent_message","text":"hi"}})"
+         "\n",
+         "\x1b[1;31mError:\x1b[0m \x1b]8;;https://example.invalid\x07login\x1b]8;;\x1b\\ needed\r\n\x1b[2Kbye\x07\n", 1,
+         {AiEvent::whole_text("hi"), AiEvent::incomplete("Codex exited without its final result\n\nError: login needed\nbye")}},
+        {"claude prints nothing but colour codes", Provider::ClaudeSubscription, "", "\x1b[31mNot logged in\x1b[0m\n", 2,
+         {AiEvent::error("Claude Code: " + HINT + "\n\nNot logged in")}},
         {"codex exits 0 after a message, chatter on stderr", Provider::ChatGptSubscription,
          R"({"type":"item.completed","item":{"type":"agent_message","text":"hi"}})"
          "\n",

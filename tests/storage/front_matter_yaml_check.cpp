@@ -121,6 +121,21 @@ TEST(FrontMatterYaml, PlainValuesStayBareAndOwnStampsStayTimestamps) {
     EXPECT_NE(file.find("\nupdated: \"yes\"\n"), std::string::npos) << file;
 }
 
+// yaml-cpp takes a tab inside a plain value, but PyYAML stops the value at
+// the tab and rejects the whole block: a value holding a tab is quoted.
+TEST(FrontMatterYaml, ValueWithTabIsQuoted) {
+    for (std::string v : {"a\tb", "Plan\tQ3", "x\t\ty"}) {
+        EXPECT_EQ(quote_value(v), "\"" + v + "\"");
+        EXPECT_EQ(quote_value(v, ValueContext::Flow), "\"" + v + "\"");
+        FrontMatter fm;
+        fm.title = v;
+        fm.tags = {v};
+        const ParsedNote back = parse_note_text(serialize_note(fm, "Body\n"));
+        EXPECT_EQ(back.front_matter.title, v);
+        EXPECT_EQ(back.front_matter.tags, std::vector<std::string>{v});
+    }
+}
+
 TEST(FrontMatterYaml, FilesWrittenBareBeforeReadTheSame) {
     ParsedNote old = parse_note_text("---\ntitle: 123\ntags: [yes, 123, null, - dash, a:b]\n---\nBody\n");
     EXPECT_EQ(old.front_matter.title, "123");
