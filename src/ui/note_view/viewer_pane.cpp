@@ -1,7 +1,6 @@
 #include <vector>
 
 #include "app/system_access.h"
-#include "fonts/install/font_bank.h"
 #include "imgui.h"
 #include "platform/programs.h"
 #include "shape/display_text.h"
@@ -68,12 +67,8 @@ void viewer_pane(App& app, float width) {
                              app.config.font_size - 0.5f, 4.0f);
         ImGui::PopStyleVar();
         ImGui::Dummy(ImVec2(0, MARGIN_BOTTOM));
-        // Heights left as estimates by a font rebuild settle without input;
-        // not while another rebuild waits (it would make them estimates
-        // again, and frames asked for back to back would keep it coming).
-        if (s.view_cache.estimated > 0 && !font_bank(ImGui::GetCurrentContext()).rebuild_wanted() &&
-            app.seams.request_repaint)
-            app.seams.request_repaint();
+        // Heights left as estimates by a font rebuild settle without input.
+        if (s.view_cache.estimated > 0 && app.seams.request_repaint) app.seams.request_repaint();
     }
     ImGui::EndChild();
     // A box drawn from an older parse (a long note still being parsed after
