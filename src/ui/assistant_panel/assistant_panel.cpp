@@ -439,7 +439,7 @@ void result_area(App& app) {
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6.0f));
             render_markdown_view(view.cache, view.revision, std::span(view.parse.blocks).first(view.shown), p,
                                  no_callbacks, app.config.font_size - 0.5f, app.config.font_size - 1.5f, 4.0f);
-            if (view.shown < view.parse.blocks.size() || view.cache.estimated > 0) ask_for_frame(app);
+            if (view.shown < view.parse.blocks.size()) ask_for_frame(app);
             ImGui::PopStyleVar();
             views.work.laid_out = view.cache.drawn;
         }

@@ -84,15 +84,6 @@ std::vector<std::size_t> rtl_placement_order(const std::vector<RtlItem>& items);
 // visible area are skipped; change `revision` whenever the blocks change.
 // Heights are measured again by themselves when the width, the sizes, the
 // fonts (a font rebuild) or the spacing of the style change.
-//
-// A font rebuild alone (a new glyph baked) seldom changes a height, and
-// measuring a long note again at once would stall typing: the old heights
-// stay as estimates, the blocks in view are measured in that frame and the
-// rest at most MAX_ESTIMATES_MEASURED_PER_FRAME a frame after it. While
-// `estimated` > 0 the caller asks for another frame. A block above the view
-// whose height changes moves the scroll position with it, so what the user
-// looks at stays where it is.
-inline constexpr std::size_t MAX_ESTIMATES_MEASURED_PER_FRAME = 256;
 struct MarkdownViewCache {
     std::uint64_t revision = 0;
     float width = -1, size = 0, code_size = 0;
@@ -100,13 +91,9 @@ struct MarkdownViewCache {
     float item_spacing = -1, frame_padding = -1;  // the style's vertical ones
     std::vector<float> heights;  // < 0: not measured yet
     std::size_t unmeasured = 0;  // heights still < 0
-    std::vector<std::uint8_t> estimate;  // 1: the height was measured with older fonts
-    std::size_t estimated = 0;           // heights still estimates
-    std::size_t next_estimate = 0;       // where the search for the next estimate goes on
     std::vector<float> tops;     // prefix sums of heights
     bool tops_valid = false;
     std::size_t drawn = 0;       // blocks drawn in the last frame
-    std::size_t measured_estimates = 0;  // estimates measured out of view in the last frame
 };
 void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std::span<const Block> blocks,
                           const Palette& palette, const MarkdownCallbacks& callbacks, float size, float code_size,

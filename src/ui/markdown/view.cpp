@@ -75,17 +75,6 @@ void markdown_view_replace(MarkdownViewCache& cache, std::uint64_t revision, std
     if (same.back == 0 && same.front == old_count && same.front > 0) heights[same.front - 1] = -1.0f;
     if (same.back == 0 && same.front == count && count > 0) heights[count - 1] = -1.0f;
     cache.heights = std::move(heights);
-    if (cache.estimated > 0 && cache.estimate.size() == old_count) {
-        std::vector<std::uint8_t> estimate(count, 0);
-        std::copy_n(cache.estimate.begin(), same.front, estimate.begin());
-        std::copy_n(cache.estimate.end() - static_cast<std::ptrdiff_t>(same.back), same.back,
-                    estimate.end() - static_cast<std::ptrdiff_t>(same.back));
-        cache.estimate = std::move(estimate);
-    } else {
-        cache.estimate.assign(count, 0);
-    }
-    cache.estimated = static_cast<std::size_t>(std::count(cache.estimate.begin(), cache.estimate.end(), 1));
-    cache.next_estimate = 0;
     cache.unmeasured = static_cast<std::size_t>(std::count_if(cache.heights.begin(), cache.heights.end(),
                                                               [](float h) { return h < 0; }));
     cache.revision = revision;
@@ -101,21 +90,9 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
     // change every height, also of the blocks out of view.
     const int font_rebuilds = font_bank(ImGui::GetCurrentContext()).rebuild_count();
     const ImGuiStyle& style = ImGui::GetStyle();
-    const bool same_layout = cache.revision == revision && cache.width == width && cache.size == size &&
-                             cache.code_size == code_size && cache.item_spacing == style.ItemSpacing.y &&
-                             cache.frame_padding == style.FramePadding.y && cache.heights.size() == blocks.size();
-    if (cache.estimate.size() != cache.heights.size()) {
-        cache.estimate.assign(cache.heights.size(), 0);
-        cache.estimated = 0;
-    }
-    if (same_layout && cache.font_rebuilds != font_rebuilds) {
-        // Only the fonts changed: every height known so far becomes an
-        // estimate, measured again in view now and out of view bit by bit.
-        cache.font_rebuilds = font_rebuilds;
-        for (std::size_t i = 0; i < cache.heights.size(); ++i) cache.estimate[i] = cache.heights[i] >= 0 ? 1 : 0;
-        cache.estimated = cache.heights.size() - cache.unmeasured;
-        cache.next_estimate = 0;
-    } else if (!same_layout || cache.font_rebuilds != font_rebuilds) {
+    if (cache.revision != revision || cache.width != width || cache.size != size || cache.code_size != code_size ||
+        cache.font_rebuilds != font_rebuilds || cache.item_spacing != style.ItemSpacing.y ||
+        cache.frame_padding != style.FramePadding.y || cache.heights.size() != blocks.size()) {
         cache.revision = revision;
         cache.width = width;
         cache.size = size;
@@ -125,9 +102,6 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
         cache.frame_padding = style.FramePadding.y;
         cache.heights.assign(blocks.size(), -1.0f);
         cache.unmeasured = blocks.size();
-        cache.estimate.assign(blocks.size(), 0);
-        cache.estimated = 0;
-        cache.next_estimate = 0;
         cache.tops_valid = false;
     }
     const bool measured = cache.unmeasured == 0;
@@ -151,38 +125,7 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
         window->DC.CursorPos.y = origin + (first < blocks.size() ? cache.tops[first] : cache.tops.back());
     }
     cache.drawn = 0;
-    cache.measured_estimates = 0;
     bool changed = false;
-    // The block at the top of the view, and how much the blocks above it
-    // grew this frame: the scroll position follows, so it stays put.
-    std::size_t anchor = blocks.size();
-    float moved_above = 0;
-    auto take_height = [&](std::size_t i, float h) {
-        const float known = cache.heights[i];
-        if (cache.estimate[i]) {
-            cache.estimate[i] = 0;
-            --cache.estimated;
-        }
-        if (known == h) return;
-        if (known < 0) {
-            --cache.unmeasured;
-        } else if (i < anchor) {
-            moved_above += h - known;
-        }
-        cache.heights[i] = h;
-        changed = true;
-    };
-    auto measure = [&](std::size_t i) {
-        const float top = window->DC.CursorPos.y;
-        const DrawMark mark(window->DrawList);
-        ImGui::PushID(static_cast<int>(i));
-        md_render::block(blocks[i], ctx, width);
-        ImGui::PopID();
-        if (i + 1 < blocks.size()) md_render::advance(gap);
-        const float h = window->DC.CursorPos.y - top;
-        if (top > visible_bottom || top + h < visible_top) mark.rewind(window->DrawList);
-        return h;
-    };
     std::size_t i = first;
     for (; i < blocks.size(); ++i) {
         const float top = window->DC.CursorPos.y;
@@ -194,43 +137,24 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
             window->DC.CursorPos = ImVec2(x, top + known);
             continue;
         }
-        if (anchor == blocks.size() && top + std::max(known, 0.0f) >= visible_top) anchor = i;
-        take_height(i, measure(i));
+        const DrawMark mark(window->DrawList);
+        ImGui::PushID(static_cast<int>(i));
+        md_render::block(blocks[i], ctx, width);
+        ImGui::PopID();
+        if (i + 1 < blocks.size()) md_render::advance(gap);
+        const float h = window->DC.CursorPos.y - top;
+        if (top > visible_bottom || top + h < visible_top) mark.rewind(window->DrawList);
+        if (known != h) {
+            if (known < 0) --cache.unmeasured;
+            cache.heights[i] = h;
+            changed = true;
+        }
         ++cache.drawn;
     }
-    if (cache.estimated > 0) {
-        // Estimates out of view, a bounded number a frame, measured one
-        // under another below the view (drawn and taken back off the draw
-        // list), the way a whole note is measured: a height does not depend
-        // on where the block stands.
-        const ImVec2 max_pos = window->DC.CursorMaxPos;
-        window->DC.CursorPos = ImVec2(x, std::max(window->DC.CursorPos.y, visible_bottom + 1.0f));
-        std::size_t at = cache.next_estimate < blocks.size() ? cache.next_estimate : 0;
-        for (std::size_t looked = 0; looked < blocks.size() && cache.estimated > 0 &&
-                                     cache.measured_estimates < MAX_ESTIMATES_MEASURED_PER_FRAME;
-             ++looked, at = at + 1 < blocks.size() ? at + 1 : 0) {
-            if (!cache.estimate[at]) continue;
-            take_height(at, measure(at));
-            ++cache.measured_estimates;
-        }
-        cache.next_estimate = at;
-        window->DC.CursorMaxPos = max_pos;
-    }
     if (changed) cache.tops_valid = false;
-    if (cache.unmeasured == 0) {
-        if (!cache.tops_valid) {
-            cache.tops.resize(blocks.size() + 1);
-            cache.tops[0] = 0;
-            for (std::size_t j = 0; j < blocks.size(); ++j) cache.tops[j + 1] = cache.tops[j] + cache.heights[j];
-            cache.tops_valid = true;
-        }
-        // The document's end, with the heights as they are now.
+    if (measured && i < blocks.size()) {
+        // Step over the rest.
         window->DC.CursorPos = ImVec2(x, origin + cache.tops.back());
-    }
-    if (moved_above != 0 && anchor < blocks.size()) {
-        // This frame was drawn at the old scroll position; the next one,
-        // laid out with the new heights, shows the same block at the top.
-        window->Scroll.y = std::max(0.0f, window->Scroll.y + moved_above);
     }
     window->DC.CursorMaxPos.y = std::max(window->DC.CursorMaxPos.y, window->DC.CursorPos.y);
 }

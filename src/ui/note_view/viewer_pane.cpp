@@ -67,8 +67,6 @@ void viewer_pane(App& app, float width) {
                              app.config.font_size - 0.5f, 4.0f);
         ImGui::PopStyleVar();
         ImGui::Dummy(ImVec2(0, MARGIN_BOTTOM));
-        // Heights left as estimates by a font rebuild settle without input.
-        if (s.view_cache.estimated > 0 && app.seams.request_repaint) app.seams.request_repaint();
     }
     ImGui::EndChild();
     // A box drawn from an older parse (a long note still being parsed after
