@@ -1,12 +1,17 @@
 #include "ui/dialogs/about_dialog.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
+#include "markdown/block_parser.h"
 #include "shape/display_text.h"
 #include "ui/dialogs/dialog_parts.h"
+#include "ui/dialogs/dialog_window.h"
 #include "ui/dialogs/documents.h"
+#include "ui/markdown/markdown_render.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
 
@@ -28,14 +33,38 @@ void heading_row(const App& app, const Palette& palette) {
     ImGui::EndGroup();
 }
 
-// The document as one wrapped monospace label in a code-coloured frame. The
-// scroll area's id differs per tab, so each tab keeps its own position.
-void document_frame(const Palette& palette, std::uint8_t tab) {
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, im_color(palette.code_bg));
+// The notices are Markdown: parsed once, drawn as the viewer draws a note.
+const std::vector<Block>& notices_blocks() {
+    static const std::vector<Block> blocks = parse_markdown(notices_document());
+    return blocks;
+}
+
+void notices(float font_size, const Palette& palette) {
+    const MarkdownCallbacks callbacks{[](std::string_view, bool, std::uint32_t) {}, {}};
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.0f});
+    const std::vector<Block>& blocks = notices_blocks();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i > 0) vspace(4.0f + 6.0f);
+        render_block(blocks[i], palette, callbacks, font_size, font_size - 1.0f);
+    }
+    ImGui::PopStyleVar();
+}
+
+// The licence as one wrapped monospace label in a code-coloured frame, the
+// notices drawn from their Markdown on the card. The scroll area's id
+// differs per tab, so each tab keeps its own position.
+void document_frame(const Palette& palette, std::uint8_t tab, float font_size) {
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, im_color(tab == 1 ? palette.background : palette.code_bg));
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {FRAME_MARGIN, FRAME_MARGIN});
     const char* id = tab == 1 ? "bw-about-notices" : "bw-about-licence";
-    if (ImGui::BeginChild(id, {CONTENT_WIDTH, 380.0f + 2 * FRAME_MARGIN}, ImGuiChildFlags_AlwaysUseWindowPadding)) {
+    const bool shown =
+        ImGui::BeginChild(id, {CONTENT_WIDTH, std::clamp(dialog_room_below_cursor(), 120.0f, 380.0f + 2 * FRAME_MARGIN)},
+                          ImGuiChildFlags_AlwaysUseWindowPadding);
+    ImGui::PopStyleVar(2);  // read by the frame's Begin only
+    if (shown && tab == 1) {
+        notices(font_size, palette);
+    } else if (shown) {
         const std::string_view text = about_document(tab);
         FontScope mono(FontFamily::Monospace, 11.0f);
         font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), text);
@@ -46,7 +75,6 @@ void document_frame(const Palette& palette, std::uint8_t tab) {
         ImGui::PopTextWrapPos();
     }
     ImGui::EndChild();
-    ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
 }
 
@@ -64,7 +92,7 @@ void about_body(const App& app, const Palette& palette, std::uint8_t& tab) {
             .clicked)
         tab = 1;
     vspace(6.0f);
-    document_frame(palette, tab);
+    document_frame(palette, tab, app.config.font_size);
 }
 
 }  // namespace bw

@@ -62,14 +62,20 @@ void status_bar(App& app) {
     const std::string about = std::string(tr("ⓘ このアプリについて", "ⓘ About")) + "###bw-status-about";
     const float left_end =
         right - frameless_button_size(help, TEXT_SIZE).x - frameless_button_size(about, TEXT_SIZE).x - 8.0f;
+    // The save state of an open note stays too: the figures before it give way.
+    const std::string save_state =
+        app.current_note ? std::string(app.dirty ? tr("● 未保存", "● Unsaved") : tr("✔ 保存済み", "✔ Saved")) : "";
+    const float save_state_w = save_state.empty() ? 0.0f : label_size(save_state, TEXT_SIZE).x + 10.0f;
     float x = at.x;
-    auto label = [&](const std::string& text) {
+    // `room_after`: what must stay free after this figure.
+    auto label = [&](const std::string& text, float room_after) {
         const ImVec2 s = label_size(text, TEXT_SIZE);
-        if (x + s.x > left_end) return;
+        if (x + s.x > left_end - room_after) return;
         draw_label(text, ImVec2(x, mid - s.y * 0.5f), TEXT_SIZE, muted);
         x += s.x + 10.0f;
     };
-    label(tr_fmt("📚 {total} ノート", "📚 {total} notes", {{"total", std::to_string(app.notes.size())}}));
+    label(tr_fmt("📚 {total} ノート", "📚 {total} notes", {{"total", std::to_string(app.notes.size())}}),
+          save_state_w);
     if (app.current_note) {
         // Text the editor holds is counted by its edits as they happen;
         // other text once per change.
@@ -82,8 +88,9 @@ void status_bar(App& app) {
                      {{"chars", std::to_string(s.chars)},
                       {"words", std::to_string(s.words)},
                       {"lines", std::to_string(s.lines)},
-                      {"tokens", std::to_string(s.tokens)}}));
-        label(std::string(app.dirty ? tr("● 未保存", "● Unsaved") : tr("✔ 保存済み", "✔ Saved")));
+                      {"tokens", std::to_string(s.tokens)}}),
+              save_state_w);
+        label(save_state, 0.0f);
     }
     status_bar_right(app, help, about, x, right, mid);
     ImGui::SetCursorScreenPos(at);
