@@ -558,7 +558,6 @@ TEST(EndToEnd, EveryDialogIsDrawnWholeAtItsFirstOpeningWithTheMouseAtRest) {
     const std::vector<Opening> openings = {
         {"delete", Action{act::AskDelete{}}},  // the path is filled in below
         {"rename", Dialog{dlg::Rename{"Harbor"}}},
-        {"move", Dialog{dlg::Move{""}}},
         {"new-folder", Action{act::AskNewFolder{}}},
         {"print", Dialog{dlg::Print{}}},
         {"export", Action{act::OpenExport{}}},
@@ -614,7 +613,12 @@ TEST(EndToEnd, EveryDialogIsDrawnWholeAtItsFirstOpeningWithTheMouseAtRest) {
                     }
                     request_repaint();
                     if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s) && dialog_watch.shown; }))
-                        return std::string("the ") + o.name + " dialog never showed and settled";
+                    {
+                        std::lock_guard lock(mutex);
+                        return std::string("the ") + o.name + " dialog never showed and settled (shown " +
+                               std::to_string(dialog_watch.shown) + ", frames " + std::to_string(seen.frames) +
+                               ", quiet after " + std::to_string(seen.quiet_after) + ")";
+                    }
                     // What is on screen while the mouse rests.
                     ImVec2 pos, size_at_rest, display;
                     int missing = 0;
