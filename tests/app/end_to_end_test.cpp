@@ -550,11 +550,9 @@ TEST(EndToEnd, AnAppearanceChangeIsDrawnWholeInItsFirstFrame) {
 // default and the smallest window size: when the window goes to sleep, the
 // dialog on screen is whole (inside the window, every glyph drawn) and a
 // further frame would draw it no differently.
-// Disabled for now: in the real window the move, new-folder and export
-// dialogs opened this way are never seen drawn (delete, rename and print
-// are); the cause is not found yet. The headless DialogFit test covers
-// every dialog meanwhile.
-TEST(EndToEnd, DISABLED_EveryDialogIsDrawnWholeAtItsFirstOpeningWithTheMouseAtRest) {
+// Some open through an action queued with no input at all, as a job's
+// reply would: the frame after it must come by itself.
+TEST(EndToEnd, EveryDialogIsDrawnWholeAtItsFirstOpeningWithTheMouseAtRest) {
     struct Opening {
         const char* name;
         std::variant<Dialog, Action> how;
@@ -562,6 +560,8 @@ TEST(EndToEnd, DISABLED_EveryDialogIsDrawnWholeAtItsFirstOpeningWithTheMouseAtRe
     const std::vector<Opening> openings = {
         {"delete", Action{act::AskDelete{}}},  // the path is filled in below
         {"rename", Dialog{dlg::Rename{"Harbor"}}},
+        {"move", Dialog{dlg::Move{}}},
+        {"new-folder", Action{act::AskNewFolder{}}},  // the parent is filled in below
         {"print", Dialog{dlg::Print{}}},
         {"export", Action{act::OpenExport{}}},
         {"printers", Dialog{dlg::Printers{}}},

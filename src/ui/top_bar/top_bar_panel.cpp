@@ -43,13 +43,12 @@ TopBarState& top_bar_state(App& app) {
 }
 
 // The hint whole when it fits in `width`, else what comes before its
-// bracketed details ("Search all notes"). Cut in reading order, then shaped
-// for display like every translated text.
-std::string hint_that_fits(std::string_view ja, std::string_view en, float width) {
-    const std::string_view full = tr(ja, en);
+// bracketed details ("Search all notes"). `full` is the text as shown,
+// `logical` the same in reading order: it is cut there, then shaped for
+// display like every translated text.
+std::string hint_that_fits(std::string_view full, std::string_view logical, float width) {
     if (ImGui::CalcTextSize(full.data(), full.data() + full.size()).x <= width) return std::string(full);
     const std::uint8_t row = ui_language_row();
-    const std::string_view logical = lookup_translation(row, ja, en);
     const std::size_t cut = std::min(logical.find('('), logical.find("（"));
     if (cut == std::string_view::npos) return std::string(full);
     std::string_view head = logical.substr(0, cut);
@@ -110,10 +109,13 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     // A hint longer than the field (long languages, narrow windows) drops
     // its part in brackets, the details, before it is shortened with "…".
     const float hint_w = field_w - ImGui::GetStyle().FramePadding.x * 2.0f;
-    const std::string hint =
-        fit_to_width(hint_that_fits("すべてのノートを検索（部分一致・スペースで AND・tag: / path: も可）",
-                                    "Search all notes (substring, space = AND, tag: / path: supported)", hint_w),
-                     hint_w);
+    const std::string hint = fit_to_width(
+        hint_that_fits(tr("すべてのノートを検索（部分一致・スペースで AND・tag: / path: も可）",
+                          "Search all notes (substring, space = AND, tag: / path: supported)"),
+                       lookup_translation(ui_language_row(), "すべてのノートを検索（部分一致・スペースで AND・tag: / path: も可）",
+                                          "Search all notes (substring, space = AND, tag: / path: supported)"),
+                       hint_w),
+        hint_w);
     const std::string before = app.query;
     ImGui::InputTextWithHint("###bw-search", hint.c_str(), &app.query);
     // ImGui's field draws with the atlas as it is: its characters are asked for here.
