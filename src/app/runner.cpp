@@ -411,8 +411,12 @@ void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop, bo
     loop.held_in_a_row = focus_pending ? loop.held_in_a_row + 1 : 0;
     loop.hold_input = focus_pending && loop.held_in_a_row <= MAX_HELD_FRAMES;
 
-    loop.settling_in_a_row = had_input ? 0 : loop.settling_in_a_row + 1;
-    const bool settling = imgui_settling() && loop.settling_in_a_row <= MAX_SETTLING_FRAMES;
+    // Counted from the last frame that had input or nothing to settle: a
+    // dialog opened by a job or a timer long after the last input still
+    // gets its frames, and code asking every frame still stops at the bound.
+    const bool wants_settling = imgui_settling();
+    loop.settling_in_a_row = had_input || !wants_settling ? 0 : loop.settling_in_a_row + 1;
+    const bool settling = wants_settling && loop.settling_in_a_row <= MAX_SETTLING_FRAMES;
 
     const auto now = RepaintSchedule::Clock::now();
     if (had_input || input_queued() || settling || loop.hold_input) s.schedule.request_at(now);

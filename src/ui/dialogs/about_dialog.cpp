@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/system_access.h"
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
 #include "markdown/block_parser.h"
@@ -39,8 +40,12 @@ const std::vector<Block>& notices_blocks() {
     return blocks;
 }
 
-void notices(float font_size, const Palette& palette) {
-    const MarkdownCallbacks callbacks{[](std::string_view, bool, std::uint32_t) {}, {}};
+// A link in the notices opens as one in a note does: only a URL the viewer
+// accepts as safe, through the system's opener, a failure reported later.
+void notices(App& app, const Palette& palette) {
+    const float font_size = app.config.font_size;
+    const MarkdownCallbacks callbacks{[](std::string_view, bool, std::uint32_t) {},
+                                      [&app](std::string_view url) { open_link_for_user(app, url); }};
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.0f});
     const std::vector<Block>& blocks = notices_blocks();
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -53,7 +58,7 @@ void notices(float font_size, const Palette& palette) {
 // The licence as one wrapped monospace label in a code-coloured frame, the
 // notices drawn from their Markdown on the card. The scroll area's id
 // differs per tab, so each tab keeps its own position.
-void document_frame(const Palette& palette, std::uint8_t tab, float font_size) {
+void document_frame(App& app, const Palette& palette, std::uint8_t tab) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, im_color(tab == 1 ? palette.background : palette.code_bg));
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {FRAME_MARGIN, FRAME_MARGIN});
@@ -63,7 +68,7 @@ void document_frame(const Palette& palette, std::uint8_t tab, float font_size) {
                           ImGuiChildFlags_AlwaysUseWindowPadding);
     ImGui::PopStyleVar(2);  // read by the frame's Begin only
     if (shown && tab == 1) {
-        notices(font_size, palette);
+        notices(app, palette);
     } else if (shown) {
         const std::string_view text = about_document(tab);
         FontScope mono(FontFamily::Monospace, 11.0f);
@@ -80,7 +85,7 @@ void document_frame(const Palette& palette, std::uint8_t tab, float font_size) {
 
 }  // namespace
 
-void about_body(const App& app, const Palette& palette, std::uint8_t& tab) {
+void about_body(App& app, const Palette& palette, std::uint8_t& tab) {
     fix_content_width(CONTENT_WIDTH);
     heading_row(app, palette);
     vspace(8.0f);
@@ -92,7 +97,7 @@ void about_body(const App& app, const Palette& palette, std::uint8_t& tab) {
             .clicked)
         tab = 1;
     vspace(6.0f);
-    document_frame(palette, tab, app.config.font_size);
+    document_frame(app, palette, tab);
 }
 
 }  // namespace bw
