@@ -139,6 +139,10 @@ void App::update() {
     show_status_toast(*this);
     run_action_queue(*this);
     guard_if_screen_changed(*this, screen_before);
+    // An action that opened or closed a dialog or a note ran after the
+    // screens were drawn: the next frame shows it even when no input
+    // comes to ask for one (an action queued by a job or a timer).
+    if (screen_key(*this) != screen_before && seams.request_repaint) seams.request_repaint();
     if (auto next = next_frame_in(*this); next && seams.request_repaint_after) seams.request_repaint_after(*next);
 }
 

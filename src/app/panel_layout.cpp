@@ -1,6 +1,7 @@
 #include "app/panel_layout.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bw {
 
@@ -14,12 +15,24 @@ PanelLayout layout_panels(PanelRect window, float sidebar_width, std::optional<f
 
     const float body_y = window.y + top_h;
     const float body_h = window.h - top_h;
-    const float left_w = std::min(clamp_sidebar_width(sidebar_width), window.w);
+    // The side panels give way to the central area: the sidebar first, down
+    // to its minimum, then the assistant down to its default width (what its
+    // labels are made to fit in every language).
+    float left_w = clamp_sidebar_width(sidebar_width);
+    float right_w = assistant_width ? clamp_assistant_width(*assistant_width) : 0.0f;
+    float short_by = CENTRAL_MIN_WIDTH - (window.w - left_w - right_w);
+    for (auto [w, min] : {std::pair{&left_w, SIDEBAR_MIN_WIDTH}, std::pair{&right_w, ASSISTANT_DEFAULT_WIDTH}}) {
+        if (short_by <= 0.0f || *w <= min) continue;
+        const float give = std::min(short_by, *w - min);
+        *w -= give;
+        short_by -= give;
+    }
+    left_w = std::min(left_w, window.w);
     l.left = {window.x, body_y, left_w, body_h};
 
     float inner_right = window.right();
     if (assistant_width) {
-        const float right_w = std::min(clamp_assistant_width(*assistant_width), window.w - left_w);
+        right_w = std::min(right_w, window.w - left_w);
         l.right = PanelRect{window.right() - right_w, body_y, right_w, body_h};
         inner_right = l.right->x;
     }

@@ -18,6 +18,9 @@ inline constexpr float SIDEBAR_MAX_WIDTH = 520.0f;
 inline constexpr float ASSISTANT_MIN_WIDTH = 300.0f;
 inline constexpr float ASSISTANT_MAX_WIDTH = 720.0f;
 inline constexpr float ASSISTANT_DEFAULT_WIDTH = 370.0f;
+// The width the central area keeps while the side panels can give way: the
+// note's header (back button, title, menu) in one row.
+inline constexpr float CENTRAL_MIN_WIDTH = 420.0f;
 
 struct PanelRect {
     float x = 0, y = 0, w = 0, h = 0;
@@ -32,8 +35,10 @@ struct PanelLayout {
     PanelRect bottom, central;
 };
 
-// Side widths are clamped to their ranges, then cut so the central area never
-// gets a negative width on a narrow window (the sidebar keeps its share first).
+// Side widths are clamped to their ranges; on a narrow window they give way
+// (the sidebar down to its minimum, then the assistant down to its default
+// width) until the central area has CENTRAL_MIN_WIDTH, then are cut so it
+// never gets a negative width.
 PanelLayout layout_panels(PanelRect window, float sidebar_width, std::optional<float> assistant_width);
 
 float clamp_sidebar_width(float w);

@@ -264,10 +264,6 @@ constexpr auto MAX_DRAIN_TIME = std::chrono::seconds(30);
 constexpr int MAX_DRAIN_FRAMES_WITHOUT_PROGRESS = 2 * (MAX_HELD_FRAMES + 1);
 // How often a running hover delay is looked at again.
 constexpr auto HOVER_TICK = std::chrono::milliseconds(50);
-// Frames drawn in a row for ImGui's own settling (a window sizing itself, a
-// scroll request) without input. Enough for any of them to finish; the bound
-// keeps code that asks again every frame from keeping the loop awake.
-constexpr int MAX_SETTLING_FRAMES = 8;
 
 struct LoopState {
     bool hold_input = false;  // the next frame leaves the input queue alone
@@ -294,7 +290,18 @@ bool imgui_focus_under_way() {
     return (g.NavMoveSubmitted && (g.NavMoveFlags & ImGuiNavMoveFlags_FocusApi)) || g.NavNextActivateId != 0;
 }
 
-// ImGui state that changes on the next frame without any input.
+// Whether the window's size on axis 0 (x) or 1 (y) follows its contents:
+// a child by its own flags, any other window when it resizes itself or is
+// still fitting its first frames.
+bool fits_contents(const ImGuiWindow& w, int axis) {
+    if (w.Flags & ImGuiWindowFlags_ChildWindow)
+        return (w.ChildFlags & (axis == 0 ? ImGuiChildFlags_AutoResizeX : ImGuiChildFlags_AutoResizeY)) != 0;
+    if (w.Flags & ImGuiWindowFlags_AlwaysAutoResize) return true;
+    return (axis == 0 ? w.AutoFitFramesX : w.AutoFitFramesY) > 0;
+}
+
+}  // namespace
+
 bool imgui_settling() {
     const ImGuiContext& g = *ImGui::GetCurrentContext();
     for (const ImGuiWindow* w : g.Windows) {
@@ -302,18 +309,23 @@ bool imgui_settling() {
         // A window sizing itself (a popup or tooltip's first frame is hidden).
         if (w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0) return true;
         if (w->ScrollTarget.x != FLT_MAX || w->ScrollTarget.y != FLT_MAX) return true;
-        // A child that fits its contents takes the size they had in the frame
-        // before: when they changed (a note's header filled in), the next
-        // frame draws it at its new size.
-        if (w->ChildFlags & (ImGuiChildFlags_AutoResizeX | ImGuiChildFlags_AutoResizeY)) {
+        // A window that fits its contents takes the size they had in the
+        // frame before: when they changed (a note's header filled in, a
+        // dialog's text wrapped at its real width for the first time), the
+        // next frame draws it at its new size. A new dialog takes two such
+        // frames after its hidden first one.
+        const bool fits_x = fits_contents(*w, 0), fits_y = fits_contents(*w, 1);
+        if (fits_x || fits_y) {
             const ImVec2 now(IM_TRUNC(ImMax(w->DC.CursorMaxPos.x, w->DC.IdealMaxPos.x) - w->DC.CursorStartPos.x),
                              IM_TRUNC(ImMax(w->DC.CursorMaxPos.y, w->DC.IdealMaxPos.y) - w->DC.CursorStartPos.y));
-            if ((w->ChildFlags & ImGuiChildFlags_AutoResizeX) && now.x != w->ContentSizeIdeal.x) return true;
-            if ((w->ChildFlags & ImGuiChildFlags_AutoResizeY) && now.y != w->ContentSizeIdeal.y) return true;
+            if (fits_x && w->ContentSizeExplicit.x == 0.0f && now.x != w->ContentSizeIdeal.x) return true;
+            if (fits_y && w->ContentSizeExplicit.y == 0.0f && now.y != w->ContentSizeIdeal.y) return true;
         }
     }
     return false;
 }
+
+namespace {
 
 // A hover delay still short of the longest one a tooltip waits for: with the
 // mouse at rest no event would come to finish it.
@@ -399,8 +411,12 @@ void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop, bo
     loop.held_in_a_row = focus_pending ? loop.held_in_a_row + 1 : 0;
     loop.hold_input = focus_pending && loop.held_in_a_row <= MAX_HELD_FRAMES;
 
-    loop.settling_in_a_row = had_input ? 0 : loop.settling_in_a_row + 1;
-    const bool settling = imgui_settling() && loop.settling_in_a_row <= MAX_SETTLING_FRAMES;
+    // Counted from the last frame that had input or nothing to settle: a
+    // dialog opened by a job or a timer long after the last input still
+    // gets its frames, and code asking every frame still stops at the bound.
+    const bool wants_settling = imgui_settling();
+    loop.settling_in_a_row = had_input || !wants_settling ? 0 : loop.settling_in_a_row + 1;
+    const bool settling = wants_settling && loop.settling_in_a_row <= MAX_SETTLING_FRAMES;
 
     const auto now = RepaintSchedule::Clock::now();
     if (had_input || input_queued() || settling || loop.hold_input) s.schedule.request_at(now);

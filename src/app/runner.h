@@ -103,6 +103,15 @@ float content_scale();
 // noticed without this.)
 void font_atlas_changed();
 
+// After a frame, with a current ImGui context: whether ImGui would draw the
+// next frame differently without any input (a window still sizing itself
+// or fitting changed contents, a scroll request). The loop draws again while
+// this holds, at most MAX_SETTLING_FRAMES in a row without input: enough for
+// any of them to finish; the bound keeps code that asks again every frame
+// from keeping the loop awake.
+bool imgui_settling();
+constexpr int MAX_SETTLING_FRAMES = 8;
+
 // The back buffer as drawn so far; meaningful only inside after_render.
 RgbaImage read_back_buffer();
 

@@ -103,6 +103,32 @@ bool tooltip_visible() {
     return false;
 }
 
+// What the dialog tests set and watch, under `mutex`: a dialog to open at
+// the next frame, and after each frame where the open dialog's window is
+// and, while asked for, the frame itself.
+struct DialogWatch {
+    std::optional<Dialog> open;
+    bool capture_frames = false;
+    bool shown = false;  // a dialog window drawn in the last frame
+    ImVec2 pos, size;    // its window
+    ImVec2 display;      // the program's window
+    std::optional<RgbaImage> frame;
+};
+DialogWatch dialog_watch;
+
+void watch_dialog() {
+    dialog_watch.shown = false;
+    dialog_watch.display = ImGui::GetIO().DisplaySize;
+    for (const ImGuiWindow* w : GImGui->Windows)
+        if (std::string_view(w->Name).find("###bw-dialog-") != std::string_view::npos &&
+            std::string_view(w->Name).find("shadow") == std::string_view::npos && w->Active && !w->Hidden) {
+            dialog_watch.shown = true;
+            dialog_watch.pos = w->Pos;
+            dialog_watch.size = w->Size;
+        }
+    if (dialog_watch.capture_frames) dialog_watch.frame = read_back_buffer();
+}
+
 // Runs the program in its window on this thread while `drive` sends input
 // from another; `drive` returns what went wrong, empty when nothing did. The
 // window closes after `drive` unless it closed it itself.
@@ -114,6 +140,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         captured.reset();
         missing_at_capture = -1;
         capture_next = false;
+        dialog_watch = {};
     }
     if (xdotool_path().empty()) return "xdotool is not installed";
     marker = test::missing_glyph_marker();
@@ -149,6 +176,10 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
                 change.reset();
                 seen.changed_in = seen.frames + 1;
             }
+            if (dialog_watch.open) {
+                app.dialog = std::move(*dialog_watch.open);
+                dialog_watch.open.reset();
+            }
         }
         test::point_fallbacks_at(ImGui::GetIO().Fonts, marker);
     };
@@ -173,6 +204,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         if (seen.tooltip_shown && !seen.first_tooltip) seen.first_tooltip = Clock::now();
         seen.items = std::move(items_this_frame);
         items_this_frame.clear();
+        watch_dialog();
         if (capture_next) {
             captured = read_back_buffer();
             missing_at_capture = seen.missing_glyphs;
@@ -731,6 +763,132 @@ TEST(EndToEnd, TagsTypedOneAfterTheOtherEachEndedByEnterAreAllKept) {
         return capture_for_review("tags-typed-one-after-the-other");
     });
     ASSERT_EQ(failure, "");
+
+// The first opening of every dialog and window, with the mouse at rest, in
+// a left-to-right, a right-to-left and a long-worded language, at the
+// default and the smallest window size: when the window goes to sleep, the
+// dialog on screen is whole (inside the window, every glyph drawn) and a
+// further frame would draw it no differently.
+// Some open through an action queued with no input at all, as a job's
+// reply would: the frame after it must come by itself.
+TEST(EndToEnd, EveryDialogIsDrawnWholeAtItsFirstOpeningWithTheMouseAtRest) {
+    struct Opening {
+        const char* name;
+        std::variant<Dialog, Action> how;
+    };
+    const std::vector<Opening> openings = {
+        {"delete", Action{act::AskDelete{}}},  // the path is filled in below
+        {"rename", Dialog{dlg::Rename{"Harbor"}}},
+        {"move", Dialog{dlg::Move{}}},
+        {"new-folder", Action{act::AskNewFolder{}}},  // the parent is filled in below
+        {"print", Dialog{dlg::Print{}}},
+        {"export", Action{act::OpenExport{}}},
+        {"printers", Dialog{dlg::Printers{}}},
+        {"settings", Action{act::OpenSettings{}}},
+        {"help", Dialog{dlg::Help{}}},
+        {"about", Dialog{dlg::About{0}}},
+    };
+    struct Size {
+        const char* name;
+        bool smallest;
+    };
+    for (const char* code : {"en", "ar", "de"})
+        for (const Size size : {Size{"default", false}, Size{"smallest", true}}) {
+            const std::string where = std::string(code) + ", " + size.name;
+            AppFixture fx;
+            const auto row = language_row_by_code(code);
+            ASSERT_TRUE(row.has_value()) << code;
+            fx.write_settings([&](Config& c) {
+                c.pane = Pane::Split;
+                c.language = LanguageChoice::fixed(*row);
+            });
+            const std::filesystem::path note = fx.workspace() / "harbor.md";
+            write_note_file(note, "Harbor", "boats and gulls\n");
+            std::vector<std::string> faults;
+            const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+                if (auto f = window_ready(); !f.empty()) return f;
+                if (size.smallest) {
+                    xdotool({"windowsize", "--sync", wid, "880", "560"});
+                    if (!wait_for([](const Seen&) { return dialog_watch.display.x == 880.0f; }))
+                        return "the window did not take the smallest size";
+                }
+                {
+                    std::lock_guard lock(mutex);
+                    change = act::OpenPath{note, OpenMode::Editor};
+                }
+                request_repaint();
+                if (!wait_for([](const Seen& s) { return s.note_view_shown && quiet(s); })) return "the note did not open";
+
+                for (const Opening& o : openings) {
+                    const int from = frames_now();
+                    {
+                        std::lock_guard lock(mutex);
+                        dialog_watch.capture_frames = true;
+                        if (const Dialog* d = std::get_if<Dialog>(&o.how)) {
+                            dialog_watch.open = *d;
+                        } else {
+                            Action a = std::get<Action>(o.how);
+                            if (auto* del = std::get_if<act::AskDelete>(&a)) del->path = note;
+                            if (auto* folder = std::get_if<act::AskNewFolder>(&a)) folder->parent = fx.workspace();
+                            change = std::move(a);
+                        }
+                    }
+                    request_repaint();
+                    if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s) && dialog_watch.shown; }))
+                    {
+                        std::lock_guard lock(mutex);
+                        return std::string("the ") + o.name + " dialog never showed and settled (shown " +
+                               std::to_string(dialog_watch.shown) + ", frames " + std::to_string(seen.frames) +
+                               ", quiet after " + std::to_string(seen.quiet_after) + ")";
+                    }
+                    // What is on screen while the mouse rests.
+                    ImVec2 pos, size_at_rest, display;
+                    int missing = 0;
+                    {
+                        std::lock_guard lock(mutex);
+                        pos = dialog_watch.pos;
+                        size_at_rest = dialog_watch.size;
+                        display = dialog_watch.display;
+                        missing = seen.missing_glyphs;
+                        dialog_watch.capture_frames = false;
+                        if (dialog_watch.frame)
+                            (void)write_review_png(std::string("settle-dialog-") + code + "-" + size.name + "-" + o.name,
+                                                   *dialog_watch.frame);
+                    }
+                    const std::string at = where + ", " + o.name + ": ";
+                    if (pos.y < 0 || pos.x < 0 || pos.y + size_at_rest.y > display.y + 0.5f ||
+                        pos.x + size_at_rest.x > display.x + 0.5f)
+                        faults.push_back(at + "not inside the window: " + std::to_string(int(pos.x)) + "," +
+                                         std::to_string(int(pos.y)) + " " + std::to_string(int(size_at_rest.x)) + "×" +
+                                         std::to_string(int(size_at_rest.y)));
+                    if (missing != 0) faults.push_back(at + std::to_string(missing) + " glyphs drawn as missing");
+                    // One frame more, asked for from outside: the same dialog.
+                    const int drawn = frames_now();
+                    request_repaint();
+                    if (!wait_for([&](const Seen& s) { return s.frames > drawn && quiet(s); }))
+                        return at + "no frame after the repaint request";
+                    {
+                        std::lock_guard lock(mutex);
+                        if (std::abs(dialog_watch.pos.y - pos.y) > 0.5f || std::abs(dialog_watch.size.y - size_at_rest.y) > 0.5f ||
+                            std::abs(dialog_watch.size.x - size_at_rest.x) > 0.5f)
+                            faults.push_back(at + "unfinished while the mouse rested: " + std::to_string(int(size_at_rest.x)) +
+                                             "×" + std::to_string(int(size_at_rest.y)) + " at y " +
+                                             std::to_string(int(pos.y)) + ", then " +
+                                             std::to_string(int(dialog_watch.size.x)) + "×" +
+                                             std::to_string(int(dialog_watch.size.y)) + " at y " +
+                                             std::to_string(int(dialog_watch.pos.y)));
+                        dialog_watch.open = dlg::None{};
+                    }
+                    const int closing = frames_now();
+                    request_repaint();
+                    if (!wait_for([&](const Seen& s) { return s.frames > closing && quiet(s) && !dialog_watch.shown; }))
+                        return at + "did not close";
+                }
+                return {};
+            });
+            ASSERT_EQ(failure, "") << where;
+            for (const std::string& f : faults) ADD_FAILURE() << f;
+        }
 }
 
 }  // namespace

@@ -242,17 +242,41 @@ TEST(PanelLayout, BuildOrderAndClampedWidths) {
     EXPECT_EQ(l.bottom, (PanelRect{190, 874, 1190, 26}));
     EXPECT_EQ(l.central, (PanelRect{190, 60, 1190, 814}));
 
-    l = layout_panels(window, 600, 900.0f);  // both above their maximum
-    EXPECT_EQ(l.left.w, 520);
+    l = layout_panels(window, 600, 900.0f);  // both above their maximum: the sidebar gives way
+    EXPECT_EQ(l.left.w, 1380 - 720 - CENTRAL_MIN_WIDTH);
     ASSERT_TRUE(l.right);
     EXPECT_EQ(*l.right, (PanelRect{660, 60, 720, 840}));
-    EXPECT_EQ(l.bottom, (PanelRect{520, 874, 140, 26}));  // only between the side panels
-    EXPECT_EQ(l.central, (PanelRect{520, 60, 140, 814}));
+    EXPECT_EQ(l.bottom, (PanelRect{l.left.w, 874, CENTRAL_MIN_WIDTH, 26}));  // only between the side panels
+    EXPECT_EQ(l.central, (PanelRect{l.left.w, 60, CENTRAL_MIN_WIDTH, 814}));
+}
 
-    l = layout_panels({0, 0, 880, 560}, 520, 720.0f);  // too narrow for both
-    EXPECT_EQ(l.left.w, 520);
-    EXPECT_EQ(l.right->w, 360);
-    EXPECT_EQ(l.central.w, 0);
+// On a narrow window the side panels give way, the sidebar down to its
+// minimum, then the assistant down to its default width, so the central area
+// keeps room for the note's header; a wide window leaves them as they are.
+TEST(PanelLayout, SidePanelsGiveWayToTheCentralArea) {
+    struct Case {
+        float window_w, sidebar, assistant;  // assistant 0: closed
+        float left, right, central;
+    };
+    const Case cases[] = {
+        {1380, 260, 370, 260, 370, 750},                               // room for all
+        {880, 260, 0, 260, 0, 620},                                    // no assistant: nothing to give
+        {880, 260, 370, SIDEBAR_MIN_WIDTH, 370, 320},                  // the smallest window
+        {1020, 260, 370, 1020 - 370 - 420, 370, 420},                  // the sidebar alone is enough
+        {950, 260, 450, SIDEBAR_MIN_WIDTH, ASSISTANT_DEFAULT_WIDTH, 390},  // the assistant gives way too
+        {880, 520, 720, SIDEBAR_MIN_WIDTH, ASSISTANT_DEFAULT_WIDTH, 320},  // both wide
+        {400, 260, 370, SIDEBAR_MIN_WIDTH, 400 - 190, 0},              // narrower than the minimums
+    };
+    for (const Case& c : cases) {
+        const PanelLayout l = layout_panels({0, 0, c.window_w, 560}, c.sidebar,
+                                            c.assistant > 0 ? std::optional(c.assistant) : std::nullopt);
+        const std::string at = std::to_string(int(c.window_w)) + " wide";
+        EXPECT_EQ(l.left.w, c.left) << at;
+        EXPECT_EQ(l.right ? l.right->w : 0.0f, c.right) << at;
+        EXPECT_EQ(l.central.w, c.central) << at;
+        EXPECT_EQ(l.central.x, l.left.right()) << at;
+        if (l.right) EXPECT_EQ(l.right->right(), c.window_w) << at;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The About window: logo, name and version, and under two chips the licence
-// agreement and the third-party notices as plain text, each tab with its
-// own scroll position.
+// agreement as plain text and the third-party notices drawn from their
+// Markdown (safe links open), each tab with its own scroll position.
 //
 //   std::uint8_t tab = 0;
 //   about_body(app, pal, tab);   // a chip click changes `tab`
@@ -12,6 +12,6 @@
 
 namespace bw {
 
-void about_body(const App& app, const Palette& palette, std::uint8_t& tab);
+void about_body(App& app, const Palette& palette, std::uint8_t& tab);
 
 }  // namespace bw

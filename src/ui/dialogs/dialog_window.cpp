@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_window.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 
 #include "fonts/install/font_bank.h"
@@ -23,6 +24,7 @@ constexpr ImGuiWindowFlags SHADOW_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiW
 // What begin_dialog_window leaves for end_dialog_window in the same frame.
 struct Open {
     ImGuiWindow* window = nullptr;
+    float max_height = 0.0f;
     float title_scale = 1.0f;
     bool title_pushed = false;
 };
@@ -61,6 +63,12 @@ void paint_shadow(const Palette& palette, ImVec2 min, ImVec2 max) {
 
 float top_anchor_offset(float window_height) { return std::clamp(0.08f * window_height, 24.0f, 90.0f); }
 
+float dialog_room_below_cursor() {
+    const ImGuiWindow* window = g_open.window;
+    if (!window) return FLT_MAX;
+    return g_open.max_height - (ImGui::GetCursorScreenPos().y - window->Pos.y) - window->WindowPadding.y;
+}
+
 bool begin_dialog_window(const DialogWindow& w, const Palette& palette, bool* open) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     if (w.anchor == DialogAnchor::TopCentre)
@@ -69,6 +77,12 @@ bool begin_dialog_window(const DialogWindow& w, const Palette& palette, bool* op
     else
         ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x * 0.5f, vp->WorkPos.y + vp->WorkSize.y * 0.5f - 20.0f},
                                 ImGuiCond_Always, {0.5f, 0.5f});
+    // Never taller than the program's window leaves it below its anchor, so
+    // the title bar stays in view (tall bodies scroll inside).
+    const float below = w.anchor == DialogAnchor::TopCentre ? vp->WorkSize.y - top_anchor_offset(vp->WorkSize.y) - 4.0f
+                                                            : vp->WorkSize.y - 2.0f * 24.0f;
+    const float max_height = std::max(100.0f, below);
+    ImGui::SetNextWindowSizeConstraints({0.0f, 0.0f}, {FLT_MAX, max_height});
     // A newly opened dialog takes the keyboard: focusing it also ends the
     // editing of any field behind it (the note editor included).
     if (w.appearing) ImGui::SetNextWindowFocus();
@@ -94,6 +108,7 @@ bool begin_dialog_window(const DialogWindow& w, const Palette& palette, bool* op
     const std::string label = std::string(w.title) + "###" + std::string(w.id);
     const bool visible = ImGui::Begin(label.c_str(), open, DIALOG_FLAGS);
     g_open.window = ImGui::GetCurrentWindow();
+    g_open.max_height = max_height;
     g_open.title_scale = title.font ? title.size / (title.font->FontSize * title.font->Scale) : 1.0f;
     ImGui::PushFont(body_font);
     ImGui::SetWindowFontScale(1.0f);

@@ -30,6 +30,11 @@ struct DialogWindow {
 // 8 % of the window's height, kept within 24–90 points.
 float top_anchor_offset(float window_height);
 
+// Inside the body: how much height the dialog has left below the cursor
+// before it reaches the most the program's window lets it have. A body's
+// scroll area takes at most this, so a short window never cuts the dialog.
+float dialog_room_below_cursor();
+
 // Begins the window (call end_dialog_window whatever it returns). True when
 // the body should be drawn. The close button clears *open.
 bool begin_dialog_window(const DialogWindow& window, const Palette& palette, bool* open);

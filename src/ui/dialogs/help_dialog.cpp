@@ -1,10 +1,12 @@
 #include "ui/dialogs/help_dialog.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "imgui.h"
 #include "markdown/block_parser.h"
 #include "ui/dialogs/dialog_parts.h"
+#include "ui/dialogs/dialog_window.h"
 #include "ui/dialogs/documents.h"
 #include "ui/markdown/markdown_render.h"
 
@@ -29,7 +31,8 @@ const std::vector<Block>& help_blocks() {
 
 void help_body(float font_size, const Palette& palette) {
     fix_content_width(540.0f);
-    if (ImGui::BeginChild("bw-help-scroll", {540.0f, 460.0f})) {
+    const float height = std::clamp(dialog_room_below_cursor(), 120.0f, 460.0f);
+    if (ImGui::BeginChild("bw-help-scroll", {540.0f, height})) {
         const std::vector<Block>& blocks = help_blocks();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6.0f});
         const MarkdownCallbacks callbacks{[](std::string_view, bool, std::uint32_t) {}, {}};

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "ui/dialogs/move_dialog.h"
 
 #include <algorithm>
@@ -46,7 +47,13 @@ void move_note_body(const Palette& palette, const std::vector<std::string>& keys
     vspace(6.0f);
     const ImGuiStyle& style = ImGui::GetStyle();
     const float rows_height = static_cast<float>(keys.size()) * ImGui::GetTextLineHeightWithSpacing() - style.ItemSpacing.y;
-    if (ImGui::BeginChild("bw-move-list", {0.0f, std::min(280.0f, std::max(rows_height, 1.0f))})) {
+    // A row's highlight reaches half the item spacing past its text on each
+    // side: the list's side padding holds it.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {std::floor(style.ItemSpacing.x * 0.5f), 0.0f});
+    const bool list_shown = ImGui::BeginChild("bw-move-list", {0.0f, std::min(280.0f, std::max(rows_height, 1.0f))},
+                                              ImGuiChildFlags_AlwaysUseWindowPadding);
+    ImGui::PopStyleVar();
+    if (list_shown) {
         for (const std::string& key : keys) {
             ImGui::PushID(key.c_str());
             const std::string caption = key.empty() ? std::string(tr("（ワークスペース直下）", "(Workspace root)")) : key;

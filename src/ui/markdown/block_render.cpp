@@ -147,6 +147,26 @@ void quote(const Block& b, const Ctx& ctx, float width) {
     advance(2);
 }
 
+// The widest space-free piece of code in a cell, as drawn in the code font:
+// a query or a path broken in the middle no longer reads as one.
+float widest_code_token(const std::vector<Span>& spans, float code_size) {
+    float widest = 0;
+    for (const Span& sp : spans) {
+        if (sp.kind != SpanKind::Code) {
+            widest = std::max(widest, widest_code_token(sp.children, code_size));
+            continue;
+        }
+        std::size_t start = 0;
+        while (start <= sp.text.size()) {
+            const std::size_t end = std::min(sp.text.find(' ', start), sp.text.size());
+            widest = std::max(widest, prefix_text_width(FontFamily::Monospace, code_size,
+                                                        std::string_view(sp.text).substr(start, end - start)));
+            start = end + 1;
+        }
+    }
+    return widest;
+}
+
 // Header and rows of a table, cells as wide as the column widths.
 void table_row(const std::vector<Cell>& cells, std::span<const Align> aligns, std::span<const float> widths,
                const Ctx& ctx, bool header, ImU32 fill, Backdrop& box) {
@@ -180,15 +200,20 @@ void table(const Block& b, const Ctx& ctx, float width) {
     std::size_t n = b.header.size();
     for (const auto& row : b.rows) n = std::max(n, row.size());
     if (n == 0) return;
-    std::vector<float> natural(n, 0.0f);
+    std::vector<float> natural(n, 0.0f), unbreakable(n, 0.0f);
     auto measure = [&](const std::vector<Cell>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i)
+        for (std::size_t i = 0; i < cells.size(); ++i) {
             natural[i] = std::max(natural[i], prefix_text_width(FontFamily::Proportional, ctx.size, spans_plain_text(cells[i])));
+            unbreakable[i] = std::max(unbreakable[i], widest_code_token(cells[i], ctx.code_size));
+        }
     };
     measure(b.header);
     for (const auto& row : b.rows) measure(row);
-    for (float& w : natural) w = std::max(MIN_COLUMN_WIDTH, w + 24);
-    const std::vector<float> widths = table_column_widths(natural, width);
+    for (std::size_t i = 0; i < n; ++i) {
+        natural[i] = std::max(MIN_COLUMN_WIDTH, std::max(natural[i], unbreakable[i]) + 24);
+        if (unbreakable[i] > 0) unbreakable[i] += 24;
+    }
+    const std::vector<float> widths = table_column_widths(natural, width, unbreakable);
     const float total = std::accumulate(widths.begin(), widths.end(), 0.0f);
     const float x = cursor_x(), top = cursor_y();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
@@ -351,16 +376,27 @@ void block(const Block& b, const Ctx& ctx, float width) {
 
 }  // namespace md_render
 
-std::vector<float> table_column_widths(std::span<const float> natural, float available) {
+std::vector<float> table_column_widths(std::span<const float> natural, float available,
+                                       std::span<const float> unbreakable) {
     const std::size_t n = natural.size();
     std::vector<float> w(natural.begin(), natural.end());
     if (n == 0) return w;
     const float floor_total = MIN_COLUMN_WIDTH * static_cast<float>(n);
     const float t = std::max(available - 2, floor_total);
     const float s = std::accumulate(w.begin(), w.end(), 0.0f);
+    // Each column's own floor: its unbreakable piece, never past its natural width.
+    std::vector<float> floors(n, MIN_COLUMN_WIDTH);
+    for (std::size_t i = 0; i < n && i < unbreakable.size(); ++i)
+        floors[i] = std::clamp(unbreakable[i], MIN_COLUMN_WIDTH, std::max(MIN_COLUMN_WIDTH, w[i]));
+    const float floors_total = std::accumulate(floors.begin(), floors.end(), 0.0f);
     if (s <= t) {
         if (s > 0)
             for (float& x : w) x += (t - s) * x / s;
+    } else if (floors_total > floor_total && floors_total <= t) {
+        float e = 0;
+        for (std::size_t i = 0; i < n; ++i) e += w[i] - floors[i];
+        for (std::size_t i = 0; i < n; ++i)
+            w[i] = floors[i] + (t - floors_total) * (e > 0 ? (w[i] - floors[i]) / e : 1.0f / n);
     } else if (t <= floor_total) {
         for (float& x : w) x = t / static_cast<float>(n);
     } else {

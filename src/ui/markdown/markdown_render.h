@@ -60,9 +60,13 @@ std::string link_hover_text(std::string_view url);
 bool open_link(const LinkOpener& open_link, std::string_view url);
 
 // Column widths of a table: natural widths (widest cell + 24, at least
-// MIN_COLUMN_WIDTH) fitted to the available width.
+// MIN_COLUMN_WIDTH) fitted to the available width. `unbreakable` (optional,
+// per column) is the widest piece that cannot wrap, such as a code token:
+// when the table must shrink, a column keeps that much while the others
+// give way, as long as all of them can.
 inline constexpr float MIN_COLUMN_WIDTH = 56.0f;
-std::vector<float> table_column_widths(std::span<const float> natural, float available);
+std::vector<float> table_column_widths(std::span<const float> natural, float available,
+                                       std::span<const float> unbreakable = {});
 
 // Right-to-left line items (words, code, link words) in logical order, and
 // the order they are placed in from the right edge.

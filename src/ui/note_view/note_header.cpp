@@ -19,6 +19,8 @@ namespace bw {
 namespace {
 
 constexpr float MENU_BUTTON = 28.0f;
+// The least width the title keeps beside the menu.
+constexpr float MIN_TITLE_ROOM = 150.0f;
 constexpr const char* COLOR_POPUP = "###bw-note-color";
 
 // The header's texts follow the body text size (14 by default), so the
@@ -154,13 +156,18 @@ void note_header(App& app) {
     if (round_icon_button(p.hover, p.text, "←", 28, tr("一覧に戻る  (Esc)", "Back to list  (Esc)")).clicked)
         app.actions.push_back(act::ShowNoteView{false});
 
+    // In a narrow pane the menu goes on a row of its own below the title,
+    // rather than leaving the title a sliver.
+    const float menu_w = 7 * (MENU_BUTTON + 4) + 8;
+    const bool menu_below = right - (row.x + 28 + 8) - menu_w < MIN_TITLE_ROOM;
     ImGui::SetCursorScreenPos(ImVec2(row.x + 28 + 8, row.y + 2));
-    ImGui::PushClipRect(ImVec2(row.x, row.y), ImVec2(right - 7 * (MENU_BUTTON + 4) - 8, row.y + ROW_H + 8), true);
+    ImGui::PushClipRect(ImVec2(row.x, row.y), ImVec2(menu_below ? right : right - menu_w, row.y + ROW_H + 8), true);
     note_title_block(app);
     ImGui::PopClipRect();
 
-    note_menu(app, row.x, right, row.y + ROW_H * 0.5f);
-    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + ROW_H));
+    const float menu_h = menu_below ? MENU_BUTTON + 4 : 0.0f;
+    note_menu(app, row.x, right, menu_below ? row.y + ROW_H + menu_h * 0.5f : row.y + ROW_H * 0.5f);
+    ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + ROW_H + menu_h));
     ImGui::Dummy(ImVec2(0, 0));
 }
 

@@ -11,7 +11,9 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "misc/cpp/imgui_stdlib.h"
+#include "i18n/languages.h"
 #include "shape/display_text.h"
+#include "shape/shaping.h"
 #include "ui/settings/appearance.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
@@ -41,6 +43,28 @@ namespace {
 TopBarState& top_bar_state(App& app) {
     if (!app.top_bar) app.top_bar = std::make_shared<TopBarState>();
     return *app.top_bar;
+}
+
+// The hint whole when it fits in `width`, else what comes before its
+// bracketed details ("Search all notes"). `full` is the text as shown,
+// `logical` the same in reading order: it is cut there, then shaped for
+// display like every translated text.
+std::string hint_that_fits(std::string_view full, std::string_view logical, float width) {
+    if (ImGui::CalcTextSize(full.data(), full.data() + full.size()).x <= width) return std::string(full);
+    const std::uint8_t row = ui_language_row();
+    const std::size_t cut = std::min(logical.find('('), logical.find("（"));
+    if (cut == std::string_view::npos) return std::string(full);
+    std::string_view head = logical.substr(0, cut);
+    while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+    if (head.empty()) return std::string(full);
+    if (!needs_shaping(head)) return std::string(head);
+    // Shaped once per text, not every frame.
+    static std::string shaped_from, shaped;
+    if (shaped_from != head) {
+        shaped_from = head;
+        shaped = shape_text(head, is_rtl_script(LANGUAGES[row].script));
+    }
+    return shaped;
 }
 
 void search_box(App& app, ImVec2 pos, float w, float row_h) {
@@ -90,11 +114,16 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     ImGui::PushStyleColor(ImGuiCol_Text, im_color(p.text));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, im_color(p.muted));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-    // A hint longer than the field (long languages, narrow windows) ends
-    // with "…" rather than a letter cut in half.
-    const std::string_view full_hint = tr("すべてのノートを検索（部分一致・スペースで AND・tag: / path: も可）",
-                                          "Search all notes (substring, space = AND, tag: / path: supported)");
-    const std::string hint = fit_to_width(full_hint, field_w - ImGui::GetStyle().FramePadding.x * 2.0f);
+    // A hint longer than the field (long languages, narrow windows) drops
+    // its part in brackets, the details, before it is shortened with "…".
+    const float hint_w = field_w - ImGui::GetStyle().FramePadding.x * 2.0f;
+    const std::string hint = fit_to_width(
+        hint_that_fits(tr("すべてのノートを検索（部分一致・スペースで AND・tag: / path: も可）",
+                          "Search all notes (substring, space = AND, tag: / path: supported)"),
+                       lookup_translation(ui_language_row(), "すべてのノートを検索（部分一致・スペースで AND・tag: / path: も可）",
+                                          "Search all notes (substring, space = AND, tag: / path: supported)"),
+                       hint_w),
+        hint_w);
     const std::string before = app.query;
     ImGui::InputTextWithHint("###bw-search", hint.c_str(), &app.query,
                              st.select_query ? ImGuiInputTextFlags_AutoSelectAll : ImGuiInputTextFlags_None);

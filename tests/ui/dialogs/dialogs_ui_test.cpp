@@ -3,7 +3,9 @@
 // at a time, the Help document per language and the About tabs' scrolling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dialog_fixture.h"
 #include "i18n/languages.h"
@@ -306,6 +308,46 @@ TEST_F(DialogUi, AtMostOneDialogWindowIsShown) {
                 std::string_view(w->Name).find("shadow") == std::string_view::npos)
                 ++shown;
         EXPECT_EQ(shown, 1) << d.index();
+    }
+}
+
+// Every text the help draws while its scroll area is moved from top to bottom.
+std::vector<std::string> help_texts_top_to_bottom(UiHarness& ui, ImGuiWindow* help) {
+    std::vector<std::string> texts;
+    for (int step = 0; step <= 24; ++step) {
+        ImGui::SetScrollY(help, help->ScrollMax.y * static_cast<float>(step) / 24.0f);
+        ui.frames(2);
+        for (const DrawnText& t : ui.drawn_texts()) texts.push_back(t.text);
+    }
+    return texts;
+}
+
+// The search syntax table's queries are code: each is drawn in one piece
+// ("path:projects/", not "path:project" and "s/" on two lines).
+TEST_F(DialogUi, TheHelpsSearchTableKeepsEachQueryWhole) {
+    open(dlg::Help{});
+    ImGuiWindow* help = child_window("bw-help-scroll");
+    ASSERT_NE(help, nullptr);
+    const std::vector<std::string> texts = help_texts_top_to_bottom(ui, help);
+    for (const char* query : {"path:projects/", "title:meeting", "tag:work"}) {
+        const bool whole = std::ranges::any_of(texts, [&](const std::string& t) { return t.find(query) != std::string::npos; });
+        const bool seen_start = std::ranges::any_of(texts, [&](const std::string& t) {
+            return t.starts_with(std::string(query).substr(0, 5));
+        });
+        if (seen_start) EXPECT_TRUE(whole) << query << " is broken across lines";
+    }
+    EXPECT_TRUE(std::ranges::any_of(texts, [](const std::string& t) { return t.find("path:projects/") != std::string::npos; }));
+}
+
+// The notices are Markdown, drawn as the viewer draws a note: headings and
+// list items without their "#" and "-" marks, licence texts in code blocks.
+TEST_F(DialogUi, AboutDrawsTheNoticesAsMarkdown) {
+    open(dlg::About{1});
+    ui.frames(2);
+    EXPECT_TRUE(ui.saw_text_ignoring_spaces("Third-party notices"));
+    for (const DrawnText& t : ui.drawn_texts()) {
+        EXPECT_FALSE(t.text.starts_with("#")) << "raw Markdown: " << t.text;
+        EXPECT_FALSE(t.text.starts_with("- ")) << "raw Markdown: " << t.text;
     }
 }
 

@@ -1,0 +1,124 @@
+// The smallest window the program allows, with a note open in the split view
+// and the assistant panel open, in every catalog language, drawn headless
+// through the real frame: every control of the note view stays visible and
+// usable (the back button, the title, the seven menu buttons, the 22
+// formatting buttons in view or behind a visible scroll bar), the status bar
+// still says whether the note is saved, and the search box's hint is whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/note_lifecycle.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "shape/display_text.h"
+#include "translated_app_fixture.h"
+
+namespace bw::test {
+namespace {
+
+constexpr ImVec2 MIN_WINDOW{880.0f, 560.0f};
+
+std::vector<std::uint8_t> every_translated_language() {
+    std::vector<std::uint8_t> rows;
+    for (std::uint8_t row = 0; row < LANGUAGE_COUNT; ++row)
+        if (row == ENGLISH_ROW || !catalog_text(row).empty()) rows.push_back(row);
+    return rows;
+}
+
+class SmallestWindow : public TranslatedApp, public ::testing::WithParamInterface<std::uint8_t> {
+protected:
+    std::uint8_t row() const override { return GetParam(); }
+    void SetUp() override {
+        ui.set_display_size(MIN_WINDOW);
+        write_language_workspace(fx);
+        fx.write_settings([&](Config& c) {
+            c.language = LanguageChoice::fixed(row());
+            c.pane = Pane::Split;
+            c.provider = Provider::AnthropicApi;
+            c.api_key = "sk-ant-test";
+            c.llm_panel_open = true;
+        });
+        start_app();
+    }
+
+    ImGuiWindow* window_named(std::string_view id) const {
+        for (ImGuiWindow* w : ui.context()->Windows)
+            if (std::string_view(w->Name).find(id) != std::string_view::npos) return w;
+        return nullptr;
+    }
+};
+
+bool inside(const ItemRect& r, const ImRect& area) {
+    return r.min.x >= area.Min.x - 0.5f && r.max.x <= area.Max.x + 0.5f && r.min.y >= area.Min.y - 0.5f &&
+           r.max.y <= area.Max.y + 0.5f;
+}
+
+bool overlap(const ItemRect& a, const ItemRect& b) {
+    return a.min.x < b.max.x - 0.5f && b.min.x < a.max.x - 0.5f && a.min.y < b.max.y - 0.5f && b.min.y < a.max.y - 0.5f;
+}
+
+TEST_P(SmallestWindow, EveryControlAndTheSaveStateStayVisible) {
+    const std::string lang(LANGUAGES[row()].code);
+    const auto note = find_note_index(*app, fx.workspace() / OPENED_NOTE);
+    ASSERT_TRUE(note.has_value());
+    ASSERT_TRUE(open_note(*app, app->notes[*note], Pane::Split));
+    settle("the note");
+
+    ImGuiWindow* central = window_named("###bw-central");
+    ASSERT_NE(central, nullptr);
+    const ImRect area = central->OuterRectClipped;
+
+    // The header: back button, title and menu inside the central area, none on another.
+    const auto back = ui.find_item("##bw-icon-←");
+    const auto title = ui.find_item("###bw-note-title");
+    ASSERT_TRUE(back) << lang << ": no back button\n" << ui.describe_items();
+    ASSERT_TRUE(title) << lang << ": no title";
+    EXPECT_TRUE(inside(back->rect, area)) << lang << ": the back button is outside the central area";
+    EXPECT_GT(title->rect.width(), 40.0f) << lang << ": the title has no room";
+    std::vector<ItemRecord> menu;
+    for (const char* icon : {"📁", "🖶", "📥", "📋", "🗑", "📌", "🎨"}) {  // the note is pinned
+        const auto b = ui.find_item(std::string("##bw-icon-") + icon);
+        ASSERT_TRUE(b) << lang << ": no menu button " << icon;
+        EXPECT_TRUE(inside(b->rect, area)) << lang << ": menu button " << icon << " outside the central area";
+        EXPECT_FALSE(overlap(b->rect, back->rect)) << lang << ": menu button " << icon << " over the back button";
+        const float title_right = std::min(title->rect.max.x, back->rect.max.x + 8 + 150.0f);
+        EXPECT_FALSE(overlap(b->rect, ItemRect{title->rect.min, ImVec2(title_right, title->rect.max.y)}))
+            << lang << ": menu button " << icon << " over the title";
+    }
+
+    // The toolbar: all 22 buttons, the ones past the right edge behind a scroll bar.
+    ImGuiWindow* toolbar = window_named("###bw-toolbar-scroll");
+    ASSERT_NE(toolbar, nullptr);
+    const std::vector<ItemRecord> buttons = ui.find_items("##bw-tb");  // those in view
+    EXPECT_GT(buttons.size(), 0u) << lang;
+    bool cut = buttons.size() < 22;
+    for (const ItemRecord& b : buttons) cut = cut || b.rect.max.x > toolbar->InnerClipRect.Max.x + 0.5f;
+    if (cut) EXPECT_TRUE(toolbar->ScrollbarX) << lang << ": the toolbar is cut off with no scroll bar";
+    if (toolbar->ScrollbarX) {
+        const ImRect bar = ImGui::GetWindowScrollbarRect(toolbar, ImGuiAxis_X);
+        EXPECT_GE(bar.GetHeight(), 6.0f) << lang << ": the toolbar's scroll bar is too thin to see";
+        EXPECT_LE(bar.Max.y, toolbar->OuterRectClipped.Max.y + 0.5f) << lang;
+    }
+
+    // The status bar: the save state is drawn inside it.
+    ImGuiWindow* status = window_named("###bw-status-bar");
+    ASSERT_NE(status, nullptr);
+    const std::string saved(tr("✔ 保存済み", "✔ Saved"));
+    bool save_state_shown = false;
+    for (const DrawnText& t : ui.drawn_texts())
+        if (t.text == saved && t.window.find("bw-status-bar") != std::string::npos) save_state_shown = true;
+    EXPECT_TRUE(save_state_shown) << lang << ": the status bar does not say \"" << saved << "\"";
+
+    // The search box's hint: whole, not shortened with "…".
+    for (const DrawnText& t : ui.drawn_texts())
+        if (t.window.find("bw-top-bar") != std::string::npos)
+            EXPECT_EQ(t.text.find("…"), std::string::npos) << lang << ": \"" << t.text << "\" is cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SmallestWindow, ::testing::ValuesIn(every_translated_language()),
+                         [](const ::testing::TestParamInfo<std::uint8_t>& info) { return test_name_of(info.param); });
+
+}  // namespace
+}  // namespace bw::test
