@@ -53,6 +53,7 @@ struct Seen {
     std::map<std::string, ImVec2> items;  // centres of items by label, as last drawn
     int changed_in = -1;                   // the frame that applied `change`
     int missing_after_change = -1;         // in the frame after it
+    ImVec2 mouse;                          // where the last frame saw the pointer
 };
 
 std::mutex mutex;
@@ -169,6 +170,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         seen.missing_glyphs = test::count_missing_glyphs(ImGui::GetDrawData());
         if (seen.changed_in > 0 && seen.frames == seen.changed_in + 1) seen.missing_after_change = seen.missing_glyphs;
         seen.tooltip_shown = tooltip_visible();
+        seen.mouse = ImGui::GetIO().MousePos;
         if (seen.tooltip_shown && !seen.first_tooltip) seen.first_tooltip = Clock::now();
         seen.items = std::move(items_this_frame);
         items_this_frame.clear();
@@ -511,6 +513,52 @@ TEST(EndToEnd, AnAppearanceChangeIsDrawnWholeInItsFirstFrame) {
         ASSERT_EQ(failure, "") << c.name;
         EXPECT_EQ(missing, 0) << c.name;
     }
+}
+
+// A double-click slower than ImGui's own 0.3 s but within the desktop's
+// double-click time (0.5 s where the display names none, as under Xvfb) on a
+// pinned card whose note starts with a task: the first click opens the
+// viewer, whose task box then sits under the pointer; the second click must
+// not tick it, and the double-click ends in the viewer.
+TEST(EndToEnd, ASlowDoubleClickOnACardDoesNotTickTheTaskUnderIt) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Preview; });
+    const std::filesystem::path note = fx.workspace() / "todo.md";
+    write_file(note, "---\ntitle: Todo\npinned: true\n---\n- [ ] item\n- [ ] other\n");
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+    const std::string bytes_before = read_file(note);
+
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        // Where the viewer draws the task box: open the note there once, then
+        // go back to the cards.
+        {
+            std::lock_guard lock(mutex);
+            change = act::OpenPath{note, OpenMode::Viewer};
+        }
+        request_repaint();
+        std::optional<ImVec2> box;
+        if (!wait_for([&](const Seen& s) { return quiet(s) && (box = item_centre(s, "##bw-task-item")).has_value(); }))
+            return "the viewer shows no task box";
+        xdotool({"key", "Escape"});
+        if (!wait_for([&](const Seen& s) { return quiet(s) && !s.note_view_shown && item_centre(s, "card:todo.md"); }))
+            return "Esc did not go back to the cards";
+
+        const int x = int(box->x), y = int(box->y);
+        xdotool({"mousemove", "--window", wid, std::to_string(x), std::to_string(y), "click", "--repeat", "2",
+                 "--delay", "450", "1"});
+        // A pointer move after the clicks: the frame that sees it has taken them.
+        xdotool({"mousemove", "--window", wid, std::to_string(x + 40), std::to_string(y)});
+        if (!wait_for([&](const Seen& s) { return quiet(s) && int(s.mouse.x) >= x + 40; }))
+            return "the window never took the clicks";
+        std::lock_guard lock(mutex);
+        if (!seen.note_view_shown || seen.note_path != note) return "the first click did not open the note";
+        if (seen.pane != Pane::Preview) return "the double-click did not end in the viewer";
+        if (seen.dirty) return "the second click changed the note: " + seen.editor_text;
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(read_file(note), bytes_before);
 }
 
 }  // namespace
