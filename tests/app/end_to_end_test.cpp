@@ -22,6 +22,7 @@
 #include "app/runner.h"
 #include "bw_item_hooks.h"
 #include "imgui_internal.h"
+#include "platform/process.h"
 #include "platform/programs.h"
 #include "support/missing_glyphs.h"
 #include "support/run_tool.h"
@@ -54,6 +55,7 @@ struct Seen {
     int changed_in = -1;                   // the frame that applied `change`
     int missing_after_change = -1;         // in the frame after it
     ImVec2 mouse;                          // where the last frame saw the pointer
+    bool window_closed = false;            // the program's window run has returned
 };
 
 std::mutex mutex;
@@ -189,6 +191,11 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
     StartupArgs args;
     args.workspace_override = fx.workspace().string();
     auto r = run_app_window(args, hooks);
+    {
+        std::lock_guard lock(mutex);
+        seen.window_closed = true;
+    }
+    changed.notify_all();
     driver.join();
     bw_item_hooks() = {};
     if (!r) return r.error();
@@ -559,6 +566,147 @@ TEST(EndToEnd, ASlowDoubleClickOnACardDoesNotTickTheTaskUnderIt) {
     });
     ASSERT_EQ(failure, "");
     EXPECT_EQ(read_file(note), bytes_before);
+}
+
+// About `length` characters, typed at full speed into a new note.
+std::string words_to_type(std::size_t length) {
+    std::string typed;
+    for (int i = 0; typed.size() < length; ++i) typed += std::string("harbor lights ") + char('a' + i % 26) + " ";
+    return typed;
+}
+
+// A start after the end: the note comes up with every typed character, as
+// saved, and nothing was set aside as unsaved text.
+std::string next_start_shows(AppFixture& fx, const std::filesystem::path& path, const std::string& typed) {
+    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (!wait_for([&](const Seen& s) { return quiet(s) && s.note_view_shown && s.note_path == path; }))
+            return "the next start did not open " + path.filename().string();
+        std::lock_guard lock(mutex);
+        if (seen.dirty) return "the next start opened the note with unsaved changes";
+        if (seen.editor_text.find(typed) == std::string::npos) return "the next start shows: " + seen.editor_text;
+        return {};
+    });
+    if (!failure.empty()) return "next start: " + failure;
+    if (std::filesystem::exists(fx.workspace() / ".trash")) return "unsaved text was set aside in .trash";
+    return {};
+}
+
+// Another client destroys the window right after a burst of typing
+// (XDestroyWindow, as a session's end or a crashed window manager may do):
+// the program closes as on a close request, with every key it was sent in
+// the note, instead of ending on the X errors that drawing to the window
+// brings.
+TEST(EndToEnd, AWindowDestroyedFromOutsideClosesWithEveryTypedKeySaved) {
+    const std::string typed = words_to_type(300);
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+
+    std::filesystem::path path;
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (auto f = new_note_with_editor(); !f.empty()) return f;
+        {
+            std::lock_guard lock(mutex);
+            path = seen.note_path;
+        }
+        xdotool({"type", "--delay", "0", typed});
+        xdotool({"windowclose", wid});
+        if (!wait_for([](const Seen& s) { return s.window_closed; }))
+            return "the program went on after its window was destroyed";
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    const std::string text = read_file(path);
+    EXPECT_NE(text.find(typed), std::string::npos) << path << ":\n" << text;
+    EXPECT_EQ(next_start_shows(fx, path, typed), "");
+}
+
+// An X server of the test's own, for a program that loses it.
+struct PrivateDisplay {
+    pid_t pid = -1;
+    std::string name;  // ":N"
+
+    std::string start() {
+        SpawnOptions o;
+        auto xvfb = find_program("Xvfb", system_program_folders());
+        if (!xvfb) return "Xvfb is not installed";
+        // The server picks a free display number and writes it to its output.
+        o.argv = {xvfb->string(), "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+        o.out = StdStream::Pipe;
+        auto child = spawn_process(o);
+        if (!child) return "Xvfb did not start: " + child.error();
+        pid = child->pid;
+        std::string number;
+        char c = 0;
+        while (read_some(child->out.get(), &c, 1).value_or(0) == 1 && c != '\n') number += c;
+        if (number.empty()) return "Xvfb named no display";
+        name = ":" + number;
+        return {};
+    }
+    ~PrivateDisplay() {
+        if (pid > 0) {
+            signal_process(pid, SIGKILL);
+            wait_child(pid);
+        }
+    }
+};
+
+// The connection to the X server is lost (the server ends) with unsaved text
+// in the editor: the note is written before the program ends. The program
+// runs in a child process on a display of its own, since it ends there.
+TEST(EndToEnd, ALostDisplayConnectionEndsWithTheUnsavedTextSaved) {
+    // Each key is drawn before the server goes: a short line.
+    const std::string typed = words_to_type(60);
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+    PrivateDisplay display;
+    ASSERT_EQ(display.start(), "");
+    // The new note's path, from the child.
+    int path_pipe[2];
+    ASSERT_EQ(pipe(path_pipe), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(path_pipe[0]);
+        setenv("DISPLAY", display.name.c_str(), 1);
+        const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+            if (auto f = window_ready(); !f.empty()) return f;
+            if (auto f = new_note_with_editor(); !f.empty()) return f;
+            std::string path;
+            {
+                std::lock_guard lock(mutex);
+                path = seen.note_path.string() + "\n";
+            }
+            if (write(path_pipe[1], path.data(), path.size()) != ssize_t(path.size())) return "no path written";
+            xdotool({"type", "--delay", "0", typed});
+            // Every key in the editor and none saved yet: the server goes.
+            if (!wait_for([&](const Seen& s) { return s.dirty && s.editor_text.find(typed) != std::string::npos; }))
+                return "the editor did not take the typed text";
+            kill(display.pid, SIGKILL);
+            if (!wait_for([](const Seen& s) { return s.window_closed; }))
+                return "the program went on without its display";
+            return "the window run returned without its display";
+        });
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        _exit(failure.empty() ? 3 : 2);
+    }
+    close(path_pipe[1]);
+    std::string path;
+    char c = 0;
+    while (read_some(path_pipe[0], &c, 1).value_or(0) == 1 && c != '\n') path += c;
+    close(path_pipe[0]);
+    const ExitStatus status = wait_child(child);
+    // Ended from inside Xlib's handler of the lost connection, which must not
+    // return: status 1, as Xlib's own handler ends it.
+    EXPECT_EQ(status, (ExitStatus{1, 0}));
+    ASSERT_FALSE(path.empty());
+    const std::string text = read_file(path);
+    EXPECT_NE(text.find(typed), std::string::npos) << path << ":\n" << text;
+    EXPECT_EQ(next_start_shows(fx, path, typed), "");
 }
 
 }  // namespace
