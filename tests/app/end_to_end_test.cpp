@@ -22,9 +22,9 @@
 #include "app/runner.h"
 #include "bw_item_hooks.h"
 #include "imgui_internal.h"
-#include "platform/process.h"
 #include "platform/programs.h"
 #include "support/missing_glyphs.h"
+#include "support/private_display.h"
 #include "support/run_tool.h"
 #include "support/screenshot.h"
 
@@ -623,36 +623,6 @@ TEST(EndToEnd, AWindowDestroyedFromOutsideClosesWithEveryTypedKeySaved) {
     EXPECT_EQ(next_start_shows(fx, path, typed), "");
 }
 
-// An X server of the test's own, for a program that loses it.
-struct PrivateDisplay {
-    pid_t pid = -1;
-    std::string name;  // ":N"
-
-    std::string start() {
-        SpawnOptions o;
-        auto xvfb = find_program("Xvfb", system_program_folders());
-        if (!xvfb) return "Xvfb is not installed";
-        // The server picks a free display number and writes it to its output.
-        o.argv = {xvfb->string(), "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
-        o.out = StdStream::Pipe;
-        auto child = spawn_process(o);
-        if (!child) return "Xvfb did not start: " + child.error();
-        pid = child->pid;
-        std::string number;
-        char c = 0;
-        while (read_some(child->out.get(), &c, 1).value_or(0) == 1 && c != '\n') number += c;
-        if (number.empty()) return "Xvfb named no display";
-        name = ":" + number;
-        return {};
-    }
-    ~PrivateDisplay() {
-        if (pid > 0) {
-            signal_process(pid, SIGKILL);
-            wait_child(pid);
-        }
-    }
-};
-
 // The connection to the X server is lost (the server ends) with unsaved text
 // in the editor: the note is written before the program ends. The program
 // runs in a child process on a display of its own, since it ends there.
@@ -686,7 +656,7 @@ TEST(EndToEnd, ALostDisplayConnectionEndsWithTheUnsavedTextSaved) {
             // Every key in the editor and none saved yet: the server goes.
             if (!wait_for([&](const Seen& s) { return s.dirty && s.editor_text.find(typed) != std::string::npos; }))
                 return "the editor did not take the typed text";
-            kill(display.pid, SIGKILL);
+            kill(display.pid, SIGKILL);  // the parent reaps it
             if (!wait_for([](const Seen& s) { return s.window_closed; }))
                 return "the program went on without its display";
             return "the window run returned without its display";
