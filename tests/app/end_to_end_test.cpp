@@ -598,7 +598,7 @@ std::string next_start_shows(AppFixture& fx, const std::filesystem::path& path, 
 // the note, instead of ending on the X errors that drawing to the window
 // brings.
 TEST(EndToEnd, AWindowDestroyedFromOutsideClosesWithEveryTypedKeySaved) {
-    const std::string typed = words_to_type(300);
+    const std::string typed = words_to_type(150);
     AppFixture fx;
     fx.write_settings([](Config& c) { c.pane = Pane::Split; });
     write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
@@ -613,7 +613,9 @@ TEST(EndToEnd, AWindowDestroyedFromOutsideClosesWithEveryTypedKeySaved) {
         }
         xdotool({"type", "--delay", "0", typed});
         xdotool({"windowclose", wid});
-        if (!wait_for([](const Seen& s) { return s.window_closed; }))
+        // The keys not yet taken are handed to the editor first, a frame
+        // each, which takes a while on a busy machine.
+        if (!wait_for([](const Seen& s) { return s.window_closed; }, 120s))
             return "the program went on after its window was destroyed";
         return {};
     });

@@ -5,8 +5,8 @@
 // follow), or the connection to the X server is lost. Everything here does
 // nothing, or answers nothing, when the window is not on an X11 display.
 //
-//   io.MouseDoubleClickTime = float(desktop_double_click_seconds().value_or(0.5));
 //   watch_display(window, [&] { /* save what must survive; the process ends after it */ });
+//   io.MouseDoubleClickTime = float(desktop_double_click_seconds().value_or(0.5));
 //   …each frame, after the GLFW backend's NewFrame:
 //   if (window_destroyed()) { /* draw no more; close as on a close request */ }
 //   …
@@ -25,7 +25,9 @@ namespace bw {
 // The desktop's double-click time, in seconds: the XSETTINGS manager's
 // "Net/DoubleClickTime" (what GTK and Qt programs follow), else the X
 // resource "multiClickTime" (as Xt programs read it, for this program's name
-// and class), else nothing. Values outside 50 ms to 5 s count as none.
+// and class), else nothing. Values outside 50 ms to 5 s count as none. Call
+// it under watch_display: a manager that quits while it is read makes a
+// protocol error.
 std::optional<double> desktop_double_click_seconds();
 
 // From now until stop_watching_display: an X protocol error on the window's
