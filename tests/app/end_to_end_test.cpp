@@ -545,8 +545,10 @@ TEST(EndToEnd, ASlowDoubleClickOnACardDoesNotTickTheTaskUnderIt) {
         }
         request_repaint();
         std::optional<ImVec2> box;
-        if (!wait_for([&](const Seen& s) { return quiet(s) && (box = item_centre(s, "##bw-task-item")).has_value(); }))
-            return "the viewer shows no task box";
+        if (!wait_for([&](const Seen& s) {
+                return s.note_view_shown && s.pane == Pane::Preview && (box = item_centre(s, "##bw-task-item")).has_value();
+            }))
+            return "the viewer shows no task box (note view shown: " + std::to_string(seen.note_view_shown) + ")";
         xdotool({"key", "Escape"});
         if (!wait_for([&](const Seen& s) { return quiet(s) && !s.note_view_shown && item_centre(s, "card:todo.md"); }))
             return "Esc did not go back to the cards";
