@@ -337,9 +337,12 @@ bool is_modifier(ImGuiKey key) {
 // when the frame runs: with Ctrl let go right after N (a quick hand, or keys
 // that queued up behind a slow frame) the frame would see a plain N, and
 // with Ctrl pressed right after N a Ctrl+N nobody typed. A modifier change
-// after another key or button change waits for the next frame.
+// after another key or button change waits for the next frame. So does the
+// window losing the keyboard after typed characters: ImGui drops the
+// characters of the frame that sees the loss (the window closed or destroyed
+// right after a burst of typing).
 int events_for_this_frame(const ImVector<ImGuiInputEvent>& queue) {
-    bool changed = false;
+    bool changed = false, typed = false;
     for (int i = 0; i < queue.Size; ++i) {
         const ImGuiInputEvent& e = queue[i];
         if (e.Type == ImGuiInputEventType_Key) {
@@ -347,6 +350,10 @@ int events_for_this_frame(const ImVector<ImGuiInputEvent>& queue) {
             else if (changed) return i;
         } else if (e.Type == ImGuiInputEventType_MouseButton) {
             changed = true;
+        } else if (e.Type == ImGuiInputEventType_Text) {
+            typed = true;
+        } else if (e.Type == ImGuiInputEventType_Focus && !e.AppFocused.Focused && typed) {
+            return i;
         }
     }
     return queue.Size;
@@ -386,7 +393,12 @@ void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop, bo
             io.DisplayFramebufferScale = framebuffer_scale;
         }
     }
-    if (loop.window_gone) show = false;
+    if (loop.window_gone) {
+        // Nobody sees these frames and no clock of the backend runs for
+        // them: they only hand the input on, as held frames do.
+        show = false;
+        ImGui::GetIO().DeltaTime = HELD_FRAME_STEP;
+    }
     // A focus change is under way: the queue waits for the frame after it.
     // Otherwise the frame takes its share, and the rest waits behind what
     // ImGui leaves queued.
@@ -514,11 +526,11 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
         exit_hook_ran = true;
         if (cb.on_exit) cb.on_exit();
     };
+    watch_display(window, run_exit_hook);
     // Where the desktop does not say, a double-click that slower hands are
     // likely to make still counts as one.
     constexpr double UNTOLD_DOUBLE_CLICK_SECONDS = 0.5;
     ImGui::GetIO().MouseDoubleClickTime = float(desktop_double_click_seconds().value_or(UNTOLD_DOUBLE_CLICK_SECONDS));
-    watch_display(window, run_exit_hook);
 
     // ImGui windows take a couple of frames to size themselves.
     constexpr int STARTUP_FRAMES = 3;
