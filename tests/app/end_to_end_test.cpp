@@ -52,6 +52,7 @@ struct Seen {
     bool tooltip_shown = false;
     std::optional<Clock::time_point> first_tooltip;
     std::map<std::string, ImVec2> items;  // centres of items by label, as last drawn
+    std::map<std::string, ImRect> boxes;  // their rectangles
     int changed_in = -1;                   // the frame that applied `change`
     int missing_after_change = -1;         // in the frame after it
     ImVec2 mouse;                          // where the last frame saw the pointer
@@ -63,6 +64,7 @@ std::condition_variable changed;
 Seen seen;
 std::unordered_map<ImGuiID, ImRect> item_rects;
 std::map<std::string, ImVec2> items_this_frame;
+std::map<std::string, ImRect> boxes_this_frame;
 ImFontGlyph marker;
 bool capture_next = false;
 std::optional<RgbaImage> captured;
@@ -125,7 +127,9 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         item_rects[id] = bb;
     };
     bw_item_hooks().item_info = [](ImGuiContext*, ImGuiID id, const char* label, int) {
-        if (item_rects.contains(id)) items_this_frame.emplace(label, item_rects[id].GetCenter());
+        if (!item_rects.contains(id)) return;
+        items_this_frame.emplace(label, item_rects[id].GetCenter());
+        boxes_this_frame.emplace(label, item_rects[id]);
     };
 
     std::string failure;
@@ -176,6 +180,8 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         if (seen.tooltip_shown && !seen.first_tooltip) seen.first_tooltip = Clock::now();
         seen.items = std::move(items_this_frame);
         items_this_frame.clear();
+        seen.boxes = std::move(boxes_this_frame);
+        boxes_this_frame.clear();
         if (capture_next) {
             captured = read_back_buffer();
             missing_at_capture = seen.missing_glyphs;
@@ -207,6 +213,13 @@ std::optional<ImVec2> item_centre(const Seen& s, std::string_view prefix) {
     for (const auto& [label, centre] : s.items)
         if (std::string_view(label).starts_with(prefix) || std::string_view(label).find(prefix) != std::string_view::npos)
             return centre;
+    return std::nullopt;
+}
+
+// The rectangle of the first item drawn whose label holds `part`.
+std::optional<ImRect> item_box(const Seen& s, std::string_view part) {
+    for (const auto& [label, box] : s.boxes)
+        if (std::string_view(label).find(part) != std::string_view::npos) return box;
     return std::nullopt;
 }
 
@@ -538,31 +551,54 @@ TEST(EndToEnd, ASlowDoubleClickOnACardDoesNotTickTheTaskUnderIt) {
     const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
         if (auto f = window_ready(); !f.empty()) return f;
         // Where the viewer draws the task box: open the note there once, then
-        // go back to the cards.
+        // go back to the cards. Nothing but input brings a frame after the one
+        // that opens it, so the test asks for one, and takes the box from the
+        // viewer at rest.
         {
             std::lock_guard lock(mutex);
             change = act::OpenPath{note, OpenMode::Viewer};
         }
         request_repaint();
-        std::optional<ImVec2> box;
+        if (!wait_for([](const Seen& s) { return s.changed_in > 0 && s.frames >= s.changed_in; }))
+            return "no frame took the note's opening";
+        int opened_in = 0;
+        {
+            std::lock_guard lock(mutex);
+            opened_in = seen.frames;
+        }
+        request_repaint();
+        std::optional<ImRect> task;
         if (!wait_for([&](const Seen& s) {
-                return s.note_view_shown && s.pane == Pane::Preview && (box = item_centre(s, "##bw-task-item")).has_value();
+                return s.frames > opened_in && quiet(s) && s.note_view_shown && s.pane == Pane::Preview &&
+                       (task = item_box(s, "##bw-task-item")).has_value();
             }))
             return "the viewer shows no task box (note view shown: " + std::to_string(seen.note_view_shown) + ")";
         xdotool({"key", "Escape"});
-        if (!wait_for([&](const Seen& s) { return quiet(s) && !s.note_view_shown && item_centre(s, "card:todo.md"); }))
+        std::optional<ImRect> card;
+        if (!wait_for([&](const Seen& s) {
+                return quiet(s) && !s.note_view_shown && (card = item_box(s, "card:todo.md")).has_value();
+            }))
             return "Esc did not go back to the cards";
 
-        const int x = int(box->x), y = int(box->y);
+        // A point on the card that the task box covers once the viewer is up.
+        ImRect both = *task;
+        both.ClipWithFull(*card);
+        if (both.GetWidth() < 2 || both.GetHeight() < 2) return "the card does not lie under the viewer's task box";
+        const int x = int(both.GetCenter().x), y = int(both.GetCenter().y);
         xdotool({"mousemove", "--window", wid, std::to_string(x), std::to_string(y), "click", "--repeat", "2",
                  "--delay", "450", "1"});
-        // A pointer move after the clicks: the frame that sees it has taken them.
+        // A pointer move after the clicks: ImGui takes no move queued behind a
+        // click in the same frame, so the frame that sees it has taken them.
         xdotool({"mousemove", "--window", wid, std::to_string(x + 40), std::to_string(y)});
         if (!wait_for([&](const Seen& s) { return quiet(s) && int(s.mouse.x) >= x + 40; }))
             return "the window never took the clicks";
         std::lock_guard lock(mutex);
         if (!seen.note_view_shown || seen.note_path != note) return "the first click did not open the note";
         if (seen.pane != Pane::Preview) return "the double-click did not end in the viewer";
+        // Else the second click could not have reached the box.
+        const std::optional<ImRect> box_now = item_box(seen, "##bw-task-item");
+        if (!box_now || !box_now->Contains(ImVec2(float(x), float(y))))
+            return "the viewer's task box is not where the second click went";
         if (seen.dirty) return "the second click changed the note: " + seen.editor_text;
         return {};
     });
