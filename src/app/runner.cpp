@@ -21,6 +21,7 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_internal.h"
 #include "platform/memory.h"
+#include "platform/x11/display.h"
 
 namespace bw {
 namespace {
@@ -267,6 +268,7 @@ constexpr auto HOVER_TICK = std::chrono::milliseconds(50);
 
 struct LoopState {
     bool hold_input = false;  // the next frame leaves the input queue alone
+    bool window_gone = false;  // another client destroyed the window: nothing is drawn any more
     int held_in_a_row = 0;
     int settling_in_a_row = 0;
 };
@@ -347,9 +349,12 @@ bool is_modifier(ImGuiKey key) {
 // when the frame runs: with Ctrl let go right after N (a quick hand, or keys
 // that queued up behind a slow frame) the frame would see a plain N, and
 // with Ctrl pressed right after N a Ctrl+N nobody typed. A modifier change
-// after another key or button change waits for the next frame.
+// after another key or button change waits for the next frame. So does the
+// window losing the keyboard after typed characters: ImGui drops the
+// characters of the frame that sees the loss (the window closed or destroyed
+// right after a burst of typing).
 int events_for_this_frame(const ImVector<ImGuiInputEvent>& queue) {
-    bool changed = false;
+    bool changed = false, typed = false;
     for (int i = 0; i < queue.Size; ++i) {
         const ImGuiInputEvent& e = queue[i];
         if (e.Type == ImGuiInputEventType_Key) {
@@ -357,6 +362,10 @@ int events_for_this_frame(const ImVector<ImGuiInputEvent>& queue) {
             else if (changed) return i;
         } else if (e.Type == ImGuiInputEventType_MouseButton) {
             changed = true;
+        } else if (e.Type == ImGuiInputEventType_Text) {
+            typed = true;
+        } else if (e.Type == ImGuiInputEventType_Focus && !e.AppFocused.Focused && typed) {
+            return i;
         }
     }
     return queue.Size;
@@ -382,7 +391,26 @@ void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop, bo
     if (!ImGui::GetIO().Fonts->IsBuilt() || s.atlas_changed.exchange(false)) upload_font_texture();
 
     ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
+    if (!loop.window_gone) {
+        ImGuiIO& io = ImGui::GetIO();
+        const ImVec2 size = io.DisplaySize, framebuffer_scale = io.DisplayFramebufferScale;
+        ImGui_ImplGlfw_NewFrame();
+        // The backend asks the server for the window's size, so the first
+        // frame after another client destroyed the window learns it here,
+        // with sizes that nobody filled in: the frame keeps the last ones,
+        // hands its input to the screens as usual and draws nothing.
+        if (window_destroyed()) {
+            loop.window_gone = true;
+            io.DisplaySize = size;
+            io.DisplayFramebufferScale = framebuffer_scale;
+        }
+    }
+    if (loop.window_gone) {
+        // Nobody sees these frames and no clock of the backend runs for
+        // them: they only hand the input on, as held frames do.
+        show = false;
+        ImGui::GetIO().DeltaTime = HELD_FRAME_STEP;
+    }
     // A focus change is under way: the queue waits for the frame after it.
     // Otherwise the frame takes its share, and the rest waits behind what
     // ImGui leaves queued.
@@ -506,21 +534,35 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
     SignalWatch signals;
     signals.install();
 
+    // The exit hook runs once: at the end of the loop, or when the display
+    // connection is lost, from inside Xlib, where the process then ends.
+    bool exit_hook_ran = false;
+    auto run_exit_hook = [&] {
+        if (exit_hook_ran) return;
+        exit_hook_ran = true;
+        if (cb.on_exit) cb.on_exit();
+    };
+    watch_display(window, run_exit_hook);
+    // Where the desktop does not say, a double-click that slower hands are
+    // likely to make still counts as one.
+    constexpr double UNTOLD_DOUBLE_CLICK_SECONDS = 0.5;
+    ImGui::GetIO().MouseDoubleClickTime = float(desktop_double_click_seconds().value_or(UNTOLD_DOUBLE_CLICK_SECONDS));
+
     // ImGui windows take a couple of frames to size themselves.
     constexpr int STARTUP_FRAMES = 3;
     LoopState loop;
     for (int frame_index = 0;; ++frame_index) {
         if (s.close_requested.exchange(false)) glfwSetWindowShouldClose(window, GLFW_TRUE);
-        if (glfwWindowShouldClose(window)) break;
+        if (loop.window_gone || glfwWindowShouldClose(window)) break;
         draw_one_frame(window, cb, loop);
         if (frame_index + 1 < STARTUP_FRAMES) request_repaint();
-        if (s.close_requested || glfwWindowShouldClose(window)) continue;
+        if (s.close_requested || loop.window_gone || glfwWindowShouldClose(window)) continue;
         wait_for_next_frame(cb);
     }
 
     if (cb.on_closing) cb.on_closing();
     drain_input(window, cb, loop);
-    if (cb.on_exit) cb.on_exit();
+    run_exit_hook();
     signals.remove();
     {
         std::lock_guard lock(s.wake_mutex);
@@ -534,6 +576,7 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
     ImGui::DestroyContext(context);
     glfwDestroyWindow(window);
     glfwTerminate();
+    stop_watching_display();
     s.scale = 1.0f;
     return {};
 }

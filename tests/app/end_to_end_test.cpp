@@ -24,6 +24,7 @@
 #include "imgui_internal.h"
 #include "platform/programs.h"
 #include "support/missing_glyphs.h"
+#include "support/private_display.h"
 #include "support/run_tool.h"
 #include "support/screenshot.h"
 
@@ -51,8 +52,11 @@ struct Seen {
     bool tooltip_shown = false;
     std::optional<Clock::time_point> first_tooltip;
     std::map<std::string, ImVec2> items;  // centres of items by label, as last drawn
+    std::map<std::string, ImRect> boxes;  // their rectangles
     int changed_in = -1;                   // the frame that applied `change`
     int missing_after_change = -1;         // in the frame after it
+    ImVec2 mouse;                          // where the last frame saw the pointer
+    bool window_closed = false;            // the program's window run has returned
 };
 
 std::mutex mutex;
@@ -60,6 +64,7 @@ std::condition_variable changed;
 Seen seen;
 std::unordered_map<ImGuiID, ImRect> item_rects;
 std::map<std::string, ImVec2> items_this_frame;
+std::map<std::string, ImRect> boxes_this_frame;
 ImFontGlyph marker;
 bool capture_next = false;
 std::optional<RgbaImage> captured;
@@ -150,7 +155,9 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         item_rects[id] = bb;
     };
     bw_item_hooks().item_info = [](ImGuiContext*, ImGuiID id, const char* label, int) {
-        if (item_rects.contains(id)) items_this_frame.emplace(label, item_rects[id].GetCenter());
+        if (!item_rects.contains(id)) return;
+        items_this_frame.emplace(label, item_rects[id].GetCenter());
+        boxes_this_frame.emplace(label, item_rects[id]);
     };
 
     std::string failure;
@@ -201,10 +208,13 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         seen.missing_glyphs = test::count_missing_glyphs(ImGui::GetDrawData());
         if (seen.changed_in > 0 && seen.frames == seen.changed_in + 1) seen.missing_after_change = seen.missing_glyphs;
         seen.tooltip_shown = tooltip_visible();
+        seen.mouse = ImGui::GetIO().MousePos;
         if (seen.tooltip_shown && !seen.first_tooltip) seen.first_tooltip = Clock::now();
         seen.items = std::move(items_this_frame);
         items_this_frame.clear();
         watch_dialog();
+        seen.boxes = std::move(boxes_this_frame);
+        boxes_this_frame.clear();
         if (capture_next) {
             captured = read_back_buffer();
             missing_at_capture = seen.missing_glyphs;
@@ -221,6 +231,11 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
     args.start_file = std::exchange(start_file, std::nullopt);
     args.workspace_override = fx.workspace().string();
     auto r = run_app_window(args, hooks);
+    {
+        std::lock_guard lock(mutex);
+        seen.window_closed = true;
+    }
+    changed.notify_all();
     driver.join();
     bw_item_hooks() = {};
     if (!r) return r.error();
@@ -232,6 +247,13 @@ std::optional<ImVec2> item_centre(const Seen& s, std::string_view prefix) {
     for (const auto& [label, centre] : s.items)
         if (std::string_view(label).starts_with(prefix) || std::string_view(label).find(prefix) != std::string_view::npos)
             return centre;
+    return std::nullopt;
+}
+
+// The rectangle of the first item drawn whose label holds `part`.
+std::optional<ImRect> item_box(const Seen& s, std::string_view part) {
+    for (const auto& [label, box] : s.boxes)
+        if (std::string_view(label).find(part) != std::string_view::npos) return box;
     return std::nullopt;
 }
 
@@ -889,6 +911,189 @@ TEST(EndToEnd, EveryDialogIsDrawnWholeAtItsFirstOpeningWithTheMouseAtRest) {
             ASSERT_EQ(failure, "") << where;
             for (const std::string& f : faults) ADD_FAILURE() << f;
         }
+
+// A double-click slower than ImGui's own 0.3 s but within the desktop's
+// double-click time (0.5 s where the display names none, as under Xvfb) on a
+// pinned card whose note starts with a task: the first click opens the
+// viewer, whose task box then sits under the pointer; the second click must
+// not tick it, and the double-click ends in the viewer.
+TEST(EndToEnd, ASlowDoubleClickOnACardDoesNotTickTheTaskUnderIt) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Preview; });
+    const std::filesystem::path note = fx.workspace() / "todo.md";
+    write_file(note, "---\ntitle: Todo\npinned: true\n---\n- [ ] item\n- [ ] other\n");
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+    const std::string bytes_before = read_file(note);
+
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        // Where the viewer draws the task box: open the note there once, then
+        // go back to the cards. Nothing but input brings a frame after the one
+        // that opens it, so the test asks for one, and takes the box from the
+        // viewer at rest.
+        {
+            std::lock_guard lock(mutex);
+            change = act::OpenPath{note, OpenMode::Viewer};
+        }
+        request_repaint();
+        if (!wait_for([](const Seen& s) { return s.changed_in > 0 && s.frames >= s.changed_in; }))
+            return "no frame took the note's opening";
+        int opened_in = 0;
+        {
+            std::lock_guard lock(mutex);
+            opened_in = seen.frames;
+        }
+        request_repaint();
+        std::optional<ImRect> task;
+        if (!wait_for([&](const Seen& s) {
+                return s.frames > opened_in && quiet(s) && s.note_view_shown && s.pane == Pane::Preview &&
+                       (task = item_box(s, "##bw-task-item")).has_value();
+            }))
+            return "the viewer shows no task box (note view shown: " + std::to_string(seen.note_view_shown) + ")";
+        xdotool({"key", "Escape"});
+        std::optional<ImRect> card;
+        if (!wait_for([&](const Seen& s) {
+                return quiet(s) && !s.note_view_shown && (card = item_box(s, "card:todo.md")).has_value();
+            }))
+            return "Esc did not go back to the cards";
+
+        // A point on the card that the task box covers once the viewer is up.
+        ImRect both = *task;
+        both.ClipWithFull(*card);
+        if (both.GetWidth() < 2 || both.GetHeight() < 2) return "the card does not lie under the viewer's task box";
+        const int x = int(both.GetCenter().x), y = int(both.GetCenter().y);
+        xdotool({"mousemove", "--window", wid, std::to_string(x), std::to_string(y), "click", "--repeat", "2",
+                 "--delay", "450", "1"});
+        // A pointer move after the clicks: ImGui takes no move queued behind a
+        // click in the same frame, so the frame that sees it has taken them.
+        xdotool({"mousemove", "--window", wid, std::to_string(x + 40), std::to_string(y)});
+        if (!wait_for([&](const Seen& s) { return quiet(s) && int(s.mouse.x) >= x + 40; }))
+            return "the window never took the clicks";
+        std::lock_guard lock(mutex);
+        if (!seen.note_view_shown || seen.note_path != note) return "the first click did not open the note";
+        if (seen.pane != Pane::Preview) return "the double-click did not end in the viewer";
+        // Else the second click could not have reached the box.
+        const std::optional<ImRect> box_now = item_box(seen, "##bw-task-item");
+        if (!box_now || !box_now->Contains(ImVec2(float(x), float(y))))
+            return "the viewer's task box is not where the second click went";
+        if (seen.dirty) return "the second click changed the note: " + seen.editor_text;
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(read_file(note), bytes_before);
+}
+
+// About `length` characters, typed at full speed into a new note.
+std::string words_to_type(std::size_t length) {
+    std::string typed;
+    for (int i = 0; typed.size() < length; ++i) typed += std::string("harbor lights ") + char('a' + i % 26) + " ";
+    return typed;
+}
+
+// A start after the end: the note comes up with every typed character, as
+// saved, and nothing was set aside as unsaved text.
+std::string next_start_shows(AppFixture& fx, const std::filesystem::path& path, const std::string& typed) {
+    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (!wait_for([&](const Seen& s) { return quiet(s) && s.note_view_shown && s.note_path == path; }))
+            return "the next start did not open " + path.filename().string();
+        std::lock_guard lock(mutex);
+        if (seen.dirty) return "the next start opened the note with unsaved changes";
+        if (seen.editor_text.find(typed) == std::string::npos) return "the next start shows: " + seen.editor_text;
+        return {};
+    });
+    if (!failure.empty()) return "next start: " + failure;
+    if (std::filesystem::exists(fx.workspace() / ".trash")) return "unsaved text was set aside in .trash";
+    return {};
+}
+
+// Another client destroys the window right after a burst of typing
+// (XDestroyWindow, as a session's end or a crashed window manager may do):
+// the program closes as on a close request, with every key it was sent in
+// the note, instead of ending on the X errors that drawing to the window
+// brings.
+TEST(EndToEnd, AWindowDestroyedFromOutsideClosesWithEveryTypedKeySaved) {
+    const std::string typed = words_to_type(150);
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+
+    std::filesystem::path path;
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (auto f = new_note_with_editor(); !f.empty()) return f;
+        {
+            std::lock_guard lock(mutex);
+            path = seen.note_path;
+        }
+        xdotool({"type", "--delay", "0", typed});
+        xdotool({"windowclose", wid});
+        // The keys not yet taken are handed to the editor first, a frame
+        // each, which takes a while on a busy machine.
+        if (!wait_for([](const Seen& s) { return s.window_closed; }, 120s))
+            return "the program went on after its window was destroyed";
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    const std::string text = read_file(path);
+    EXPECT_NE(text.find(typed), std::string::npos) << path << ":\n" << text;
+    EXPECT_EQ(next_start_shows(fx, path, typed), "");
+}
+
+// The connection to the X server is lost (the server ends) with unsaved text
+// in the editor: the note is written before the program ends. The program
+// runs in a child process on a display of its own, since it ends there.
+TEST(EndToEnd, ALostDisplayConnectionEndsWithTheUnsavedTextSaved) {
+    // Each key is drawn before the server goes: a short line.
+    const std::string typed = words_to_type(60);
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+    PrivateDisplay display;
+    ASSERT_EQ(display.start(), "");
+    // The new note's path, from the child.
+    int path_pipe[2];
+    ASSERT_EQ(pipe(path_pipe), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(path_pipe[0]);
+        setenv("DISPLAY", display.name.c_str(), 1);
+        const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+            if (auto f = window_ready(); !f.empty()) return f;
+            if (auto f = new_note_with_editor(); !f.empty()) return f;
+            std::string path;
+            {
+                std::lock_guard lock(mutex);
+                path = seen.note_path.string() + "\n";
+            }
+            if (write(path_pipe[1], path.data(), path.size()) != ssize_t(path.size())) return "no path written";
+            xdotool({"type", "--delay", "0", typed});
+            // Every key in the editor and none saved yet: the server goes.
+            if (!wait_for([&](const Seen& s) { return s.dirty && s.editor_text.find(typed) != std::string::npos; }))
+                return "the editor did not take the typed text";
+            kill(display.pid, SIGKILL);  // the parent reaps it
+            if (!wait_for([](const Seen& s) { return s.window_closed; }))
+                return "the program went on without its display";
+            return "the window run returned without its display";
+        });
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        _exit(failure.empty() ? 3 : 2);
+    }
+    close(path_pipe[1]);
+    std::string path;
+    char c = 0;
+    while (read_some(path_pipe[0], &c, 1).value_or(0) == 1 && c != '\n') path += c;
+    close(path_pipe[0]);
+    const ExitStatus status = wait_child(child);
+    // Ended from inside Xlib's handler of the lost connection, which must not
+    // return: status 1, as Xlib's own handler ends it.
+    EXPECT_EQ(status, (ExitStatus{1, 0}));
+    ASSERT_FALSE(path.empty());
+    const std::string text = read_file(path);
+    EXPECT_NE(text.find(typed), std::string::npos) << path << ":\n" << text;
+    EXPECT_EQ(next_start_shows(fx, path, typed), "");
 }
 
 }  // namespace
