@@ -686,8 +686,12 @@ TEST(EndToEnd, CtrlFThenTypingReplacesTheQuery) {
     struct Case {
         const char* name;
         bool from_editor;
+        bool burst;  // the query typed in the same go as Ctrl+F
     };
-    const Case cases[] = {{"from the editor of a hit", true}, {"from the search field", false}};
+    const Case cases[] = {{"from the editor of a hit", true, false},
+                          {"from the search field", false, false},
+                          {"from the editor of a hit, typed at once", true, true},
+                          {"from the search field, typed at once", false, true}};
     for (const Case& c : cases) {
         AppFixture fx;
         fx.write_settings([](Config& cfg) { cfg.pane = Pane::Split; });
@@ -712,14 +716,19 @@ TEST(EndToEnd, CtrlFThenTypingReplacesTheQuery) {
                 std::lock_guard lock(mutex);
                 editor_before = seen.editor_text;
             }
-            if (auto f = keys_taken({"ctrl+f"}); !f.empty()) return f;
-            {
-                std::lock_guard lock(mutex);
-                query_after_ctrl_f = seen.query;
+            if (c.burst) {
+                query_after_ctrl_f = "garden basil";
+                xdotool({"key", "--clearmodifiers", "ctrl+f", "type", "--delay", "0", "tag:work"});
+            } else {
+                if (auto f = keys_taken({"ctrl+f"}); !f.empty()) return f;
+                {
+                    std::lock_guard lock(mutex);
+                    query_after_ctrl_f = seen.query;
+                }
+                if (c.from_editor)
+                    if (auto f = capture_for_review("ctrl-f-selects-the-query"); !f.empty()) return f;
+                xdotool({"type", "--delay", "0", "tag:work"});
             }
-            if (c.from_editor)
-                if (auto f = capture_for_review("ctrl-f-selects-the-query"); !f.empty()) return f;
-            xdotool({"type", "--delay", "0", "tag:work"});
             if (!wait_for([](const Seen& s) { return quiet(s) && s.query.ends_with("tag:work"); }, 10s))
                 return "the typing did not reach the query: \"" + seen.query + "\"";
             std::lock_guard lock(mutex);
