@@ -15,6 +15,7 @@
 #include "app/click_guard.h"
 #include "app/dispatch.h"
 #include "app/early_start.h"
+#include "app/note_over_results.h"
 #include "app/runner.h"
 #include "app/started_scan.h"
 #include "fonts/install/apply_ui_language.h"
@@ -174,7 +175,7 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     cb.hold_input = [&] {
         if (!app) return false;
         // The editor's requests are served only where the editor is drawn.
-        const bool editor_drawn = app->note_view_shown && app->pane != Pane::Preview && !dialog_open(app->dialog);
+        const bool editor_drawn = note_text_on_screen(*app) && app->pane != Pane::Preview && !dialog_open(app->dialog);
         return app->focus_search || (editor_drawn && (app->focus_editor || app->pending_selection.has_value()));
     };
     cb.on_idle = [&] {
