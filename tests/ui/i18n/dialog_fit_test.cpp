@@ -21,15 +21,6 @@
 namespace bw::test {
 namespace {
 
-constexpr ImVec2 MIN_WINDOW{880.0f, 560.0f};
-
-std::vector<std::uint8_t> every_translated_language() {
-    std::vector<std::uint8_t> rows;
-    for (std::uint8_t row = 0; row < LANGUAGE_COUNT; ++row)
-        if (row == ENGLISH_ROW || !catalog_text(row).empty()) rows.push_back(row);
-    return rows;
-}
-
 struct DialogCase {
     const char* name;
     const char* window_id;
@@ -54,19 +45,9 @@ const std::vector<DialogCase>& dialog_cases() {
     return cases;
 }
 
-class DialogFit : public TranslatedApp, public ::testing::WithParamInterface<std::uint8_t> {
+class DialogFit : public SmallestTranslatedApp {
 protected:
-    std::uint8_t row() const override { return GetParam(); }
-    void SetUp() override {
-        ui.set_display_size(MIN_WINDOW);
-        write_language_workspace(fx);
-        fx.write_settings([&](Config& c) {
-            c.language = LanguageChoice::fixed(row());
-            c.pane = Pane::Split;
-            c.llm_panel_open = true;
-        });
-        start_app();
-    }
+    void SetUp() override { start_smallest(/*with_provider=*/false); }
 
     // The frames the window's loop draws after a change while nothing else
     // happens: this one, then more while ImGui settles (as many in a row as

@@ -20,29 +20,9 @@
 namespace bw::test {
 namespace {
 
-constexpr ImVec2 MIN_WINDOW{880.0f, 560.0f};
-
-std::vector<std::uint8_t> every_translated_language() {
-    std::vector<std::uint8_t> rows;
-    for (std::uint8_t row = 0; row < LANGUAGE_COUNT; ++row)
-        if (row == ENGLISH_ROW || !catalog_text(row).empty()) rows.push_back(row);
-    return rows;
-}
-class LabelFit : public TranslatedApp, public ::testing::WithParamInterface<std::uint8_t> {
+class LabelFit : public SmallestTranslatedApp {
 protected:
-    std::uint8_t row() const override { return GetParam(); }
-    void SetUp() override {
-        ui.set_display_size(MIN_WINDOW);
-        write_language_workspace(fx);
-        fx.write_settings([&](Config& c) {
-            c.language = LanguageChoice::fixed(row());
-            c.pane = Pane::Split;
-            c.provider = Provider::AnthropicApi;
-            c.api_key = "sk-ant-test";
-            c.llm_panel_open = true;
-        });
-        start_app();
-    }
+    void SetUp() override { start_smallest(/*with_provider=*/true); }
 
     void expect_fits(const std::string& screen) {
         settle(screen.c_str());

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "fonts/install/apply_ui_language.h"
@@ -75,6 +76,38 @@ protected:
     std::unique_ptr<App> app;
     double clock = 0;
     bool first_frame = true;
+};
+
+// The smallest window the program allows.
+inline constexpr ImVec2 MIN_WINDOW{880.0f, 560.0f};
+
+// English and every language the program carries a catalog for.
+inline std::vector<std::uint8_t> every_translated_language() {
+    std::vector<std::uint8_t> rows;
+    for (std::uint8_t row = 0; row < LANGUAGE_COUNT; ++row)
+        if (row == ENGLISH_ROW || !catalog_text(row).empty()) rows.push_back(row);
+    return rows;
+}
+
+// One language per test at the smallest window, in split view with the
+// assistant panel open (`with_provider`: an API provider set up in it).
+class SmallestTranslatedApp : public TranslatedApp, public ::testing::WithParamInterface<std::uint8_t> {
+protected:
+    std::uint8_t row() const override { return GetParam(); }
+    void start_smallest(bool with_provider) {
+        ui.set_display_size(MIN_WINDOW);
+        write_language_workspace(fx);
+        fx.write_settings([&](Config& c) {
+            c.language = LanguageChoice::fixed(row());
+            c.pane = Pane::Split;
+            if (with_provider) {
+                c.provider = Provider::AnthropicApi;
+                c.api_key = "sk-ant-test";
+            }
+            c.llm_panel_open = true;
+        });
+        start_app();
+    }
 };
 
 }  // namespace bw::test
