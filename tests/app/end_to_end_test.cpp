@@ -794,6 +794,7 @@ TEST(EndToEnd, TagsTypedOneAfterTheOtherEachEndedByEnterAreAllKept) {
         return capture_for_review("tags-typed-one-after-the-other");
     });
     ASSERT_EQ(failure, "");
+}
 
 // The first opening of every dialog and window, with the mouse at rest, in
 // a left-to-right, a right-to-left and a long-worded language, at the
