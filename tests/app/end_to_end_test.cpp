@@ -921,6 +921,7 @@ TEST(EndToEnd, EveryDialogIsDrawnWholeAtItsFirstOpeningWithTheMouseAtRest) {
             ASSERT_EQ(failure, "") << where;
             for (const std::string& f : faults) ADD_FAILURE() << f;
         }
+}
 
 // A double-click slower than ImGui's own 0.3 s but within the desktop's
 // double-click time (0.5 s where the display names none, as under Xvfb) on a
