@@ -9,18 +9,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
-namespace {
+#include "support/resident_memory.h"
 
-long resident_kib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
+namespace {
 
 void draw(GLFWwindow* window) {
     int w = 0, h = 0;
@@ -61,7 +54,7 @@ int main(int argc, char** argv) {
     glfwSwapInterval(1);
     draw(window);
     glFinish();
-    std::printf("first-frame rss_kib=%ld\n", resident_kib());
+    std::printf("first-frame rss_kib=%ld\n", static_cast<long>(bw::bench::resident_bytes() / 1024));
     std::fflush(stdout);
     while (!close_after_first && !glfwWindowShouldClose(window)) {
         glfwWaitEvents();

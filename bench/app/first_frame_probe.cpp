@@ -15,18 +15,7 @@
 
 #include "app/app_window.h"
 #include "app/runner.h"
-
-namespace {
-
-long resident_kib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-}  // namespace
+#include "support/resident_memory.h"
 
 int main(int argc, char** argv) {
     bw::StartupArgs args;
@@ -45,7 +34,7 @@ int main(int argc, char** argv) {
     }
     bw::AppWindowHooks hooks;
     hooks.after_first_frame = [close_after_first](bw::App& app) {
-        std::printf("first-frame rss_kib=%ld notes=%zu\n", resident_kib(), app.notes.size());
+        std::printf("first-frame rss_kib=%ld notes=%zu\n", static_cast<long>(bw::bench::resident_bytes() / 1024), app.notes.size());
         // Where the memory is at that moment, for a look with a profiler's eyes.
         if (const char* dump = std::getenv("BW_PROBE_SMAPS")) {
             std::ifstream in("/proc/self/smaps");
