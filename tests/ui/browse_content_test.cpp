@@ -208,6 +208,14 @@ TEST(ShortWorkspacePath, LongPathsKeepTheirLastTwoNames) {
     EXPECT_EQ(short_workspace_path("/"), "/");
 }
 
+TEST(WorkspaceFolderName, TheLastNameATrailingSlashIgnored) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/user/notes", "notes"}, {"/home/user/notes/", "notes"}, {"/home/user/ノート", "ノート"},
+        {"notes", "notes"},            {"/", ""},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(workspace_folder_name(path), name) << path;
+}
+
 TEST(FolderNotes, OnlyTheNotesDirectlyInTheFolder) {
     const std::vector<Note> notes = {note_at("root.md"), note_at("a/x.md"), note_at("a/b/y.md"), note_at("ab/z.md"),
                                      note_at("a/w.md")};

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 
+#include "fonts/install/apply_ui_language.h"
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -81,8 +83,15 @@ bool begin_dialog_window(const DialogWindow& w, const Palette& palette, bool* op
     // the title bar stays in view (tall bodies scroll inside).
     const float below = w.anchor == DialogAnchor::TopCentre ? vp->WorkSize.y - top_anchor_offset(vp->WorkSize.y) - 4.0f
                                                             : vp->WorkSize.y - 2.0f * 24.0f;
-    const float max_height = std::max(100.0f, below);
-    ImGui::SetNextWindowSizeConstraints({0.0f, 0.0f}, {FLT_MAX, max_height});
+    const float max_height = std::floor(std::max(100.0f, below));
+    // ImGui cuts a constrained size down to whole pixels, and the title bar
+    // is rarely a whole number of pixels tall: the window would come out a
+    // fraction shorter than its contents and show a scroll bar for nothing.
+    // Rounded up instead.
+    ImGui::SetNextWindowSizeConstraints({0.0f, 0.0f}, {FLT_MAX, max_height}, [](ImGuiSizeCallbackData* size) {
+        size->DesiredSize.x = std::ceil(size->DesiredSize.x);
+        size->DesiredSize.y = std::ceil(size->DesiredSize.y);
+    });
     // A newly opened dialog takes the keyboard: focusing it also ends the
     // editing of any field behind it (the note editor included).
     if (w.appearing) ImGui::SetNextWindowFocus();
@@ -90,6 +99,8 @@ bool begin_dialog_window(const DialogWindow& w, const Palette& palette, bool* op
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {18.0f, 18.0f});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+    // A right-to-left title starts at the right, beside the close button.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowTitleAlign, {ui_is_right_to_left() ? 1.0f : 0.0f, 0.5f});
     ImGui::PushStyleColor(ImGuiCol_WindowBg, im_color(w.fill));
     ImGui::PushStyleColor(ImGuiCol_Border, im_color(w.border));
     // The title bar is part of the card, not a coloured strip.
@@ -113,7 +124,7 @@ bool begin_dialog_window(const DialogWindow& w, const Palette& palette, bool* op
     ImGui::PushFont(body_font);
     ImGui::SetWindowFontScale(1.0f);
     ImGui::PopStyleColor(6);
-    ImGui::PopStyleVar(3);
+    ImGui::PopStyleVar(4);
     ImGui::PushStyleColor(ImGuiCol_Text, im_color(palette.text));
     return visible;
 }

@@ -38,11 +38,13 @@ void status_bar_right(App& app, const std::string& help, const std::string& abou
     if (about.starts_with("ⓘ###")) item_hover_text(about_full);
     x -= 8.0f;
     // The folder gets what the texts on the left leave: its path shortened
-    // from the front (the last folders name it best), or no button at all.
+    // from the front (the last folders name it best), or no button at all
+    // where even the workspace folder's own name would be cut ("…s" names
+    // nothing).
     const std::string path =
         fit_line(short_workspace_path(app.scanned_workspace), x - left_limit, true,
                  [](std::string_view s) { return frameless_button_size("📂 " + std::string(s), TEXT_SIZE).x; });
-    if (path == "…") return;
+    if (path == "…" || !path.ends_with(workspace_folder_name(app.scanned_workspace))) return;
     const std::string folder = "📂 " + path + "###bw-status-workspace";
     place(folder);
     if (frameless_button(folder, TEXT_SIZE, im_color(p.muted), hover)) app.actions.push_back(act::OpenFolder{});

@@ -77,6 +77,16 @@ const TextStats& TextStatsMemo::operator()(std::string_view text) {
     return stats_;
 }
 
+std::string workspace_folder_name(const std::filesystem::path& path) {
+    for (std::filesystem::path p = path; !p.empty();) {
+        const std::string name = p.filename().string();
+        if (!name.empty() && name != "." && name != "..") return text::decode_utf8_lossy(name);
+        if (p == p.parent_path()) break;
+        p = p.parent_path();
+    }
+    return {};
+}
+
 std::string short_workspace_path(const std::filesystem::path& path) {
     const std::string full = text::decode_utf8_lossy(path.string());
     if (text::char_count(full) <= SHORT_PATH_LIMIT) return full;

@@ -51,4 +51,8 @@ inline constexpr std::size_t SHORT_PATH_LIMIT = 32;
 // its last two name components (the last alone when there is one).
 std::string short_workspace_path(const std::filesystem::path& path);
 
+// The workspace folder's own name (its last name component, a trailing
+// "/" ignored); empty for "/".
+std::string workspace_folder_name(const std::filesystem::path& path);
+
 }  // namespace bw

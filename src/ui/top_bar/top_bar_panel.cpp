@@ -102,11 +102,13 @@ void search_box(App& app, ImVec2 pos, float w, float row_h) {
     }
     // Room for the count and the clear button, measured for the largest
     // count possible (every note), so a long count is never cut and the
-    // field doesn't jump while typing.
+    // typed text doesn't jump. An empty field shows neither, and its hint
+    // takes their room too: the field has no frame of its own, so its
+    // width changing with the first key is not seen.
     const std::string widest_count =
         tr_count("hits", app.notes.size(), TextPair{"{hits} 件", "{hits} result"}, TextPair{"{hits} 件", "{hits} results"});
     const float suffix_w = std::max(90.0f, 22 + 6 + label_size(widest_count, 12.0f).x + 8);
-    const float field_w = std::max(40.0f, w - suffix_w - icon.x - 4);
+    const float field_w = std::max(40.0f, w - (app.query.empty() ? 0.0f : suffix_w) - icon.x - 4);
     ImGui::SetNextItemWidth(field_w);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));

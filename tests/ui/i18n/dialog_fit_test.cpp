@@ -95,6 +95,10 @@ TEST_P(DialogFit, EveryDialogIsWholeAndFitsAtItsFirstOpening) {
         EXPECT_GE(pos.x, 0.0f) << rect_text(pos, size);
         EXPECT_LE(pos.x + size.x, MIN_WINDOW.x + 0.5f) << rect_text(pos, size);
         for (const std::string& line : label_overflows(ui)) ADD_FAILURE() << line;
+        // A scroll bar only where the contents overflow the room by a pixel or more.
+        const float room = w->Size.y - w->DecoOuterSizeY1, needed = w->ContentSize.y + w->WindowPadding.y * 2;
+        if (w->ScrollbarY)
+            EXPECT_GE(needed, room + 1.0f) << "a scroll bar for contents " << needed << " px tall in " << room << " px";
 
         // What later frames draw with nothing happening: the same dialog.
         ui.frames(3);

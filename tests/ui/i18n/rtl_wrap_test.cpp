@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fonts/install/font_bank.h"
+#include "imgui_internal.h"
 #include "i18n/lookup.h"
 #include "i18n/unicode.h"
 #include "shape/display_text.h"
@@ -86,6 +87,26 @@ TEST_P(RtlWrap, DeleteDialogSentenceStartsOnItsFirstLine) {
             EXPECT_GE(t.pos.x, end->pos.x) << "\"" << t.text << "\" left of the sentence's last word";
         }
     }
+}
+
+// The dialog's title reads from the right, beside the close button, and the
+// window has no scroll bar for contents that fit.
+TEST_P(RtlWrap, DialogTitleStandsAtTheRight) {
+    open_delete_dialog();
+    const std::string title(tr("ノートを削除しますか？", "Delete this note?"));
+    ImGuiWindow* dialog = nullptr;
+    for (ImGuiWindow* w : ui.context()->Windows)
+        if (std::string_view(w->Name).ends_with("###bw-dialog-delete")) dialog = w;
+    ASSERT_NE(dialog, nullptr);
+    std::optional<PaintedText> painted;
+    for (const PaintedText& t : ui.painted_texts())
+        if (t.text == title) painted = t;
+    ASSERT_TRUE(painted) << "the title is not drawn";
+    const float middle = dialog->Pos.x + dialog->Size.x * 0.5f;
+    EXPECT_GT(painted->pos.x, middle) << "the title starts in the dialog's left half";
+    EXPECT_LE(painted->pos.x + painted->width, dialog->Pos.x + dialog->Size.x - dialog->TitleBarHeight())
+        << "the title runs under the close button";
+    EXPECT_FALSE(dialog->ScrollbarY);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RtlWrap, ::testing::Values("he", "ar"),

@@ -14,6 +14,7 @@
 #include "imgui_internal.h"
 #include "shape/display_text.h"
 #include "translated_app_fixture.h"
+#include "ui/status_bar/text_stats.h"
 
 namespace bw::test {
 namespace {
@@ -74,7 +75,9 @@ TEST_P(SmallestWindow, EveryControlAndTheSaveStateStayVisible) {
     EXPECT_GT(buttons.size(), 0u) << lang;
     bool cut = buttons.size() < 22;
     for (const ItemRecord& b : buttons) cut = cut || b.rect.max.x > toolbar->InnerClipRect.Max.x + 0.5f;
-    if (cut) EXPECT_TRUE(toolbar->ScrollbarX) << lang << ": the toolbar is cut off with no scroll bar";
+    if (cut) {
+        EXPECT_TRUE(toolbar->ScrollbarX) << lang << ": the toolbar is cut off with no scroll bar";
+    }
     if (toolbar->ScrollbarX) {
         const ImRect bar = ImGui::GetWindowScrollbarRect(toolbar, ImGuiAxis_X);
         EXPECT_GE(bar.GetHeight(), 6.0f) << lang << ": the toolbar's scroll bar is too thin to see";
@@ -89,11 +92,25 @@ TEST_P(SmallestWindow, EveryControlAndTheSaveStateStayVisible) {
     for (const DrawnText& t : ui.drawn_texts())
         if (t.text == saved && t.window.find("bw-status-bar") != std::string::npos) save_state_shown = true;
     EXPECT_TRUE(save_state_shown) << lang << ": the status bar does not say \"" << saved << "\"";
+    // The workspace button, where it has room, names the folder whole.
+    const std::string folder = workspace_folder_name(app->scanned_workspace);
+    for (const PaintedText& t : ui.painted_texts())
+        if (t.window.find("bw-status-bar") != std::string::npos && t.text.starts_with("📂")) {
+            EXPECT_TRUE(t.text.ends_with(folder)) << lang << ": the workspace button shows \"" << t.text << "\"";
+        }
 
-    // The search box's hint: whole, not shortened with "…".
-    for (const DrawnText& t : ui.drawn_texts())
-        if (t.window.find("bw-top-bar") != std::string::npos)
-            EXPECT_EQ(t.text.find("…"), std::string::npos) << lang << ": \"" << t.text << "\" is cut";
+    // The top bar's texts, the search field's hint among them (ImGui paints
+    // it itself): whole, neither shortened with "…" nor running past the
+    // rectangle they are clipped to.
+    bool hint_seen = false;
+    for (const PaintedText& t : ui.painted_texts()) {
+        if (t.window.find("bw-top-bar") == std::string::npos) continue;
+        hint_seen = hint_seen || t.fine_clip;
+        EXPECT_EQ(t.text.find("…"), std::string::npos) << lang << ": \"" << t.text << "\" is shortened";
+        EXPECT_LE(t.pos.x + t.width, t.clip.z + 0.5f) << lang << ": \"" << t.text << "\" is cut at its right end";
+        EXPECT_GE(t.pos.x, t.clip.x - 0.5f) << lang << ": \"" << t.text << "\" is cut at its left end";
+    }
+    EXPECT_TRUE(hint_seen) << lang << ": the search field's hint is not drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SmallestWindow, ::testing::ValuesIn(every_translated_language()),
