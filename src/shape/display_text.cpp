@@ -67,9 +67,16 @@ std::string_view tr(std::string_view ja, std::string_view en) {
 
 std::string tr_fmt(std::string_view ja, std::string_view en, std::span<const PlaceholderArg> args) {
     std::uint8_t row = ui_language_row();
-    std::string filled = fill_placeholders(lookup_translation(row, ja, en), args);
+    const std::string_view pattern = lookup_translation(row, ja, en);
+    std::string filled = fill_placeholders(pattern, args);
     if (!needs_shaping(filled)) return filled;
-    return shape_text(filled, rtl_interface(row));
+    // Each value is laid out on its own direction, apart from the words
+    // around it: a path after Arabic words keeps its leading "/" at its
+    // start, and a Hebrew name in an English sentence reads as one piece.
+    // The shaper drops the isolate marks.
+    std::vector<PlaceholderArg> isolated(args.begin(), args.end());
+    for (PlaceholderArg& a : isolated) a.value = "\u2068" + a.value + "\u2069";
+    return shape_text(fill_placeholders(pattern, isolated), rtl_interface(row));
 }
 
 std::string lookup_count(std::string_view name, std::size_t count, TextPair one, TextPair many,

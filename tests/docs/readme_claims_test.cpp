@@ -100,6 +100,8 @@ TEST(ReadmeClaims, NamesEveryScriptTheProgramDraws) {
     if (list.find(" and ") != std::string::npos) ++names;  // the last one
     EXPECT_EQ(names, SCRIPT_COUNT - 1) << list;            // Simplified and Traditional share one entry
     EXPECT_NE(text.find("The editor pane does not shape complex scripts"), std::string::npos);
+    // ImGui's text fields draw what is typed letter by letter, unshaped.
+    EXPECT_NE(text.find("The same holds for the text you type"), std::string::npos);
 }
 
 TEST(ReadmeClaims, HelpAndLicenceTextsExistInEnglishAndJapaneseOnly) {

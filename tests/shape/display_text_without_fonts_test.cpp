@@ -49,5 +49,27 @@ TEST(TrWithoutFonts, HebrewShowsLogicalOrderWhileTrFmtGivesVisualOrder) {
     EXPECT_EQ(tr_fmt(ja, tmpl, {{"name", "abc"}}), "abc םולש") << "filled before it is laid out";
 }
 
+// A value is laid out apart from the words around it: a path keeps its
+// leading "/" at its start after right-to-left words, and a Hebrew value in a
+// left-to-right sentence stays one piece. No isolate mark is left in the text.
+TEST(TrWithoutFonts, EachFilledValueKeepsItsOwnDirection) {
+    struct Case {
+        std::uint8_t row;
+        std::string_view pattern;
+        std::string value;
+        std::string_view shown;
+    } cases[] = {
+        {HEBREW_ROW, "מיקום: {path}", "/tmp/ws", "/tmp/ws :םוקימ"},
+        {HEBREW_ROW, "מיקום: {path}", "/home/me/notes/", "/home/me/notes/ :םוקימ"},
+        {ENGLISH_ROW, "Moved to {folder}.", "עברית/חדש", "Moved to שדח/תירבע."},
+    };
+    for (const Case& c : cases) {
+        InterfaceLanguage lang(c.row);
+        EXPECT_EQ(tr_fmt("-", c.pattern, {{c.pattern.find("{path}") != std::string_view::npos ? "path" : "folder", c.value}}),
+                  c.shown)
+            << c.pattern << " with " << c.value;
+    }
+}
+
 }  // namespace
 }  // namespace bw

@@ -70,7 +70,10 @@ protected:
 
 TEST_F(MarkdownRtlList, NumbersStandRightOfTheirTextAndLeftToRightItemsStayLeft) {
     show("1. ראשון בתור\n2. שני בתור\n\n1. first in line\n");
-    for (const char* mark : {"1.", "2."}) {
+    // Read right to left, the number comes first and its dot faces the text,
+    // as "1." does in a left-to-right list; "1." here would put the digit
+    // against the first word.
+    for (const char* mark : {".1", ".2"}) {
         SCOPED_TRACE(mark);
         const auto number = text(mark);
         ASSERT_TRUE(number);

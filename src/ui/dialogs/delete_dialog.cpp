@@ -9,6 +9,7 @@
 #include "imgui.h"
 #include "platform/file_io.h"
 #include "shape/display_text.h"
+#include "shape/shaping.h"
 #include "storage/front_matter.h"
 #include "storage/note_file.h"
 #include "storage/trash.h"
@@ -109,8 +110,10 @@ void move_note_to_trash(App& app, const std::filesystem::path& path) { move_note
 void delete_note_body(std::string_view title, const std::filesystem::path& path, Rgba muted, Rgba warn, bool& del,
                       bool& cancel) {
     fix_content_width(400.0f);
-    wrapping_label(title, ImGui::GetColorU32(ImGuiCol_Text), 13.5f);  // strong: the text colour, no bold face
-    wrapping_label(text::decode_utf8_lossy(path.string()), im_color(muted), 11.0f);
+    // The stored title and path are shaped as a note's text is (Arabic
+    // joined, right-to-left words in reading order).
+    paragraph_label(without_shaped_glyph_codes(title), ImGui::GetColorU32(ImGuiCol_Text), false, 13.5f);  // strong: the text colour, no bold face
+    paragraph_label(text::decode_utf8_lossy(path.string()), im_color(muted), false, 11.0f);
     vspace(8.0f);
     wrapping_label(tr("ワークスペース内の .trash フォルダへ移動します。完全には削除されないので、あとから手動で戻せます。",
                       "The note is moved to the .trash folder in your workspace. It isn't permanently deleted, so "

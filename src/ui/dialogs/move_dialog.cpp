@@ -1,11 +1,12 @@
-#include <cmath>
 #include "ui/dialogs/move_dialog.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
 #include "shape/display_text.h"
+#include "shape/shaping.h"
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/widgets/kit.h"
 
@@ -56,7 +57,10 @@ void move_note_body(const Palette& palette, const std::vector<std::string>& keys
     if (list_shown) {
         for (const std::string& key : keys) {
             ImGui::PushID(key.c_str());
-            const std::string caption = key.empty() ? std::string(tr("（ワークスペース直下）", "(Workspace root)")) : key;
+            // A folder's stored name is shaped for display (Arabic joined, Hebrew in reading order).
+            const std::string caption = key.empty()         ? std::string(tr("（ワークスペース直下）", "(Workspace root)"))
+                                        : needs_shaping(key) ? shape_text(key, false)
+                                                             : key;
             if (folder_row(caption, key == selected)) selected = key;
             ImGui::PopID();
         }

@@ -7,7 +7,9 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "shape/display_text.h"
+#include "shape/shaping.h"
 #include "theme/apply_theme.h"
+#include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
 
 namespace bw {
@@ -24,8 +26,8 @@ void note_line(const std::optional<NoteLine>& note, const Palette& palette) {
         return;
     }
     // Strong means the text colour here, not a bold face.
-    wrapping_label(note->title, im_color(palette.text), 13.5f);
-    wrapping_label(note->rel_path, im_color(palette.muted), 11.0f);
+    paragraph_label(without_shaped_glyph_codes(note->title), palette.text, false, 13.5f);
+    paragraph_label(note->rel_path, palette.muted, false, 11.0f);
 }
 
 float body_text_size() { return current_text_style_font(TextStyle::Body).size; }

@@ -286,7 +286,10 @@ void list_item(const ListItem& item, const Ctx& ctx, float width) {
     float bottom = top;
     switch (item.kind) {
     case ListKind::Ordered: {
-        const std::string number = std::to_string(item.number) + ".";
+        // The dot faces the text either way: "9." before left-to-right text,
+        // ".9" (read right to left: nine, dot) after right-to-left text.
+        const std::string digits = std::to_string(item.number);
+        const std::string number = rtl ? "." + digits : digits + ".";
         const FlowRun run{number, flow_style(FontFamily::Proportional, s, im_color(ctx.palette.muted)), false};
         const float w = prefix_text_width(FontFamily::Proportional, s, number);
         ImGui::SetCursorScreenPos(ImVec2(rtl ? start - w : start, top));

@@ -239,7 +239,10 @@ void shaped_wrapping_label(std::string_view shaped, ImU32 col, float size, bool 
 }  // namespace
 
 void paragraph_label(std::string_view text, Rgba color, bool strong, float size) {
-    const ImU32 col = im_color(color);
+    paragraph_label(text, im_color(color), strong, size);
+}
+
+void paragraph_label(std::string_view text, ImU32 col, bool strong, float size) {
     if (!needs_shaping(text)) {
         wrapping_label(text, col, size, strong);
         return;

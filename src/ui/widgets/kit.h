@@ -81,6 +81,7 @@ void right_aligned_lines(std::string_view text, Rgba color, bool strong, float s
 // Note or assistant text: lines that start right to left are shaped and
 // right-aligned, everything else wraps left to right.
 void paragraph_label(std::string_view text, Rgba color, bool strong, float size);
+void paragraph_label(std::string_view text, ImU32 color, bool strong, float size);
 // Interface text: right-aligned when the interface runs right to left.
 void rtl_aware_label(std::string_view text, Rgba color, float size);
 

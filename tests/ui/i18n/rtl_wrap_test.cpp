@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/note_lifecycle.h"
 #include "fonts/install/font_bank.h"
 #include "imgui_internal.h"
 #include "i18n/lookup.h"
@@ -110,6 +112,72 @@ TEST_P(RtlWrap, DialogTitleStandsAtTheRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RtlWrap, ::testing::Values("he", "ar"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A path filled into right-to-left interface text ("Location: {path}")
+// keeps its leading "/" at its start.
+TEST_P(RtlWrap, APathInsideRightToLeftTextKeepsItsOrder) {
+    app->actions.push_back(act::AskNewFolder{fx.workspace()});
+    settle("the new folder dialog");
+    const std::string path = fx.workspace().string();
+    bool whole = false;
+    for (const PaintedText& t : ui.painted_texts()) {
+        if (t.window.find("bw-dialog-new-folder") == std::string::npos) continue;
+        whole = whole || t.text.find(path) != std::string::npos;
+        EXPECT_FALSE(t.text.ends_with(path.substr(1) + "/")) << "the path's \"/\" moved to its end: " << t.text;
+    }
+    EXPECT_TRUE(whole) << "the path " << path << " is not drawn in its own order";
+}
+
+using StoredNames = LanguageApp;
+
+// A note's title and a folder's name, as stored, reach the dialogs that name
+// them shaped (Arabic joined, Hebrew in reading order), whatever the
+// interface language: the delete, print and move dialogs.
+TEST_P(StoredNames, DialogsDrawThemShaped) {
+    write_file(fx.workspace() / "עברית/פתק.md", "---\ntitle: פתק\n---\nטקסט\n");
+    write_file(fx.workspace() / "mixed.md", "---\ntitle: ملاحظة طويلة עם עברית\n---\nنص\n");
+    start_app();
+    settle("the grid");
+    // Painted in `window`: the stored word as it is stored, and its shaped form.
+    auto painted = [&](std::string_view window, std::string_view word) {
+        const std::string shaped = shape_text(word, false);
+        std::pair<bool, bool> seen{false, false};
+        for (const PaintedText& t : ui.painted_texts()) {
+            if (t.window.find(window) == std::string::npos) continue;
+            seen.first = seen.first || t.text.find(word) != std::string::npos;
+            seen.second = seen.second || t.text.find(shaped) != std::string::npos;
+        }
+        return seen;
+    };
+    const struct {
+        const char* window;
+        const char* word;
+        std::function<void()> open;
+    } cases[] = {
+        {"bw-dialog-delete", "ملاحظة", [&] { app->actions.push_back(act::AskDelete{fx.workspace() / "mixed.md"}); }},
+        {"bw-dialog-print", "ملاحظة",
+         [&] {
+             const auto i = find_note_index(*app, fx.workspace() / "mixed.md");
+             ASSERT_TRUE(i.has_value());
+             ASSERT_TRUE(open_note(*app, app->notes[*i], Pane::Split));
+             app->dialog = dlg::Print{};
+         }},
+        {"bw-dialog-move", "עברית", [&] { app->dialog = dlg::Move{""}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        c.open();
+        settle(c.window);
+        const auto [as_stored, shaped] = painted(c.window, c.word);
+        EXPECT_FALSE(as_stored) << "drawn as stored, letters in stored order";
+        EXPECT_TRUE(shaped) << "not drawn shaped";
+        app->dialog = dlg::None{};
+        settle("closed");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StoredNames, ::testing::Values("en", "ar"),
                          [](const auto& info) { return std::string(info.param); });
 
 using TallScript = LanguageApp;
