@@ -679,6 +679,44 @@ TEST(EndToEnd, FormattingKeysOverTheGridOrTheResultsChangeNoNote) {
     EXPECT_EQ(before.size(), 2u);
 }
 
+// An open dialog keeps the mouse to itself: a click beside it, on the
+// note's pin button behind, pins nothing and leaves the dialog open.
+TEST(EndToEnd, AClickBesideAnOpenDialogReachesNothingBehindIt) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "harbor.md", "Harbor", "boats and gulls\n");
+    FileStates before;
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (auto f = click_item(wid, "card:harbor.md"); !f.empty()) return f;
+        if (!wait_for([](const Seen& s) { return s.note_view_shown; })) return "the note did not open";
+        if (auto f = settled(); !f.empty()) return f;
+        std::optional<ImVec2> pin;
+        {
+            std::lock_guard lock(mutex);
+            pin = item_centre(seen, "##bw-icon-📍");
+        }
+        if (!pin) return "no pin button drawn";
+        before = file_states(fx.workspace());
+        if (auto f = click_item(wid, "##bw-icon-🗑"); !f.empty()) return f;
+        if (!wait_for([](const Seen& s) { return dialog_watch.shown && quiet(s); })) return "no delete dialog";
+        {
+            std::lock_guard lock(mutex);
+            const ImRect dialog(dialog_watch.pos, ImVec2(dialog_watch.pos.x + dialog_watch.size.x, dialog_watch.pos.y + dialog_watch.size.y));
+            if (dialog.Contains(*pin)) return "the pin button is under the dialog";
+        }
+        const int from = frames_now();
+        xdotool({"mousemove", "--window", wid, std::to_string(int(pin->x)), std::to_string(int(pin->y)), "click", "1"});
+        if (!wait_for([&](const Seen& s) { return s.frames > from && quiet(s); })) return "the click drew nothing";
+        if (file_states(fx.workspace()) != before) return "the click beside the dialog changed the note behind it";
+        std::lock_guard lock(mutex);
+        if (!dialog_watch.shown) return "the click beside the dialog closed it";
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(before.size(), 1u);
+}
+
 // Ctrl+F selects the whole query, from the editor of a hit or from the
 // search field itself: alone it changes nothing, and what is typed next
 // replaces the query instead of joining it.

@@ -19,9 +19,13 @@ constexpr float TITLE_SIZE = 15.0f;
 constexpr ImGuiWindowFlags DIALOG_FLAGS = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                                           ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                                           ImGuiWindowFlags_NoSavedSettings;
-constexpr ImGuiWindowFlags SHADOW_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+// The shadow covers the whole window just under the dialog and takes the
+// mouse: what lies behind an open dialog is neither hovered (no hover texts
+// over the dialog) nor clicked (no pin or colour changed behind it).
+constexpr ImGuiWindowFlags SHADOW_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing |
-                                          ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoSavedSettings;
+                                          ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
+                                          ImGuiWindowFlags_NoSavedSettings;
 
 // What begin_dialog_window leaves for end_dialog_window in the same frame.
 struct Open {
@@ -36,7 +40,7 @@ Open g_open;
 // Begin so the title bar is drawn with it.
 FontRef title_font() { return font_bank(ImGui::GetCurrentContext()).font_for(FontFamily::Proportional, TITLE_SIZE); }
 
-void paint_shadow(const Palette& palette, ImVec2 min, ImVec2 max) {
+void paint_shadow(const Palette& palette, ImGuiWindow* dialog, ImVec2 min, ImVec2 max) {
     const WindowShadow s = theme_shadow(palette);
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(vp->Pos);
@@ -59,6 +63,9 @@ void paint_shadow(const Palette& palette, ImVec2 min, ImVec2 max) {
     ImGui::End();
     // Under the dialog, above the panels.
     ImGui::BringWindowToDisplayFront(shadow);
+    // A click beside the dialog focuses the shadow: the keyboard goes back
+    // to the dialog.
+    if (GImGui->NavWindow == shadow) ImGui::FocusWindow(dialog);
 }
 
 }  // namespace
@@ -140,7 +147,7 @@ void end_dialog_window(const Palette& palette) {
     g_open = {};
     if (!window) return;
     if (window->Active && !window->Hidden)
-        paint_shadow(palette, window->Pos, {window->Pos.x + window->Size.x, window->Pos.y + window->Size.y});
+        paint_shadow(palette, window, window->Pos, {window->Pos.x + window->Size.x, window->Pos.y + window->Size.y});
     ImGui::BringWindowToDisplayFront(window);
     // What the dialog opened stays in front of it: its combo lists and
     // other popups, and hover texts.

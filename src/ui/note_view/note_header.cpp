@@ -11,8 +11,10 @@
 #include "ui/note_view/note_view_state.h"
 #include "ui/note_view/panes.h"
 #include "ui/note_view/tag_input.h"
+#include "ui/widgets/fit_line.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
+#include "ui/widgets/screen_layout.h"
 
 namespace bw {
 
@@ -29,14 +31,19 @@ float header_title_size(const App& app) { return app.config.font_size + 3.0f; }
 float header_small_size(const App& app) { return std::max(8.0f, app.config.font_size - 3.0f); }
 
 // The title: a clickable label opening the Rename dialog, the unsaved dot
-// after it; the path below.
-void note_title_block(App& app) {
+// after it; the path below. A title longer than `room` ends with "…" rather
+// than being cut through a letter (the whole title is in Rename).
+void note_title_block(App& app, float room) {
     const Note& note = *app.current_note;
     const Palette& p = app.palette;
     ImGui::BeginGroup();
     const ImVec2 title_pos = ImGui::GetCursorScreenPos();
     // Drawn in display form like every other label; the stored title stays raw.
-    const ImVec2 title_size = line_label(shape_text(without_shaped_glyph_codes(note.title), false), p.text, header_title_size(app), true);
+    const float size = header_title_size(app);
+    const std::string shaped = shape_text(without_shaped_glyph_codes(note.title), false);
+    const std::string shown = fit_line(shaped, room - (app.dirty ? 16.0f : 0.0f), has_rtl_glyphs(shaped),
+                                       [size](std::string_view s) { return label_size(s, size, true).x; });
+    const ImVec2 title_size = line_label(shown, p.text, size, true);
     const ImVec2 after_title = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(title_pos);
     const std::string title_label = note.title + "###bw-note-title";
@@ -51,7 +58,10 @@ void note_title_block(App& app) {
         item_hover_text(tr("未保存の変更があります（自動保存されます）", "Unsaved changes (saved automatically)"));
     }
     ImGui::SetCursorScreenPos(after_title);
-    line_label(shape_text(note.rel_path, false), p.muted, header_small_size(app));
+    const float small = header_small_size(app);
+    const std::string path = shape_text(note.rel_path, false);
+    line_label(fit_line(path, room, true, [small](std::string_view s) { return label_size(s, small).x; }), p.muted,
+               small);
     item_hover_text(note.path.string());
     ImGui::EndGroup();
 }
@@ -161,8 +171,9 @@ void note_header(App& app) {
     const float menu_w = 7 * (MENU_BUTTON + 4) + 8;
     const bool menu_below = right - (row.x + 28 + 8) - menu_w < MIN_TITLE_ROOM;
     ImGui::SetCursorScreenPos(ImVec2(row.x + 28 + 8, row.y + 2));
-    ImGui::PushClipRect(ImVec2(row.x, row.y), ImVec2(menu_below ? right : right - menu_w, row.y + ROW_H + 8), true);
-    note_title_block(app);
+    const float title_right = menu_below ? right : right - menu_w;
+    ImGui::PushClipRect(ImVec2(row.x, row.y), ImVec2(title_right, row.y + ROW_H + 8), true);
+    note_title_block(app, title_right - (row.x + 28 + 8));
     ImGui::PopClipRect();
 
     const float menu_h = menu_below ? MENU_BUTTON + 4 : 0.0f;

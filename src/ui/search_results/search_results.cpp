@@ -14,6 +14,7 @@
 #include "ui/grid/card_item.h"
 #include "ui/grid/height_cache.h"
 #include "ui/search_results/snippet_segments.h"
+#include "ui/widgets/fit_line.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/screen_layout.h"
@@ -41,10 +42,18 @@ void results_header(App& app) {
     const float row_h = std::max({title_size.y, count_size.y, close_size.y});
     const float mid = at.y + row_h * 0.5f;
     const float text_right = right - close_size.x - 8.0f;
+    // A long query shortens the heading with "…", not through a letter.
+    // (A pixel spare: the label lands on a fractional position.) Where not
+    // even "…" has room, the count stands alone.
+    const float title_room = std::max(0.0f, text_right - count_size.x - 8.0f - at.x);
+    std::string shown = fit_line(title, title_room - 1.0f, has_rtl_glyphs(title),
+                                 [](std::string_view s) { return label_size(s, 17.0f, true).x; });
+    if (label_size(shown, 17.0f, true).x > title_room - 1.0f) shown.clear();
     ImGui::PushClipRect(at, ImVec2(std::max(at.x, text_right - count_size.x - 8.0f), at.y + row_h), true);
-    draw_label(title, ImVec2(at.x, mid - title_size.y * 0.5f), 17.0f, im_color(p.text), true);
+    draw_label(shown, ImVec2(at.x, mid - title_size.y * 0.5f), 17.0f, im_color(p.text), true);
     ImGui::PopClipRect();
-    const float count_x = std::min(at.x + title_size.x + 8.0f, text_right - count_size.x);
+    const float count_x =
+        std::min(at.x + (shown.empty() ? 0.0f : label_size(shown, 17.0f, true).x + 8.0f), text_right - count_size.x);
     draw_label(count, ImVec2(count_x, mid - count_size.y * 0.5f + 1.0f), 12.0f, im_color(p.muted));
     ImGui::SetCursorScreenPos(ImVec2(right - close_size.x, mid - close_size.y * 0.5f));
     {
@@ -86,10 +95,13 @@ void search_syntax_help(Rgba muted) {
         {"path:", tr("パス", "path")},
         {"title:", tr("タイトル", "title")},
     };
+    // Each entry stays whole on its row; the rows break only between entries
+    // (a kept-together separator would join them all into one word, broken
+    // between letters).
     std::vector<FlowRun> runs;
     const FlowStyle style = flow_style(FontFamily::Proportional, 10.5f, im_color(muted));
     for (const Entry& e : entries) {
-        if (!runs.empty()) runs.push_back(FlowRun{"   ", style, true});
+        if (!runs.empty()) runs.push_back(FlowRun{" \u00B7 ", style, false});
         runs.push_back(FlowRun{std::string(e.syntax) + " " + std::string(e.meaning), style, true});
     }
     rich_text(runs);
@@ -138,10 +150,12 @@ void hit_footer_row(App& app, const Note& note, const std::string& date) {
     const float row_h = std::max(viewer_size.y, 16.0f);
     const float mid = at.y + row_h * 0.5f;
 
-    ImGui::PushClipRect(at, ImVec2(std::max(at.x, buttons_left - 6.0f), at.y + row_h), true);
+    // The date and the chips that fit whole; the rest is left out rather
+    // than cut ("2026-12-", "#tr").
+    const float limit = std::max(at.x, buttons_left - 6.0f);
+    ImGui::PushClipRect(at, ImVec2(limit, at.y + row_h), true);
     float x = at.x;
-    if (!date.empty()) {
-        const ImVec2 ds = label_size(date, 10.5f);
+    if (const ImVec2 ds = label_size(date, 10.5f); !date.empty() && x + ds.x <= limit) {
         draw_label(date, ImVec2(x, mid - ds.y * 0.5f), 10.5f, im_color(p.muted));
         x += ds.x + 8.0f;
     }
@@ -149,8 +163,10 @@ void hit_footer_row(App& app, const Note& note, const std::string& date) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::string& tag = note.front_matter.tags[i];
         const std::string shown = shape_text(tag, false);
-        ImGui::PushID(static_cast<int>(i));
         FontScope font(FontFamily::Proportional, 11.0f);
+        const std::string chip_text = "#" + shown;
+        if (x + ImGui::CalcTextSize(chip_text.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x > limit) break;
+        ImGui::PushID(static_cast<int>(i));
         const float chip_h = ImGui::GetFontSize();
         ImGui::SetCursorScreenPos(ImVec2(x, mid - chip_h * 0.5f));
         if (tag_chip(p.dark, p.muted, shown).clicked) app.actions.push_back(act::SetQuery{"tag:" + tag});

@@ -113,6 +113,35 @@ TEST_P(SmallestWindow, EveryControlAndTheSaveStateStayVisible) {
     EXPECT_TRUE(hint_seen) << lang << ": the search field's hint is not drawn";
 }
 
+// Texts the central area draws at the smallest size are whole or end in
+// "…": none runs past the rectangle it is clipped to, which would cut it
+// through a letter. A note with a long title, then the results of a search.
+TEST_P(SmallestWindow, CentralTextsAreWholeOrShortened) {
+    const std::string lang(LANGUAGES[row()].code);
+    write_file(fx.workspace() / "long.md",
+               "---\ntitle: A very long title for a note about the spring trip to the mountains and back\n"
+               "tags: [travel, mountains]\n---\nThe spring trip.\n");
+    reload_workspace(*app);
+    const auto note = find_note_index(*app, fx.workspace() / "long.md");
+    ASSERT_TRUE(note.has_value());
+    auto expect_whole = [&](const char* screen) {
+        for (const PaintedText& t : ui.painted_texts()) {
+            if (t.window.find("bw-central") == std::string::npos || t.in_tooltip) continue;
+            if (t.pos.y >= t.clip.w || t.pos.x >= t.clip.z) continue;  // scrolled out of view
+            if (t.window.find("toolbar") != std::string::npos) continue;  // scrolls sideways behind its bar
+            EXPECT_LE(t.pos.x + t.width, t.clip.z + 0.5f)
+                << lang << ", " << screen << ": \"" << t.text << "\" is cut at " << t.clip.z << " (in " << t.window << ")";
+        }
+    };
+    ASSERT_TRUE(open_note(*app, app->notes[*note], Pane::Split));
+    settle("the note");
+    expect_whole("the note");
+    app->actions.push_back(act::SetQuery{"trip"});
+    settle("the results");
+    ASSERT_GE(app->results.size(), 1u);
+    expect_whole("the results");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SmallestWindow, ::testing::ValuesIn(every_translated_language()),
                          [](const ::testing::TestParamInfo<std::uint8_t>& info) { return test_name_of(info.param); });
 
