@@ -29,25 +29,36 @@ void right_aligned_row(std::string_view shown, const FlowStyle& style, const Ric
     RichTextOptions opt = base;
     opt.flow.direction = FlowDirection::RightToLeft;
     opt.flow.valign = FlowVAlign::Top;
-    // The line is in display (visual) order: its last word stands at the
-    // right edge, and words that wrap are the ones read last.
     const std::vector<std::string_view> words = words_of(shown);
-    // Words without right-to-left glyphs next to each other may be one
-    // left-to-right stretch ("tag: / path:"), which reads from its left
-    // end: a row break inside it would put its end above its start, so it
-    // moves to the next row whole (unless wider than a row).
-    const bool mixed = has_rtl_glyphs(shown);
     std::vector<FlowRun> runs;
+    // A row without right-to-left glyphs reads from its left end: its words
+    // go to the flow in that order, as a run against the right-to-left
+    // flow, so that a row break leaves its start on the first row.
+    if (!has_rtl_glyphs(shown)) {
+        for (std::string_view word : words) {
+            if (!runs.empty()) runs.push_back(FlowRun{" ", style, false});
+            runs.push_back(FlowRun{std::string(word), style, true, 1});
+        }
+        if (runs.empty()) runs.push_back(FlowRun{"", style, false});
+        rich_text(runs, opt);
+        return;
+    }
+    // Otherwise the line is in display (visual) order: its last word stands
+    // at the right edge, and words that wrap are the ones read last. Words
+    // without right-to-left glyphs next to each other may be one
+    // left-to-right stretch ("tag: / path:"), which reads from its left end:
+    // a row break inside it would put its end above its start, so it moves
+    // to the next row whole (unless wider than a row, when it is cut from
+    // its left end; a right-to-left word from its right end).
     for (auto it = words.rbegin(); it != words.rend(); ++it) {
-        const bool ltr_word = mixed && !has_rtl_glyphs(*it);
-        if (ltr_word && !runs.empty() && runs.back().keep_together && !has_rtl_glyphs(runs.back().text)) {
+        const bool ltr_word = !has_rtl_glyphs(*it);
+        if (ltr_word && !runs.empty() && runs.back().depth == 1) {
             runs.back().text = std::string(*it) + " " + runs.back().text;
             continue;
         }
         if (!runs.empty()) runs.push_back(FlowRun{" ", style, false});
-        runs.push_back(FlowRun{std::string(*it), style, true});
+        runs.push_back(FlowRun{std::string(*it), style, true, static_cast<std::uint8_t>(ltr_word ? 1 : 0)});
     }
-    if (runs.empty()) runs.push_back(FlowRun{"", style, false});
     rich_text(runs, opt);
 }
 
