@@ -156,7 +156,8 @@ private:
     void put(std::uint32_t run, std::uint32_t begin, std::uint32_t end, float width) {
         // Words of one run one space apart make one fragment (fewer draw
         // calls); right-to-left lines keep every word apart for mirroring.
-        if (opt_.direction == FlowDirection::LeftToRight && out_.fragments.size() > line_.first) {
+        if (opt_.direction == FlowDirection::LeftToRight && runs_[run].depth == 0 &&
+            out_.fragments.size() > line_.first) {
             FlowFragment& last = out_.fragments.back();
             if (last.run == run && !last.ellipsis && last.end + 1 == begin && runs_[run].text[last.end] == ' ') {
                 last.end = end;
@@ -199,9 +200,14 @@ private:
             }
             return;
         }
-        // Wider than a line: cut between characters.
+        // Wider than a line: cut between characters, from where the word
+        // starts (the right end of right-to-left display text).
         for (std::uint32_t i = 0; i < atom.seg_count && !stopped_; ++i) {
             const Segment& s = segs_[atom.first_seg + i];
+            if (level_of(s.run) % 2) {
+                cut_backwards(s);
+                continue;
+            }
             const std::string_view t = runs_[s.run].text;
             std::size_t pos = s.begin, piece = s.begin;
             float w = 0;
@@ -221,6 +227,35 @@ private:
             if (pos > piece) put(s.run, static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(pos), w);
         }
     }
+
+    // Right-to-left display text read from its last character back: each
+    // line takes the next piece towards the left end.
+    void cut_backwards(const Segment& s) {
+        const std::string_view t = runs_[s.run].text;
+        std::size_t pos = s.end, piece = s.end;
+        float w = 0;
+        while (pos > s.begin) {
+            std::size_t at = pos - 1;
+            while (at > s.begin && !text::is_char_boundary(t, at)) --at;
+            std::size_t next = at;
+            const float cw = metrics_.advance(runs_[s.run].style, next_char(t, next));
+            if (x_ + w + cw > opt_.wrap_width && (x_ + w > 0)) {
+                if (piece > pos) put(s.run, static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(piece), w);
+                new_line(0);
+                if (stopped_) return;
+                ++atom_index_;
+                piece = pos;
+                w = 0;
+            }
+            w += cw;
+            pos = at;
+        }
+        if (piece > pos) put(s.run, static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(piece), w);
+    }
+
+    // The bidi level of a run: the flow's own (0 left to right, 1 right to
+    // left) plus the run's depth.
+    int level_of(std::uint32_t run) const { return level_of_flow() + runs_[run].depth; }
 
     // The last kept line ends with "…" where it fits.
     void cut_with_ellipsis() {
@@ -268,7 +303,7 @@ private:
         line.height = std::max(line.height, e.height);
     }
 
-    // Vertical positions, alignment and right-to-left mirroring.
+    // Vertical positions, alignment and each line's display order.
     void arrange() {
         float y = 0, widest = 0;
         for (FlowLine& line : out_.lines) {
@@ -286,27 +321,78 @@ private:
             float shift = 0;
             if (opt_.align == FlowAlign::Center) shift = (box - line.width) * 0.5f;
             if (opt_.align == FlowAlign::End) shift = box - line.width;
-            if (rtl) shift = -shift;
-            // Mirror whole words: each word keeps its runs in order.
-            std::uint32_t i = line.first;
-            const std::uint32_t end = line.first + line.count;
-            while (i < end) {
-                std::uint32_t j = i;
-                while (j < end && atom_of_[j] == atom_of_[i]) ++j;
-                const float start = out_.fragments[i].x;
-                const float stop = out_.fragments[j - 1].x + out_.fragments[j - 1].width;
-                const float new_start = rtl ? box - stop : start;
-                for (std::uint32_t k = i; k < j; ++k) {
-                    FlowFragment& f = out_.fragments[k];
-                    f.x = new_start + (f.x - start) + shift;
-                    f.y = line.y + (opt_.valign == FlowVAlign::Center ? (line.height - f.height) * 0.5f : 0);
-                }
-                i = j;
+            order_line(line, rtl ? box - line.width - shift : shift);
+            for (std::uint32_t k = line.first; k < line.first + line.count; ++k) {
+                FlowFragment& f = out_.fragments[k];
+                f.y = line.y + (opt_.valign == FlowVAlign::Center ? (line.height - f.height) * 0.5f : 0);
             }
         }
         out_.width = box;
         out_.height = y;
     }
+
+    // Places a line's words from `left` in display order. The line is laid
+    // out in reading order; its words (a word's fragments at one level stay
+    // together, in their order) and the gaps between them are reordered as
+    // the bidi algorithm reorders a line: from the highest level down to the
+    // lowest odd one, every stretch at that level or above is reversed. A
+    // gap takes the lower level of its two neighbours, so it stays inside a
+    // phrase and at the edge of one.
+    void order_line(const FlowLine& line, float left) {
+        struct Piece {
+            std::uint32_t first = 0, end = 0;  // fragments; first == end: a gap
+            float start = 0, width = 0;
+            int level = 0;
+        };
+        std::vector<Piece> pieces;
+        const std::uint32_t end = line.first + line.count;
+        for (std::uint32_t i = line.first; i < end;) {
+            const int level = fragment_level(i);
+            std::uint32_t j = i;
+            while (j < end && atom_of_[j] == atom_of_[i] && fragment_level(j) == level) ++j;
+            const float start = out_.fragments[i].x;
+            const float stop = out_.fragments[j - 1].x + out_.fragments[j - 1].width;
+            if (!pieces.empty()) {
+                const Piece& prev = pieces.back();
+                const float gap_start = prev.start + prev.width;
+                pieces.push_back({i, i, gap_start, start - gap_start, std::min(prev.level, level)});
+            }
+            pieces.push_back({i, j, start, stop - start, level});
+            i = j;
+        }
+        if (pieces.empty()) return;
+        int highest = 0, lowest = 1 << 30;
+        for (const Piece& p : pieces) {
+            highest = std::max(highest, p.level);
+            lowest = std::min(lowest, p.level);
+        }
+        std::vector<std::size_t> order(pieces.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        for (int level = highest; level >= std::max(1, lowest | 1); --level) {
+            for (std::size_t k = 0; k < order.size();) {
+                if (pieces[order[k]].level < level) {
+                    ++k;
+                    continue;
+                }
+                std::size_t m = k;
+                while (m < order.size() && pieces[order[m]].level >= level) ++m;
+                std::reverse(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(m));
+                k = m;
+            }
+        }
+        float x = left;
+        for (std::size_t k : order) {
+            const Piece& p = pieces[k];
+            for (std::uint32_t f = p.first; f < p.end; ++f) out_.fragments[f].x = x + (out_.fragments[f].x - p.start);
+            x += p.width;
+        }
+    }
+
+    int fragment_level(std::uint32_t fragment) const {
+        const FlowFragment& f = out_.fragments[fragment];
+        return f.ellipsis ? level_of_flow() : level_of(f.run);
+    }
+    int level_of_flow() const { return opt_.direction == FlowDirection::RightToLeft ? 1 : 0; }
 
     std::span<const FlowRun> runs_;
     const FlowMetrics& metrics_;

@@ -17,6 +17,15 @@
 // hard break. A word wider than the line is cut between characters. A right-
 // to-left flow fills lines in the same logical order and places each line's
 // words from the right edge leftwards (a word's own runs keep their order).
+//
+// Mixed directions: runs come in reading (logical) order, each word already
+// in display form (shaped on its own: Arabic letters join only inside a
+// word). A run marked `depth` 1 reads against the flow (an English phrase in
+// a right-to-left line, an Arabic one in an English line); lines are broken
+// first, and only then are the words of each such stretch on a line put into
+// their order, so a phrase that wraps keeps its start on its first line:
+//
+//   {"Start", {}}, {" "}, {shape("هذه"), {}, false, 1}, {" "}, {shape("جملة"), {}, false, 1}
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -48,6 +57,12 @@ struct FlowRun {
     std::string text;  // UTF-8
     FlowStyle style;
     bool keep_together = false;  // no break inside (unless wider than a line); white space kept as text
+    // Levels of direction change below the flow's own (as bidi embedding
+    // levels): 0 reads with the flow, 1 against it, 2 with it again inside
+    // such a stretch (a number in an Arabic phrase of an English line). Text
+    // at a right-to-left level is in display order, so a word wider than a
+    // line is cut from its right end, where it starts.
+    std::uint8_t depth = 0;
 };
 
 class FlowMetrics {

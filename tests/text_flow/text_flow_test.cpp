@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,126 @@ TEST(TextFlow, RightToLeftPlacesWordsFromTheRightEdge) {
             right = std::max(right, wrapped.fragments[line.first + i].x + wrapped.fragments[line.first + i].width);
         EXPECT_FLOAT_EQ(right, 40.0f);
     }
+}
+
+// Each line as drawn, left to right: fragment texts in x order, a space
+// where a gap stands between them, lines separated by "/".
+std::string shown_lines(const FlowLayout& lay, const std::vector<FlowRun>& runs) {
+    std::string out;
+    for (const FlowLine& line : lay.lines) {
+        if (!out.empty()) out += "/";
+        std::vector<FlowFragment> row(lay.fragments.begin() + line.first,
+                                      lay.fragments.begin() + line.first + line.count);
+        std::sort(row.begin(), row.end(), [](const FlowFragment& a, const FlowFragment& b) { return a.x < b.x; });
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i && row[i].x > row[i - 1].x + row[i - 1].width + 0.5f) out += " ";
+            out += fragment_text(row[i], runs);
+        }
+    }
+    return out;
+}
+
+// Words in reading order, one run each, a space apart. Upper-case words and
+// numbers stand for text against the flow (depth 1, one more per "+" after
+// them: "12+" is at depth 2), lower-case ones for text with it.
+std::vector<FlowRun> words_with_depths(std::string_view words) {
+    std::vector<FlowRun> runs;
+    std::size_t pos = 0;
+    while (pos < words.size()) {
+        const std::size_t end = std::min(words.find(' ', pos), words.size());
+        std::string word(words.substr(pos, end - pos));
+        FlowRun r = run("");
+        const bool against = std::isupper(static_cast<unsigned char>(word[0])) || std::isdigit(static_cast<unsigned char>(word[0]));
+        r.depth = against ? 1 : 0;
+        while (!word.empty() && word.back() == '+') {
+            word.pop_back();
+            ++r.depth;
+        }
+        r.text = word;
+        if (!runs.empty()) runs.push_back(run(" "));
+        runs.push_back(std::move(r));
+        pos = end + 1;
+    }
+    return runs;
+}
+
+// Lines are broken in reading order, then each line's stretches against the
+// flow are put into their order on that line: a phrase that wraps keeps its
+// start on its first line, in either direction.
+TEST(TextFlow, StretchesAgainstTheFlowAreOrderedLineByLine) {
+    struct Case {
+        const char* words;
+        FlowDirection dir;
+        float width;
+        const char* shown;
+    };
+    using enum FlowDirection;
+    const Case cases[] = {
+        // An Arabic phrase (A1..A4) wrapping inside an English line.
+        {"s1 s2 A1 A2 A3 A4 e1 e2", LeftToRight, 70, "s1 s2 A1/A4 A3 A2/e1 e2"},
+        {"s1 s2 A1 A2 A3 A4 e1 e2", LeftToRight, 500, "s1 s2 A4 A3 A2 A1 e1 e2"},
+        // An English phrase (a1..a3 against the flow) wrapping in a
+        // right-to-left line: r1 stands at the right, the phrase reads on.
+        {"r1 A1 A2 A3 r2", RightToLeft, 70, "A1 A2 r1/r2 A3"},
+        {"r1 A1 A2 A3 r2", RightToLeft, 500, "r2 A1 A2 A3 r1"},
+        // A number inside an Arabic phrase of an English line keeps its place.
+        {"s1 A1 12+ A2 e1", LeftToRight, 500, "s1 A2 12 A1 e1"},
+        // Right to left with nothing against the flow: every word mirrored.
+        {"r1 r2 r3", RightToLeft, 500, "r3 r2 r1"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<FlowRun> runs = words_with_depths(c.words);
+        const FlowLayout lay = lay_out(runs, c.width, c.dir);
+        EXPECT_EQ(shown_lines(lay, runs), c.shown) << c.words << " at " << c.width;
+        // Right-to-left lines still end at the right edge, left-to-right ones start at 0.
+        for (const FlowLine& line : lay.lines) {
+            float lo = 1e9f, hi = 0;
+            for (std::uint32_t i = line.first; i < line.first + line.count; ++i) {
+                lo = std::min(lo, lay.fragments[i].x);
+                hi = std::max(hi, lay.fragments[i].x + lay.fragments[i].width);
+            }
+            if (c.dir == RightToLeft) {
+                EXPECT_FLOAT_EQ(hi, std::max(c.width, lay.width)) << c.words;
+            } else {
+                EXPECT_FLOAT_EQ(lo, 0.0f) << c.words;
+            }
+            EXPECT_NEAR(hi - lo, line.width, 0.01f) << c.words;
+        }
+    }
+    // The period after an Arabic phrase in an English sentence touches the
+    // phrase's left end in reading order, so it stays at the phrase's right.
+    std::vector<FlowRun> runs = {run("see "), run("AB"), run("."), run(" ok")};
+    runs[1].depth = 1;
+    EXPECT_EQ(shown_lines(lay_out(runs, 500), runs), "see AB. ok");
+}
+
+// A word wider than a line is cut from where it starts: the left end of
+// left-to-right text, the right end of right-to-left display text (its
+// characters stand reversed), whichever way the flow runs.
+TEST(TextFlow, AWordWiderThanALineIsCutFromItsStart) {
+    struct Case {
+        FlowDirection dir;
+        std::uint8_t depth;
+        const char* lines;
+    };
+    using enum FlowDirection;
+    const Case cases[] = {
+        {LeftToRight, 0, "abcd/efgh/ij"},
+        {RightToLeft, 1, "abcd/efgh/ij"},  // an English word in a right-to-left line
+        {RightToLeft, 0, "ghij/cdef/ab"},  // a Hebrew word, in display order
+        {LeftToRight, 1, "ghij/cdef/ab"},  // the same inside an English line
+    };
+    for (const Case& c : cases) {
+        std::vector<FlowRun> runs = {run("abcdefghij")};
+        runs[0].depth = c.depth;
+        const FlowLayout lay = lay_out(runs, 45, c.dir);
+        EXPECT_EQ(lines_of(lay, runs), c.lines) << int(c.dir) << " depth " << int(c.depth);
+        for (const FlowLine& line : lay.lines) EXPECT_LE(line.width, 45.0f);
+    }
+    // Multi-byte characters are cut whole.
+    std::vector<FlowRun> hebrew = {run("\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5")};
+    EXPECT_EQ(lines_of(lay_out(hebrew, 45, RightToLeft), hebrew),
+              "\u05D2\u05D3\u05D4\u05D5/\u05D0\u05D1");
 }
 
 TEST(TextFlow, KeptTogetherRunsBreakOnlyWhenWiderThanALine) {

@@ -1,15 +1,19 @@
 // Right-to-left list items and quotes in the viewer, headless: the mark, the
 // nesting indent and the quote's margin are at the right, next to the text;
-// left-to-right items keep theirs at the left.
+// left-to-right items keep theirs at the left. Wrapped paragraphs that mix
+// directions keep their reading order from row to row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "imgui.h"
+#include "shape/shaping.h"
 #include "markdown/block_parser.h"
 #include "support/ui_harness.h"
 #include "theme/palette.h"
@@ -26,7 +30,7 @@ protected:
         doc = parse_markdown(text);
         ui.frame([this] {
             ImGui::SetNextWindowPos({0, 0});
-            ImGui::SetNextWindowSize({700, 880});
+            ImGui::SetNextWindowSize({window_width, 880});
             ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration);
             right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
             left = ImGui::GetCursorScreenPos().x;
@@ -61,6 +65,7 @@ protected:
     test::UiHarness ui;
     Palette palette = theme_palette(Theme::KeepLight);
     std::vector<Block> doc;
+    float window_width = 700;
     float left = 0, right = 0;
     std::vector<std::tuple<std::string, bool, std::uint32_t>> toggles;
     MarkdownCallbacks callbacks{
@@ -129,6 +134,145 @@ TEST_F(MarkdownRtlList, RightToLeftQuoteHasItsMarginAtTheRight) {
     const auto ltr = text("a short quote");
     ASSERT_TRUE(ltr);
     EXPECT_NEAR(ltr->pos.x, left + 12.0f, 1.0f);
+}
+
+std::vector<std::string> split_words(std::string_view s) {
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const std::size_t end = std::min(s.find(' ', pos), s.size());
+        if (end > pos) out.emplace_back(s.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
+}
+
+// Paragraphs that wrap over several rows in a narrow viewer, read back word
+// by word from the drawn texts: a word is never on an earlier row than the
+// one before it, and on one row, neighbouring words of one direction stand
+// in that direction's order. (A phrase against the paragraph's direction
+// used to be ordered whole before the lines were broken: its end came first.)
+TEST_F(MarkdownRtlList, WrappedPhrasesKeepTheirReadingOrderFromRowToRow) {
+    const char* paragraphs[] = {
+        // An English phrase over three rows of an Arabic paragraph.
+        "هذه جملة عربية قصيرة ثم one two three four five six seven eight nine ten eleven twelve thirteen بعدها "
+        "نكمل بالعربية",
+        // An Arabic phrase over rows of an English one.
+        "Start of this sentence then هذه جملة عربية طويلة جدا تمتد على أكثر من سطر واحد في العارض الضيق and a "
+        "final end.",
+        // Hebrew with bold and a link inside, in an English paragraph.
+        "Some words at the start **מילים מודגשות כאן** and [קישור אל האתר](https://example.com) with more text "
+        "to wrap onto another row here",
+    };
+    window_width = 300;
+    for (const char* paragraph : paragraphs) {
+        SCOPED_TRACE(paragraph);
+        show(paragraph);
+        std::vector<std::string> words;
+        for (std::string w : split_words(paragraph)) {
+            std::erase_if(w, [](char c) { return c == '*' || c == '[' || c == ']'; });
+            if (const std::size_t paren = w.find("](", 0); paren != std::string::npos) w.resize(paren);
+            if (const std::size_t paren = w.find("(https"); paren != std::string::npos) w.resize(paren);
+            words.push_back(w);
+        }
+        std::map<std::string, std::size_t> index_of;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            index_of[words[i]] = i;
+            index_of[shape_text(words[i], false)] = i;
+        }
+        struct Place {
+            float y = -1, x = 0;
+        };
+        std::vector<Place> at(words.size());
+        for (const auto& t : ui.drawn_texts()) {
+            // Words drawn together (a left-to-right stretch) read left to right.
+            const std::vector<std::string> tokens = split_words(t.text);
+            for (std::size_t k = 0; k < tokens.size(); ++k)
+                if (auto it = index_of.find(tokens[k]); it != index_of.end())
+                    at[it->second] = {t.pos.y, t.pos.x + static_cast<float>(k)};
+        }
+        std::map<float, int> rows;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            ASSERT_GE(at[i].y, 0.0f) << "\"" << words[i] << "\" is not drawn as a word";
+            rows[at[i].y] = 1;
+        }
+        EXPECT_GE(rows.size(), 3u) << "the paragraph does not wrap";
+        for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+            const bool rtl = starts_right_to_left(words[i]), next_rtl = starts_right_to_left(words[i + 1]);
+            EXPECT_LE(at[i].y, at[i + 1].y) << "\"" << words[i + 1] << "\" is on a row above \"" << words[i] << "\"";
+            if (at[i].y != at[i + 1].y || rtl != next_rtl) continue;
+            if (rtl) {
+                EXPECT_GT(at[i].x, at[i + 1].x) << "\"" << words[i + 1] << "\" is right of \"" << words[i] << "\"";
+            } else {
+                EXPECT_LT(at[i].x, at[i + 1].x) << "\"" << words[i + 1] << "\" is left of \"" << words[i] << "\"";
+            }
+        }
+    }
+}
+
+// A word wider than the viewer is cut over rows; its first row holds its
+// start: the right end of a right-to-left word's display form, the left end
+// of a left-to-right one.
+TEST_F(MarkdownRtlList, AWordWiderThanTheViewerStartsOnItsFirstRow) {
+    const std::string hebrew = "אבגדהוזחטיכלמנסעפצקרשת1אבגדהוזחטיכלמנסעפצקרשת2אבגדהוזחטיכלמנסעפצקרשת3";
+    const std::string latin = "abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz0123456789";
+    struct Case {
+        std::string paragraph, word;
+    };
+    const Case cases[] = {
+        {hebrew, hebrew},                        // a right-to-left paragraph
+        {"Before " + hebrew + " after", hebrew}, // inside a left-to-right one
+        {"שלום " + latin + " עולם", latin},       // an English word in a right-to-left paragraph
+    };
+    window_width = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paragraph);
+        show(c.paragraph);
+        const std::string shown = needs_shaping(c.word) ? shape_text(c.word, false) : c.word;
+        std::optional<test::DrawnText> top;
+        int pieces = 0;
+        for (const auto& t : ui.drawn_texts()) {
+            if (t.text.size() < 4 || shown.find(t.text) == std::string::npos) continue;
+            ++pieces;
+            if (!top || t.pos.y < top->pos.y) top = t;
+        }
+        ASSERT_GE(pieces, 2) << "the word is not cut";
+        if (starts_right_to_left(c.word)) {
+            EXPECT_TRUE(shown.ends_with(top->text)) << "the first row holds the word's end";
+        } else {
+            EXPECT_TRUE(shown.starts_with(top->text)) << "the first row holds the word's end";
+        }
+    }
+}
+
+// White space and punctuation at the edges of a right-to-left phrase in a
+// left-to-right line stay on their side: the space after a code span before
+// the Arabic words that follow it, brackets and a full stop around a Hebrew
+// phrase.
+TEST_F(MarkdownRtlList, SpaceAndPunctuationStayAtTheEdgesOfAPhrase) {
+    show("- `code` في بداية العنصر\n");
+    const auto code = text("code");
+    ASSERT_TRUE(code);
+    float words_left = 1e9f;
+    for (const auto& t : row_at(code->pos.y))
+        if (t.text != "code" && has_rtl_glyphs(t.text)) words_left = std::min(words_left, t.pos.x);
+    EXPECT_GE(words_left - (code->pos.x + code->width), 3.0f) << "no space between the code and the words after it";
+
+    show("see (שלום עולם). ok\n");
+    float lo = 1e9f, hi = -1e9f;
+    std::optional<test::DrawnText> open, close;
+    for (const auto& t : ui.drawn_texts()) {
+        if (has_rtl_glyphs(t.text)) {
+            lo = std::min(lo, t.pos.x);
+            hi = std::max(hi, t.pos.x + t.width);
+        }
+        if (t.text.find('(') != std::string::npos) open = t;
+        if (t.text.find(')') != std::string::npos) close = t;
+    }
+    ASSERT_TRUE(open && close);
+    EXPECT_LE(open->pos.x + open->width, lo + 0.5f) << "\"(\" is not left of the phrase";
+    EXPECT_GE(close->pos.x, hi - 0.5f) << "\")\" is not right of the phrase";
+    EXPECT_NE(close->text.find("ok"), std::string::npos) << "the full stop left the words after it";
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // Wrapped labels in a right-to-left interface, headless: text that is not an
 // interface text (an error message, a filled-in template) is set from the
-// right edge, and its lines keep their order.
+// right edge, and its lines keep their order; a word too wide for its row
+// (a card title) starts on the first row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "i18n/languages.h"
 #include "imgui.h"
+#include "shape/shaping.h"
 #include "support/ui_harness.h"
+#include "ui/widgets/kit.h"
+#include "ui/widgets/reading_order.h"
 #include "ui/widgets/rich_text.h"
 
 namespace bw {
@@ -45,6 +52,47 @@ TEST(WrappedLabelRtl, EachLineOfAShapedTextKeepsItsPlace) {
     EXPECT_LT(c->pos.y, e->pos.y) << "the second line is not above the third";
     // The text is taken as display order: each line's last word stands at the right edge.
     for (const auto& last : {b, d, e}) EXPECT_NEAR(last->pos.x + last->width, right, 1.0f) << last->text;
+}
+
+// Drawn texts of one label in a narrow window, top row first.
+std::vector<test::DrawnText> drawn_narrow(test::UiHarness& ui, const std::function<void()>& label) {
+    ui.frame([&] {
+        ImGui::SetNextWindowPos({0, 0});
+        ImGui::SetNextWindowSize({160, 400});
+        ImGui::Begin("narrow", nullptr, ImGuiWindowFlags_NoDecoration);
+        label();
+        ImGui::End();
+    });
+    std::vector<test::DrawnText> texts = ui.drawn_texts();
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const test::DrawnText& a, const test::DrawnText& b) { return a.pos.y < b.pos.y; });
+    return texts;
+}
+
+// A right-to-left word wider than a card is cut over rows from its start,
+// the right end of its display form; in a title's left-to-right paragraph
+// too. A row of display text without right-to-left glyphs set from the right
+// edge wraps with its first words on its first row.
+TEST(WrappedLabelRtl, WrappedRowsStartWithTheTextsStart) {
+    const std::string word = "אבגדהוזחטיכלמנסעפצקרשת1אבגדהוזחטיכלמנסעפצקרשת2";
+    test::UiHarness ui;
+    for (const std::string& title : {word, "Title " + word}) {
+        SCOPED_TRACE(title);
+        const auto texts = drawn_narrow(ui, [&] { paragraph_label(title, Rgba{}, true, 13.0f); });
+        const std::string shown = shape_text(word, true);
+        std::vector<std::string> pieces;
+        for (const auto& t : texts)
+            if (t.text.size() > 4 && shown.find(t.text) != std::string::npos) pieces.push_back(t.text);
+        ASSERT_GE(pieces.size(), 2u) << "the word is not cut";
+        EXPECT_TRUE(shown.ends_with(pieces.front())) << "the first row holds the word's end";
+        EXPECT_TRUE(shown.starts_with(pieces.back())) << "the last row holds the word's start";
+    }
+    const auto texts = drawn_narrow(ui, [] {
+        right_aligned_row("alpha bravo charlie delta echo foxtrot golf", flow_style(FontFamily::Proportional, 14.0f, 0));
+    });
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts.front().text.substr(0, 5), "alpha") << "the row's end is drawn above its start";
+    EXPECT_EQ(texts.back().text.substr(texts.back().text.size() - 4), "golf");
 }
 
 }  // namespace

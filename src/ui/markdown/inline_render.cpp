@@ -1,5 +1,6 @@
 // One line of inline spans.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "i18n/unicode.h"
@@ -30,12 +31,75 @@ std::string link_label(const Span& span) {
 
 std::string image_label(const Span& span) { return "\U0001F5BC " + (span.text.empty() ? span.url : span.text); }
 
+bool is_ascii_punctuation(char c) {
+    return c > ' ' && c < 0x7F && !std::isalnum(static_cast<unsigned char>(c));
+}
+
 struct RunBuilder {
     const md_render::Ctx& ctx;
     float size;
     std::vector<FlowRun> runs;
     std::vector<FlowLink> links;
     std::vector<std::string> urls;
+    // A left-to-right line holding right-to-left words: each word's depth
+    // against the flow (see ltr_line_depths), in the order span() meets them.
+    std::vector<std::uint8_t> depths;
+    std::size_t next_word = 0;
+
+    std::uint8_t depth_at(std::size_t word) const { return word < depths.size() ? depths[word] : 0; }
+
+    // Text of one style. Words against the flow are shaped one by one
+    // (Arabic letters join only inside a word) and left in reading order
+    // for the flow to order line by line; white space stays where it is in
+    // the text, so the space after a code span still stands before the
+    // right-to-left word that follows it.
+    void text(std::string_view text, const FlowStyle& style) {
+        if (depths.empty()) {
+            runs.push_back({display(text), style, false});
+            return;
+        }
+        std::string with_flow;  // words read with the flow and the white space around them
+        auto flush = [&] {
+            if (!with_flow.empty()) runs.push_back({display(with_flow), style, false});
+            with_flow.clear();
+        };
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const std::size_t at = pos;
+            if (text::is_whitespace(text::decode_next(text, pos))) {
+                with_flow.append(text.substr(at, pos - at));
+                continue;
+            }
+            std::size_t end = pos;
+            while (end < text.size()) {
+                std::size_t next = end;
+                if (text::is_whitespace(text::decode_next(text, next))) break;
+                end = next;
+            }
+            pos = end;
+            std::string_view word = text.substr(at, end - at);
+            const std::uint8_t depth = depth_at(next_word);
+            const bool after_flow = next_word == 0 || depth_at(next_word - 1) == 0;
+            const bool before_flow = next_word + 1 >= depths.size() || depth_at(next_word + 1) == 0;
+            ++next_word;
+            if (depth == 0) {
+                with_flow.append(word);
+                continue;
+            }
+            // Punctuation between the phrase and the words read with the
+            // flow reads with the flow: "(كلمة)." keeps "(" left, ")." right.
+            std::size_t lead = 0, trail = 0;
+            while (after_flow && lead < word.size() && is_ascii_punctuation(word[lead])) ++lead;
+            while (before_flow && trail + lead < word.size() && is_ascii_punctuation(word[word.size() - 1 - trail]))
+                ++trail;
+            with_flow.append(word.substr(0, lead));
+            flush();
+            if (lead + trail < word.size())
+                runs.push_back({display(word.substr(lead, word.size() - lead - trail)), style, false, depth});
+            with_flow.append(word.substr(word.size() - trail));
+        }
+        flush();
+    }
 
     FlowStyle text_style(SpanStyle s) const {
         FlowStyle f = flow_style(FontFamily::Proportional, size, im_color(ctx.palette.text), s.bold);
@@ -62,15 +126,23 @@ struct RunBuilder {
     void span(const Span& sp, SpanStyle s) {
         switch (sp.kind) {
         case SpanKind::Text:
-            if (!sp.text.empty()) runs.push_back({display(sp.text), text_style(s), false});
+            if (!sp.text.empty()) text(sp.text, text_style(s));
             break;
         case SpanKind::Strong: s.bold = true; for (const Span& c : sp.children) span(c, s); break;
         case SpanKind::Em: s.italic = true; for (const Span& c : sp.children) span(c, s); break;
         case SpanKind::Del: s.strike = true; for (const Span& c : sp.children) span(c, s); break;
         case SpanKind::Mark: s.mark = true; for (const Span& c : sp.children) span(c, s); break;
-        case SpanKind::Code: runs.push_back({sp.text, code_style(), false}); break;
-        case SpanKind::Link: runs.push_back({link_label(sp), link_style(sp.url), false}); break;
-        case SpanKind::Image: runs.push_back({image_label(sp), link_style(sp.url, false), false}); break;
+        case SpanKind::Code: runs.push_back({sp.text, code_style(), false, depth_at(next_word++)}); break;
+        case SpanKind::Link: {
+            const FlowStyle style = link_style(sp.url);
+            text(link_label(sp), style);
+            break;
+        }
+        case SpanKind::Image: {
+            const std::uint8_t depth = depth_at(next_word++);
+            runs.push_back({display(image_label(sp)), link_style(sp.url, false), false, depth});
+            break;
+        }
         }
     }
 
@@ -93,6 +165,22 @@ bool is_ltr_item(const RtlItem& item) {
             return true;
     }
     return false;
+}
+
+enum class WordClass : std::uint8_t { RightToLeft, LeftToRight, Number, Neutral };
+
+// By the word's first strong character, as the bidi algorithm reads it.
+WordClass word_class(const RtlItem& item) {
+    if (item.kind == RtlItemKind::CodeText) return WordClass::LeftToRight;
+    if (starts_right_to_left(item.text)) return WordClass::RightToLeft;
+    std::size_t pos = 0;
+    while (pos < item.text.size()) {
+        const char32_t c = text::decode_next(item.text, pos);
+        if (c >= '0' && c <= '9') return WordClass::Number;
+        if (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : text::is_alphanumeric(c))
+            return WordClass::LeftToRight;
+    }
+    return WordClass::Neutral;
 }
 
 void split_words(std::string_view text, RtlItemKind kind, const std::string& url, SpanStyle style,
@@ -159,11 +247,38 @@ std::vector<std::size_t> rtl_placement_order(const std::vector<RtlItem>& items) 
     return order;
 }
 
+std::vector<std::uint8_t> ltr_line_depths(const std::vector<RtlItem>& items) {
+    std::vector<WordClass> classes;
+    for (const RtlItem& item : items) classes.push_back(word_class(item));
+    std::vector<std::uint8_t> depths(items.size(), 0);
+    // The strong direction before each word, and after it (numbers count as
+    // right to left after right-to-left words, as they stay inside them).
+    bool rtl_before = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        switch (classes[i]) {
+        case WordClass::RightToLeft: depths[i] = 1; break;
+        case WordClass::LeftToRight: break;
+        case WordClass::Number: depths[i] = rtl_before ? 2 : 0; break;
+        case WordClass::Neutral: {
+            std::size_t j = i + 1;
+            while (j < items.size() && classes[j] == WordClass::Neutral) ++j;
+            const bool rtl_after = j < items.size() && (classes[j] == WordClass::RightToLeft ||
+                                                        (classes[j] == WordClass::Number && rtl_before));
+            depths[i] = rtl_before && rtl_after ? 1 : 0;
+            break;
+        }
+        }
+        if (classes[i] == WordClass::RightToLeft) rtl_before = true;
+        if (classes[i] == WordClass::LeftToRight) rtl_before = false;
+    }
+    return depths;
+}
+
 namespace md_render {
 
 void inline_line(const std::vector<Span>& spans, const Ctx& ctx, bool bold, bool strike, float size, float width,
                  FlowAlign align) {
-    RunBuilder b{ctx, size, {}, {}, {}};
+    RunBuilder b{ctx, size, {}, {}, {}, {}, 0};
     RichTextOptions opt;
     opt.flow.wrap_width = std::max(1.0f, width);
     opt.flow.align = align;
@@ -179,13 +294,17 @@ void inline_line(const std::vector<Span>& spans, const Ctx& ctx, bool bold, bool
         std::vector<RtlItem> items;
         flatten_spans_rtl(spans, SpanStyle{bold, false, strike, false}, items);
         const FlowStyle gap = flow_style(FontFamily::Proportional, size, 0);
-        for (std::size_t i : rtl_placement_order(items)) {
-            const RtlItem& item = items[i];
+        // In reading order: the flow breaks the lines first and then orders
+        // each line, left-to-right runs included (see rtl_placement_order).
+        for (const RtlItem& item : items) {
             if (!b.runs.empty()) b.runs.push_back({" ", gap, false});
+            const std::uint8_t depth = is_ltr_item(item) ? 1 : 0;
             switch (item.kind) {
-            case RtlItemKind::Word: b.runs.push_back({display(item.text), b.text_style(item.style), true}); break;
-            case RtlItemKind::CodeText: b.runs.push_back({item.text, b.code_style(), true}); break;
-            case RtlItemKind::LinkLabel: b.runs.push_back({display(item.text), b.link_style(item.url, false), true}); break;
+            case RtlItemKind::Word: b.runs.push_back({display(item.text), b.text_style(item.style), true, depth}); break;
+            case RtlItemKind::CodeText: b.runs.push_back({item.text, b.code_style(), true, depth}); break;
+            case RtlItemKind::LinkLabel:
+                b.runs.push_back({display(item.text), b.link_style(item.url, false), true, depth});
+                break;
             }
         }
         if (b.runs.empty()) b.runs.push_back({" ", b.text_style({}), false});
@@ -193,6 +312,11 @@ void inline_line(const std::vector<Span>& spans, const Ctx& ctx, bool bold, bool
         opt.flow.valign = FlowVAlign::Top;
         b.draw(opt);
         return;
+    }
+    if (has_rtl_glyphs(plain)) {
+        std::vector<RtlItem> items;
+        flatten_spans_rtl(spans, {}, items);
+        b.depths = ltr_line_depths(items);
     }
     for (const Span& sp : spans) b.span(sp, SpanStyle{bold, false, strike, false});
     if (b.runs.empty()) b.runs.push_back({" ", b.text_style({}), false});

@@ -25,27 +25,53 @@ std::vector<std::string_view> words_of(std::string_view line) {
 
 }  // namespace
 
+namespace {
+
+// A row without right-to-left glyphs too wide for its room.
+bool wraps_left_to_right(std::string_view shown, const FlowStyle& style, const RichTextOptions& opt) {
+    if (!opt.wrap || has_rtl_glyphs(shown)) return false;
+    const ImGuiFlowMetrics metrics;
+    float width = 0;
+    for (std::size_t pos = 0; pos < shown.size();) width += metrics.advance(style, text::decode_next(shown, pos));
+    return width > (opt.flow.wrap_width > 0 ? opt.flow.wrap_width : ImGui::GetContentRegionAvail().x);
+}
+
+}  // namespace
+
 void right_aligned_row(std::string_view shown, const FlowStyle& style, const RichTextOptions& base) {
     RichTextOptions opt = base;
     opt.flow.direction = FlowDirection::RightToLeft;
     opt.flow.valign = FlowVAlign::Top;
-    // The line is in display (visual) order: its last word stands at the
-    // right edge, and words that wrap are the ones read last.
     const std::vector<std::string_view> words = words_of(shown);
-    // Words without right-to-left glyphs next to each other may be one
-    // left-to-right stretch ("tag: / path:"), which reads from its left
-    // end: a row break inside it would put its end above its start, so it
-    // moves to the next row whole (unless wider than a row).
-    const bool mixed = has_rtl_glyphs(shown);
     std::vector<FlowRun> runs;
+    // A row without right-to-left glyphs that must wrap reads from its left
+    // end: its words go to the flow in that order, as a run against the
+    // right-to-left flow, so that a row break leaves its start on the first
+    // row and a word wider than the row is cut from its left end.
+    if (!words.empty() && wraps_left_to_right(shown, style, opt)) {
+        for (std::string_view word : words) {
+            if (!runs.empty()) runs.push_back(FlowRun{" ", style, false});
+            runs.push_back(FlowRun{std::string(word), style, true, 1});
+        }
+        rich_text(runs, opt);
+        return;
+    }
+    // Otherwise the line is in display (visual) order: its last word stands
+    // at the right edge, and words that wrap are the ones read last. Words
+    // without right-to-left glyphs next to each other may be one
+    // left-to-right stretch ("tag: / path:"), which reads from its left end:
+    // a row break inside it would put its end above its start, so it moves
+    // to the next row whole (unless wider than a row, when it is cut from
+    // its left end; a right-to-left word from its right end).
+    const bool mixed = has_rtl_glyphs(shown);
     for (auto it = words.rbegin(); it != words.rend(); ++it) {
         const bool ltr_word = mixed && !has_rtl_glyphs(*it);
-        if (ltr_word && !runs.empty() && runs.back().keep_together && !has_rtl_glyphs(runs.back().text)) {
+        if (ltr_word && !runs.empty() && runs.back().depth == 1) {
             runs.back().text = std::string(*it) + " " + runs.back().text;
             continue;
         }
         if (!runs.empty()) runs.push_back(FlowRun{" ", style, false});
-        runs.push_back(FlowRun{std::string(*it), style, true});
+        runs.push_back(FlowRun{std::string(*it), style, true, static_cast<std::uint8_t>(ltr_word ? 1 : 0)});
     }
     if (runs.empty()) runs.push_back(FlowRun{"", style, false});
     rich_text(runs, opt);
@@ -70,7 +96,11 @@ void reading_order_label(std::string_view text, bool rtl_base, ImU32 color, floa
         if (line.right_to_left) {
             right_aligned_row(line.text, style);
         } else {
-            const FlowRun run{line.text, style, false};
+            // A line with no space is one word, alone because it is wider
+            // than the label: a right-to-left one is cut from its start,
+            // the right end of its display form.
+            const bool rtl_word = line.text.find(' ') == std::string::npos && has_rtl_glyphs(line.text);
+            const FlowRun run{line.text, style, false, static_cast<std::uint8_t>(rtl_word ? 1 : 0)};
             RichTextOptions opt;
             opt.flow.line_gap = gap;
             rich_text(std::span<const FlowRun>(&run, 1), opt);

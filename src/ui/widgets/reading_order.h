@@ -25,7 +25,8 @@ void reading_order_label(std::string_view text, bool rtl_base, ImU32 color, floa
 // One line of display (visual-order) text set from the right edge word by
 // word; neighbouring words without right-to-left glyphs stay one
 // left-to-right stretch. Should it not fit, it wraps, its left end going
-// down.
+// down (a row without right-to-left glyphs: its right end), and a word wider
+// than the row is cut so that its first row holds its start.
 void right_aligned_row(std::string_view shown, const FlowStyle& style, const RichTextOptions& base = {});
 
 // The room to leave between wrapped lines of `text` (raw or shaped) when it
