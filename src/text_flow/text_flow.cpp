@@ -215,17 +215,40 @@ private:
                 const std::size_t at = pos;
                 const float cw = metrics_.advance(runs_[s.run].style, next_char(t, pos));
                 if (x_ + w + cw > opt_.wrap_width && (x_ + w > 0)) {
-                    if (at > piece) put(s.run, static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(at), w);
+                    const std::size_t cut = soft_wrap_point(s.run, piece, at);
+                    const float cut_w = cut == at ? w : text_width(s.run, piece, cut);
+                    if (cut > piece) put(s.run, static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(cut), cut_w);
                     new_line(0);
                     if (stopped_) return;
                     ++atom_index_;
-                    piece = at;
-                    w = 0;
+                    piece = cut;
+                    w -= cut_w;
                 }
                 w += cw;
             }
             if (pos > piece) put(s.run, static_cast<std::uint32_t>(piece), static_cast<std::uint32_t>(pos), w);
         }
+    }
+
+    // Where a kept-together run (a line of code, verbatim text) wider than a
+    // line breaks before `at`: after its last space with text before it, as
+    // an editor's soft wrap does, so words stay whole; `at` itself (between
+    // characters) when the piece has no such space.
+    std::size_t soft_wrap_point(std::uint32_t run, std::size_t piece, std::size_t at) const {
+        if (!runs_[run].keep_together || at <= piece) return at;
+        const std::string_view t = runs_[run].text;
+        const std::size_t space = t.find_last_of(' ', at - 1);
+        if (space == std::string_view::npos || space < piece) return at;
+        const std::string_view before = t.substr(piece, space - piece);
+        if (before.find_first_not_of(' ') == std::string_view::npos) return at;  // indentation only
+        return space + 1;
+    }
+
+    float text_width(std::uint32_t run, std::size_t begin, std::size_t end) const {
+        const std::string_view t = runs_[run].text;
+        float w = 0;
+        for (std::size_t pos = begin; pos < end;) w += metrics_.advance(runs_[run].style, next_char(t, pos));
+        return w;
     }
 
     // Right-to-left display text read from its last character back: each

@@ -276,6 +276,29 @@ TEST(TextFlow, KeptTogetherRunsBreakOnlyWhenWiderThanALine) {
     EXPECT_FLOAT_EQ(block.lines[1].width, 4 * 5 + 10 + 2 * 5 + 10);
 }
 
+// A kept-together run wider than a line (a long line of code, a licence
+// text in a code block) breaks after its last space that fits, so words stay
+// whole; only a stretch without spaces is cut between characters, and
+// indentation alone never takes a line.
+TEST(TextFlow, AKeptTogetherRunWiderThanALineBreaksAtItsSpaces) {
+    struct Case {
+        const char* text;
+        float width;
+        const char* lines;
+    } cases[] = {
+        {"alpha beta gamma", 110, "alpha beta /gamma"},          // "alpha beta " is 105 wide
+        {"the rights to use", 80, "the /rights /to use"},        // never "ri/ghts"
+        {"abcdefghij", 45, "abcd/efgh/ij"},                       // no space: between characters
+        {"    abcdefghij", 60, "    abcd/efghij"},              // the indentation stays with the word
+        {"ab cdefghijklmn", 60, "ab /cdefgh/ijklmn"},             // a word wider than a line after a space
+    };
+    for (const Case& c : cases) {
+        std::vector<FlowRun> runs = {run(c.text)};
+        runs[0].keep_together = true;
+        EXPECT_EQ(lines_of(lay_out(runs, c.width), runs), c.lines) << c.text << " in " << c.width;
+    }
+}
+
 TEST(TextFlow, EllipsisCutsTheLastKeptLine) {
     const std::vector<FlowRun> runs = {run("alpha beta gamma delta")};
     FlowOptions opt;
