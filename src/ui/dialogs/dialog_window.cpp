@@ -19,9 +19,10 @@ constexpr float TITLE_SIZE = 15.0f;
 constexpr ImGuiWindowFlags DIALOG_FLAGS = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                                           ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
                                           ImGuiWindowFlags_NoSavedSettings;
-// The shadow covers the whole window just under the dialog and takes the
-// mouse: what lies behind an open dialog is neither hovered (no hover texts
-// over the dialog) nor clicked (no pin or colour changed behind it).
+// The shadow covers the window just under the dialog and takes the mouse:
+// what lies behind an open dialog is neither hovered (no hover texts over
+// the dialog) nor clicked (no pin or colour changed behind it). The status
+// bar stays free: its Help and About replace whatever dialog is open.
 constexpr ImGuiWindowFlags SHADOW_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoFocusOnAppearing |
                                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
@@ -43,8 +44,11 @@ FontRef title_font() { return font_bank(ImGui::GetCurrentContext()).font_for(Fon
 void paint_shadow(const Palette& palette, ImGuiWindow* dialog, ImVec2 min, ImVec2 max) {
     const WindowShadow s = theme_shadow(palette);
     const ImGuiViewport* vp = ImGui::GetMainViewport();
+    float bottom = vp->Pos.y + vp->Size.y;
+    if (const ImGuiWindow* status = ImGui::FindWindowByName("###bw-status-bar"); status && status->Active)
+        bottom = std::clamp(status->Pos.y, vp->Pos.y, bottom);
     ImGui::SetNextWindowPos(vp->Pos);
-    ImGui::SetNextWindowSize(vp->Size);
+    ImGui::SetNextWindowSize({vp->Size.x, bottom - vp->Pos.y});
     ImGui::Begin("###bw-dialog-shadow", nullptr, SHADOW_FLAGS);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PushClipRectFullScreen();
