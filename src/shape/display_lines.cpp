@@ -30,10 +30,12 @@ std::vector<std::string_view> words_of(std::string_view line) {
     return words;
 }
 
+}  // namespace
+
 // Labels are wrapped anew every frame: the shaped form of each word and line
 // is kept (per thread, bounded) rather than shaped again. Nothing is kept
 // before any shaping face is registered, as its form would change then.
-std::string shaped(std::string_view logical, bool rtl) {
+std::string shape_text_kept(std::string_view logical, bool rtl) {
     if (!has_shape_faces()) return shape_text(logical, rtl);
     thread_local std::unordered_map<std::string, std::string> kept;
     std::string key;
@@ -47,13 +49,15 @@ std::string shaped(std::string_view logical, bool rtl) {
     return out;
 }
 
+namespace {
+
 void wrap_paragraph(std::string_view para, bool rtl_base, float width,
                     const std::function<float(std::string_view)>& measure, std::vector<DisplayLine>& out) {
     const bool rtl = (rtl_base && has_rtl_glyphs(para)) || starts_right_to_left(para);
     // Shaped with the paragraph's direction, so that a wrapped line starting
     // with a left-to-right word still reads right to left.
     auto display = [&](std::string_view logical) {
-        return needs_shaping(logical) || rtl ? shaped(logical, rtl) : std::string(logical);
+        return needs_shaping(logical) || rtl ? shape_text_kept(logical, rtl) : std::string(logical);
     };
     const std::vector<std::string_view> words = words_of(para);
     if (words.empty()) {

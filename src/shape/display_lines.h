@@ -27,6 +27,10 @@ struct DisplayLine {
 // holds any right-to-left character. Lines break at white space other than
 // a no-break space (a run of it is one space); a word wider than `width` stands alone on its line.
 // `width` <= 0: no wrapping. `measure` gives the width of display text.
+// shape_text, its result kept per thread for the next frame's call with the
+// same text (a bounded store): for words and lines drawn every frame.
+std::string shape_text_kept(std::string_view logical, bool rtl);
+
 std::vector<DisplayLine> wrap_display_lines(std::string_view text, bool rtl_base, float width,
                                             const std::function<float(std::string_view)>& measure);
 

@@ -84,7 +84,14 @@ private:
                 }
                 // Inside a kept-together run white space is text (code
                 // indentation stays); the run starts a new word after a gap.
-                const bool together = run.keep_together && ((prev != 0 && prev_run == r) || text::is_whitespace(c));
+                // Right-to-left text arrives in display order, so a break
+                // inside one of its words (after a hyphen, between CJK
+                // characters, before an emoji) would have the line reordering
+                // swap the word's own pieces: its words break only at white
+                // space (or when wider than a line).
+                const bool rtl_word = level_of(r) % 2 == 1 && prev != 0 && prev_run == r && !text::is_whitespace(c);
+                const bool together =
+                    rtl_word || (run.keep_together && ((prev != 0 && prev_run == r) || text::is_whitespace(c)));
                 if (text::is_whitespace(c) && !together) {
                     if (!pending_gap) {
                         pending_gap = true;

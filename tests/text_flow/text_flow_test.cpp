@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text_flow/text_flow.h"
@@ -362,6 +363,101 @@ TEST(TextFlow, EmptyLinesFromLineFeedsKeepTheirHeight) {
     EXPECT_EQ(lay.lines[1].count, 0u);
     EXPECT_FLOAT_EQ(lay.lines[1].height, 20.0f);
     EXPECT_FLOAT_EQ(lay.height, 80.0f);
+}
+
+// Right-to-left display text (depth 1 in a left-to-right flow, depth 0 in a
+// right-to-left one) already stands in display order inside each run: the
+// line's reordering must not take it apart again. Lower-case letters stand
+// for the reversed characters of a Hebrew word ("dc-ba" is "ab-cd" read).
+TEST(TextFlow, RightToLeftDisplayTextIsNotReorderedInsideAWord) {
+    struct Case {
+        std::vector<std::pair<const char*, std::uint8_t>> runs;  // text, depth (no spaces between: one word)
+        FlowDirection dir;
+        float width;
+        const char* shown;
+    };
+    using enum FlowDirection;
+    const Case cases[] = {
+        // A line break may fall after "-" or "/", which splits the word
+        // into two pieces; on one line they keep their display order.
+        {{{"dc-ba", 1}}, LeftToRight, 500, "dc-ba"},
+        {{{"dc/ba", 1}}, LeftToRight, 500, "dc/ba"},
+        {{{"dc-ba", 0}}, RightToLeft, 500, "dc-ba"},
+        {{{"x dc-ba y", 0}}, RightToLeft, 500, "y dc-ba x"},
+    };
+    for (const Case& c : cases) {
+        std::vector<FlowRun> runs;
+        std::string all;
+        for (const auto& [text, depth] : c.runs) {
+            runs.push_back(run(text));
+            runs.back().depth = depth;
+            all += text;
+        }
+        EXPECT_EQ(shown_lines(lay_out(runs, c.width, c.dir), runs), c.shown) << all << " at " << c.width;
+    }
+}
+
+// Odd input in every mix: empty runs, runs of spaces or line feeds only,
+// multi-byte and CJK text, words wider than a line made of several runs,
+// every depth, both directions, with and without a line limit. Every
+// fragment lies inside its run's text, fragments of a line do not overlap,
+// and without a line limit every character that is not white space is
+// drawn exactly once.
+TEST(TextFlow, OddRunsInEveryMixKeepEveryCharacterOnce) {
+    const char* pieces[] = {"", " ", "  ", "\n", "ab", "abcdefghijkl", "\u05D0\u05D1\u05D2", "\u4E2D\u6587\u5B57",
+                            "x\ny", "-", "a-b", "\u1000\u103C\u1004\u103A", "e\u0301", "\U0001F600", " q "};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<FlowRun> runs;
+        const std::uint32_t count = next(7);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            FlowRun r = run(pieces[next(std::size(pieces))]);
+            r.depth = static_cast<std::uint8_t>(next(3));
+            r.keep_together = next(4) == 0;
+            runs.push_back(std::move(r));
+        }
+        FlowOptions opt;
+        opt.wrap_width = static_cast<float>(next(6) * 15);
+        opt.direction = next(2) ? FlowDirection::RightToLeft : FlowDirection::LeftToRight;
+        opt.max_lines = static_cast<int>(next(3));
+        opt.ellipsis = opt.max_lines > 0;
+        const FlowLayout lay = layout_flow(runs, METRICS, opt);
+        std::string trace;
+        for (const FlowRun& r : runs) trace += "[" + r.text + "|" + std::to_string(r.depth) + (r.keep_together ? "k" : "") + "]";
+        trace += " w=" + std::to_string(opt.wrap_width) + " rtl=" + std::to_string(int(opt.direction)) +
+                 " max=" + std::to_string(opt.max_lines);
+        std::string drawn;
+        for (const FlowLine& line : lay.lines) {
+            ASSERT_LE(line.first + line.count, lay.fragments.size()) << trace;
+            std::vector<FlowFragment> row(lay.fragments.begin() + line.first, lay.fragments.begin() + line.first + line.count);
+            std::sort(row.begin(), row.end(), [](const FlowFragment& a, const FlowFragment& b) { return a.x < b.x; });
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const FlowFragment& f = row[i];
+                if (!f.ellipsis) {
+                    ASSERT_LT(f.run, runs.size()) << trace;
+                    ASSERT_LE(f.begin, f.end) << trace;
+                    ASSERT_LE(f.end, runs[f.run].text.size()) << trace;
+                    drawn += fragment_text(f, runs);
+                }
+                if (i) EXPECT_GE(f.x + 0.01f, row[i - 1].x + row[i - 1].width) << "overlap: " << trace;
+            }
+        }
+        if (opt.max_lines == 0) {
+            std::string all, got;
+            for (const FlowRun& r : runs)
+                for (char c : r.text)
+                    if (c != ' ' && c != '\n') all += c;
+            for (char c : drawn)
+                if (c != ' ' && c != '\n') got += c;
+            std::sort(all.begin(), all.end());
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, all) << trace;
+        }
+    }
 }
 
 }  // namespace

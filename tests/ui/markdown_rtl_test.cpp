@@ -275,5 +275,58 @@ TEST_F(MarkdownRtlList, SpaceAndPunctuationStayAtTheEdgesOfAPhrase) {
     EXPECT_NE(close->text.find("ok"), std::string::npos) << "the full stop left the words after it";
 }
 
+// A left-to-right line that fits on one row is drawn as the bidi algorithm
+// orders it: its drawn texts, left to right, spell the display form of the
+// whole line. Right-to-left words that hold a break opportunity (a hyphen,
+// CJK or an emoji right after the letters) or that change style inside
+// must not come apart and swap their pieces.
+TEST_F(MarkdownRtlList, AOneRowLineReadsAsTheBidiAlgorithmOrdersIt) {
+    struct Case {
+        const char* markdown;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"Fly with אל-על today", "Fly with אל-על today"},
+        {"Read אל/על now", "Read אל/על now"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markdown);
+        show(std::string(c.markdown) + "\n");
+        std::vector<test::DrawnText> row = ui.drawn_texts();
+        ASSERT_FALSE(row.empty());
+        for (const auto& t : row) ASSERT_LT(std::fabs(t.pos.y - row.front().pos.y), SIZE * 0.5f) << "wraps: " << t.text;
+        std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.pos.x < b.pos.x; });
+        std::string drawn;
+        for (const auto& t : row) drawn += t.text;
+        std::string expected = shape_text(c.plain, false);
+        std::erase(drawn, ' ');
+        std::erase(expected, ' ');
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
+// In a right-to-left paragraph a neutral word between two English words
+// ("Ctrl + S", "A - B", "x = 1") belongs to the English phrase: the phrase
+// reads left to right as a whole, the neutral word in its middle.
+TEST_F(MarkdownRtlList, ANeutralWordInsideAnEnglishPhraseKeepsThePhraseInOrder) {
+    struct Case {
+        const char* paragraph;
+        const char *first, *middle, *last;
+    };
+    const Case cases[] = {
+        {"اضغط Ctrl + S للحفظ", "Ctrl", "+", "S"},
+        {"ראו את Alpha - Beta כאן", "Alpha", "-", "Beta"},
+        {"القيمة x = 1 هنا", "x", "=", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paragraph);
+        show(std::string(c.paragraph) + "\n");
+        const auto first = text(c.first), middle = text(c.middle), last = text(c.last);
+        ASSERT_TRUE(first && middle && last) << "not drawn word by word";
+        EXPECT_LT(first->pos.x, middle->pos.x) << c.first << " is not left of " << c.middle;
+        EXPECT_LT(middle->pos.x, last->pos.x) << c.middle << " is not left of " << c.last;
+    }
+}
+
 }  // namespace
 }  // namespace bw

@@ -95,5 +95,34 @@ TEST(WrappedLabelRtl, WrappedRowsStartWithTheTextsStart) {
     EXPECT_EQ(texts.back().text.substr(texts.back().text.size() - 4), "golf");
 }
 
+// A left-to-right line without spaces is not always one right-to-left word:
+// Chinese and Japanese sentences have no spaces, paths none either. When it
+// fits, its drawn pieces read left to right as its display form.
+TEST(WrappedLabelRtl, ALineWithoutSpacesHoldingAHebrewNameKeepsItsOrder) {
+    const char* texts[] = {
+        "ノート「שלום」を削除します",
+        "删除笔记《עולם》吗",
+        "notes/שלום/todo.md",
+    };
+    test::UiHarness ui;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ui.frame([&] {
+            ImGui::SetNextWindowPos({0, 0});
+            ImGui::SetNextWindowSize({600, 300});
+            ImGui::Begin("wide", nullptr, ImGuiWindowFlags_NoDecoration);
+            reading_order_label(text, false, IM_COL32(0, 0, 0, 255), 14.0f);
+            ImGui::End();
+        });
+        std::vector<test::DrawnText> row = ui.drawn_texts();
+        ASSERT_FALSE(row.empty());
+        for (const auto& t : row) ASSERT_LT(std::fabs(t.pos.y - row.front().pos.y), 7.0f) << "wraps: " << t.text;
+        std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.pos.x < b.pos.x; });
+        std::string drawn;
+        for (const auto& t : row) drawn += t.text;
+        EXPECT_EQ(drawn, shape_text(text, false));
+    }
+}
+
 }  // namespace
 }  // namespace bw

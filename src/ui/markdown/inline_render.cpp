@@ -8,6 +8,7 @@
 #include "imgui_internal.h"
 #include "markdown/html_writer.h"
 #include "markdown/inline_lexer.h"
+#include "shape/display_lines.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
 #include "ui/markdown/render_detail.h"
@@ -21,7 +22,9 @@ ImU32 code_color(const Palette& p) { return p.dark ? IM_COL32(0xf2, 0x8b, 0x82, 
 
 std::string display(std::string_view text) {
     std::string raw = without_shaped_glyph_codes(text);
-    return needs_shaping(raw) ? shape_text(raw, false) : raw;
+    // The viewer draws its visible lines every frame: their words' shaped
+    // forms are kept rather than shaped again.
+    return needs_shaping(raw) ? shape_text_kept(raw, false) : raw;
 }
 
 std::string link_label(const Span& span) {
@@ -247,6 +250,26 @@ std::vector<std::size_t> rtl_placement_order(const std::vector<RtlItem>& items) 
     return order;
 }
 
+// The depth of each word of a right-to-left line: left-to-right words and
+// code against the flow, and so is a neutral word ("+", "-", "=") between
+// two of them: it belongs to their phrase ("Ctrl + S" reads as a whole).
+std::vector<std::uint8_t> rtl_line_depths(const std::vector<RtlItem>& items) {
+    std::vector<std::uint8_t> depths(items.size(), 0);
+    std::vector<bool> neutral(items.size(), false);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        depths[i] = is_ltr_item(items[i]) ? 1 : 0;
+        neutral[i] = word_class(items[i]) == WordClass::Neutral;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!neutral[i]) continue;
+        std::size_t before = i, after = i + 1;
+        while (before > 0 && neutral[before - 1]) --before;
+        while (after < items.size() && neutral[after]) ++after;
+        if (before > 0 && after < items.size() && depths[before - 1] == 1 && depths[after] == 1) depths[i] = 1;
+    }
+    return depths;
+}
+
 std::vector<std::uint8_t> ltr_line_depths(const std::vector<RtlItem>& items) {
     std::vector<WordClass> classes;
     for (const RtlItem& item : items) classes.push_back(word_class(item));
@@ -296,9 +319,11 @@ void inline_line(const std::vector<Span>& spans, const Ctx& ctx, bool bold, bool
         const FlowStyle gap = flow_style(FontFamily::Proportional, size, 0);
         // In reading order: the flow breaks the lines first and then orders
         // each line, left-to-right runs included (see rtl_placement_order).
-        for (const RtlItem& item : items) {
+        const std::vector<std::uint8_t> depths = rtl_line_depths(items);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const RtlItem& item = items[i];
             if (!b.runs.empty()) b.runs.push_back({" ", gap, false});
-            const std::uint8_t depth = is_ltr_item(item) ? 1 : 0;
+            const std::uint8_t depth = depths[i];
             switch (item.kind) {
             case RtlItemKind::Word: b.runs.push_back({display(item.text), b.text_style(item.style), true, depth}); break;
             case RtlItemKind::CodeText: b.runs.push_back({item.text, b.code_style(), true, depth}); break;

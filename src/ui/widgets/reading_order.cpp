@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include <unicode/uchar.h>
+
 #include "i18n/unicode.h"
 #include "shape/display_lines.h"
 #include "shape/shaping.h"
@@ -34,6 +36,17 @@ bool wraps_left_to_right(std::string_view shown, const FlowStyle& style, const R
     float width = 0;
     for (std::size_t pos = 0; pos < shown.size();) width += metrics.advance(style, text::decode_next(shown, pos));
     return width > (opt.flow.wrap_width > 0 ? opt.flow.wrap_width : ImGui::GetContentRegionAvail().x);
+}
+
+// A word whose letters all read right to left (a Japanese sentence holding a
+// Hebrew name is not one: it reads left to right).
+bool right_to_left_letters_only(std::string_view shown) {
+    if (!has_rtl_glyphs(shown)) return false;
+    for (std::size_t pos = 0; pos < shown.size();) {
+        const char32_t c = text::decode_next(shown, pos);
+        if (u_isalpha(static_cast<UChar32>(c)) && !is_rtl_char(c)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -99,7 +112,7 @@ void reading_order_label(std::string_view text, bool rtl_base, ImU32 color, floa
             // A line with no space is one word, alone because it is wider
             // than the label: a right-to-left one is cut from its start,
             // the right end of its display form.
-            const bool rtl_word = line.text.find(' ') == std::string::npos && has_rtl_glyphs(line.text);
+            const bool rtl_word = line.text.find(' ') == std::string::npos && right_to_left_letters_only(line.text);
             const FlowRun run{line.text, style, false, static_cast<std::uint8_t>(rtl_word ? 1 : 0)};
             RichTextOptions opt;
             opt.flow.line_gap = gap;
