@@ -288,6 +288,10 @@ TEST_F(MarkdownRtlList, AOneRowLineReadsAsTheBidiAlgorithmOrdersIt) {
     const Case cases[] = {
         {"Fly with אל-על today", "Fly with אל-על today"},
         {"Read אל/על now", "Read אל/על now"},
+        {"Text العربية中文 end", "Text العربية中文 end"},
+        {"Say שלום😀 there", "Say שלום😀 there"},
+        {"See (שלום). ok", "See (שלום). ok"},
+        {"Item שלום123 here", "Item שלום123 here"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markdown);

@@ -1,6 +1,5 @@
 // One line of inline spans.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "i18n/unicode.h"
@@ -34,8 +33,25 @@ std::string link_label(const Span& span) {
 
 std::string image_label(const Span& span) { return "\U0001F5BC " + (span.text.empty() ? span.url : span.text); }
 
-bool is_ascii_punctuation(char c) {
-    return c > ' ' && c < 0x7F && !std::isalnum(static_cast<unsigned char>(c));
+// The bytes from a word's first right-to-left character to the end of its
+// last one; {0, 0} when it has none.
+std::pair<std::size_t, std::size_t> right_to_left_extent(std::string_view word) {
+    std::size_t first = 0, after = 0;
+    bool seen = false;
+    for (std::size_t pos = 0; pos < word.size();) {
+        const std::size_t at = pos;
+        if (!is_rtl_char(text::decode_next(word, pos))) continue;
+        if (!seen) first = at;
+        seen = true;
+        after = pos;
+    }
+    return {first, after};
+}
+
+bool has_left_to_right_letter(std::string_view part) {
+    for (std::size_t pos = 0; pos < part.size();)
+        if (text::is_alphanumeric(text::decode_next(part, pos))) return true;
+    return false;
 }
 
 struct RunBuilder {
@@ -89,12 +105,21 @@ struct RunBuilder {
                 with_flow.append(word);
                 continue;
             }
-            // Punctuation between the phrase and the words read with the
-            // flow reads with the flow: "(كلمة)." keeps "(" left, ")." right.
+            // What stands before the word's first right-to-left letter or
+            // after its last one reads with the flow: punctuation next to
+            // words read with the flow ("(كلمة)." keeps "(" left, ")."
+            // right), and left-to-right letters or an emoji joined to it
+            // ("العربية中文", "שלום😀"). Digits stay: they read inside the word.
+            const auto [first_rtl, after_rtl] = right_to_left_extent(word);
+            const auto reads_with_flow = [](std::string_view part, bool flow_beside) {
+                return part.find_first_of("0123456789") == std::string_view::npos &&
+                       (flow_beside || has_left_to_right_letter(part));
+            };
             std::size_t lead = 0, trail = 0;
-            while (after_flow && lead < word.size() && is_ascii_punctuation(word[lead])) ++lead;
-            while (before_flow && trail + lead < word.size() && is_ascii_punctuation(word[word.size() - 1 - trail]))
-                ++trail;
+            if (first_rtl < after_rtl) {
+                if (reads_with_flow(word.substr(0, first_rtl), after_flow)) lead = first_rtl;
+                if (reads_with_flow(word.substr(after_rtl), before_flow)) trail = word.size() - after_rtl;
+            }
             with_flow.append(word.substr(0, lead));
             flush();
             if (lead + trail < word.size())
