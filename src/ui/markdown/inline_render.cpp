@@ -108,8 +108,8 @@ struct RunBuilder {
             // What stands before the word's first right-to-left letter or
             // after its last one reads with the flow: punctuation next to
             // words read with the flow ("(كلمة)." keeps "(" left, ")."
-            // right), and left-to-right letters or an emoji joined to it
-            // ("العربية中文", "שלום😀"). Digits stay: they read inside the word.
+            // right), and left-to-right letters or an emoji joined to the
+            // word without a space. Digits stay: they read inside the word.
             const auto [first_rtl, after_rtl] = right_to_left_extent(word);
             const auto reads_with_flow = [](std::string_view part, bool flow_beside) {
                 return part.find_first_of("0123456789") == std::string_view::npos &&
