@@ -202,8 +202,9 @@ TEST_F(PrintUi, ToolRowsAreTheInstalledToolsAndTheCupsPageAndStartThem) {
     ASSERT_TRUE(ui.click("Open KDE System Settings"));
     ASSERT_TRUE(ui.click("CUPS admin page (browser)"));
     EXPECT_TRUE(eventually([&] { return std::filesystem::exists(programs.file("scp")); }));
-    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(programs.file("kde")); }));
-    EXPECT_EQ(read_file(programs.file("kde")), "kcm_printer_manager\n");
+    // The shell creates the file before its printf writes to it: wait for the words.
+    EXPECT_TRUE(eventually([&] { return read_file(programs.file("kde")) == "kcm_printer_manager\n"; }))
+        << read_file(programs.file("kde"));
     EXPECT_TRUE(eventually([&] { return opened() == "http://localhost:631/admin\n"; })) << opened();
     EXPECT_EQ(app->dialog, Dialog(dlg::Printers{}));
 
