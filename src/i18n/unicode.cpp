@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 #include <unicode/uscript.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace bw::text {
@@ -79,19 +80,31 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-std::string decode_utf8_lossy(std::string_view bytes) {
+namespace {
+
+// `bytes` as valid UTF-8 (each invalid sequence a U+FFFD), without the
+// characters `drop` names.
+template <class Drop>
+std::string reencoded(std::string_view bytes, Drop drop) {
     std::string out;
     out.reserve(bytes.size());
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         std::size_t start = pos;
         char32_t c = decode_next(bytes, pos);
+        if (drop(c)) continue;
         if (c != REPLACEMENT_CHARACTER)
             out.append(bytes.substr(start, pos - start));
         else
             append_utf8(out, c);
     }
     return out;
+}
+
+}  // namespace
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+    return reencoded(bytes, [](char32_t) { return false; });
 }
 
 std::u32string to_u32(std::string_view utf8) {
@@ -240,16 +253,19 @@ std::size_t trailing_whitespace_bytes(std::string_view s) {
 
 bool is_uppercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
 bool is_lowercase(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
-std::string without_bidi_controls(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+std::vector<std::string_view> space_separated_words(std::string_view s) {
+    std::vector<std::string_view> out;
     std::size_t pos = 0;
     while (pos < s.size()) {
-        std::size_t at = pos;
-        char32_t c = decode_next(s, pos);
-        if (!is_bidi_control(c)) out.append(s.substr(at, pos - at));
+        const std::size_t end = std::min(s.find(' ', pos), s.size());
+        if (end > pos) out.push_back(s.substr(pos, end - pos));
+        pos = end + 1;
     }
     return out;
+}
+
+std::string without_bidi_controls(std::string_view s) {
+    return reencoded(s, [](char32_t c) { return is_bidi_control(c); });
 }
 
 bool is_control(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR; }

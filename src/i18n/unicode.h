@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bw::text {
 
@@ -56,6 +57,9 @@ constexpr bool is_bidi_control(char32_t c) {
 // The text without them (input decoded lossily). File names made from a
 // title or a typed name pass through this.
 std::string without_bidi_controls(std::string_view s);
+// The words of `s` between single spaces (" " only; runs of spaces give no
+// empty words).
+std::vector<std::string_view> space_separated_words(std::string_view s);
 // Unicode White_Space, written out (the set is closed) so the hot paths of
 // the parsers need no property lookup.
 constexpr bool is_whitespace(char32_t c) {

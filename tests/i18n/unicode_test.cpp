@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace bw::text;
 
 TEST(Utf8Lossy, ReplacesOnlyInvalidBytes) {
@@ -23,6 +27,29 @@ TEST(Utf8Lossy, ReplacesOnlyInvalidBytes) {
     }
     EXPECT_FALSE(is_valid_utf8("\xff"));
     EXPECT_TRUE(is_valid_utf8("\xEF\xBF\xBD"));
+}
+
+// Names made from typed text lose their invisible direction marks and come
+// out as valid UTF-8, whatever bytes went in.
+TEST(WithoutBidiControls, DropsTheMarksAndReplacesInvalidBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\u202Eevil\u202C.md", "evil.md"},
+        {"a\u200Fb\u2066c\u2069\u061C", "abc"},
+        {"\u200B", ""},
+        {"caf\xe9\u200E", "caf\xEF\xBF\xBD"},
+        {"\u05E9\u05DC\u05D5\u05DD", "\u05E9\u05DC\u05D5\u05DD"},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(without_bidi_controls(in), out) << in;
+        EXPECT_TRUE(is_valid_utf8(without_bidi_controls(in)));
+    }
+}
+
+TEST(SpaceSeparatedWords, RunsOfSpacesGiveNoEmptyWords) {
+    const std::pair<std::string_view, std::vector<std::string_view>> cases[] = {
+        {"", {}}, {"   ", {}}, {"one", {"one"}}, {" one  two ", {"one", "two"}}, {"a\tb c", {"a\tb", "c"}},
+    };
+    for (const auto& [in, words] : cases) EXPECT_EQ(space_separated_words(in), words) << "[" << in << "]";
 }
 
 TEST(CharIndex, ConvertsAcrossMultiByteCharacters) {

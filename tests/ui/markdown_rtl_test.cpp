@@ -12,9 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#include "i18n/unicode.h"
 #include "imgui.h"
-#include "shape/shaping.h"
 #include "markdown/block_parser.h"
+#include "shape/shaping.h"
 #include "support/ui_harness.h"
 #include "theme/palette.h"
 #include "ui/markdown/markdown_render.h"
@@ -136,16 +137,6 @@ TEST_F(MarkdownRtlList, RightToLeftQuoteHasItsMarginAtTheRight) {
     EXPECT_NEAR(ltr->pos.x, left + 12.0f, 1.0f);
 }
 
-std::vector<std::string> split_words(std::string_view s) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        const std::size_t end = std::min(s.find(' ', pos), s.size());
-        if (end > pos) out.emplace_back(s.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return out;
-}
 
 // Paragraphs that wrap over several rows in a narrow viewer, read back word
 // by word from the drawn texts: a word is never on an earlier row than the
@@ -169,7 +160,8 @@ TEST_F(MarkdownRtlList, WrappedPhrasesKeepTheirReadingOrderFromRowToRow) {
         SCOPED_TRACE(paragraph);
         show(paragraph);
         std::vector<std::string> words;
-        for (std::string w : split_words(paragraph)) {
+        for (const std::string_view word : text::space_separated_words(paragraph)) {
+            std::string w(word);
             std::erase_if(w, [](char c) { return c == '*' || c == '[' || c == ']'; });
             if (const std::size_t paren = w.find("](", 0); paren != std::string::npos) w.resize(paren);
             if (const std::size_t paren = w.find("(https"); paren != std::string::npos) w.resize(paren);
@@ -186,9 +178,9 @@ TEST_F(MarkdownRtlList, WrappedPhrasesKeepTheirReadingOrderFromRowToRow) {
         std::vector<Place> at(words.size());
         for (const auto& t : ui.drawn_texts()) {
             // Words drawn together (a left-to-right stretch) read left to right.
-            const std::vector<std::string> tokens = split_words(t.text);
+            const std::vector<std::string_view> tokens = text::space_separated_words(t.text);
             for (std::size_t k = 0; k < tokens.size(); ++k)
-                if (auto it = index_of.find(tokens[k]); it != index_of.end())
+                if (auto it = index_of.find(std::string(tokens[k])); it != index_of.end())
                     at[it->second] = {t.pos.y, t.pos.x + static_cast<float>(k)};
         }
         std::map<float, int> rows;

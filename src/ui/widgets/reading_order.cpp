@@ -14,17 +14,6 @@ namespace bw {
 
 namespace {
 
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        const std::size_t end = std::min(line.find(' ', pos), line.size());
-        if (end > pos) out.push_back(line.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 namespace {
@@ -55,7 +44,7 @@ void right_aligned_row(std::string_view shown, const FlowStyle& style, const Ric
     RichTextOptions opt = base;
     opt.flow.direction = FlowDirection::RightToLeft;
     opt.flow.valign = FlowVAlign::Top;
-    const std::vector<std::string_view> words = words_of(shown);
+    const std::vector<std::string_view> words = text::space_separated_words(shown);
     std::vector<FlowRun> runs;
     // A row without right-to-left glyphs that must wrap reads from its left
     // end: its words go to the flow in that order, as a run against the

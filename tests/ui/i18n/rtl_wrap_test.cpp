@@ -39,17 +39,6 @@ protected:
     }
 };
 
-std::vector<std::string_view> words_of(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        const std::size_t end = std::min(s.find(' ', pos), s.size());
-        if (end > pos) out.push_back(s.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return out;
-}
-
 // The drawn word `shown` whose row also holds `neighbour` (a word next to it
 // in the sentence): a word of the sentence, not of the dialog's title.
 std::optional<DrawnText> word_beside(const std::vector<DrawnText>& texts, const std::string& shown,
@@ -69,7 +58,7 @@ using RtlWrap = LanguageApp;
 // at the left end.
 TEST_P(RtlWrap, DeleteDialogSentenceStartsOnItsFirstLine) {
     open_delete_dialog();
-    const std::vector<std::string_view> words = words_of(lookup_translation(row(), DELETE_JA, DELETE_EN));
+    const std::vector<std::string_view> words = text::space_separated_words(lookup_translation(row(), DELETE_JA, DELETE_EN));
     ASSERT_GE(words.size(), 8u);
     auto shaped = [](std::string_view w) { return shape_text(w, true); };
     const std::string first = shaped(words[0]), second = shaped(words[1]);
