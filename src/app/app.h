@@ -228,11 +228,6 @@ struct App {
         double armed_at = 0.0;  // ImGui time of the frame that changed the screen
         bool button_held = false;  // the button was still down then
         std::optional<Action> on_double_click;  // what finishing the double-click means
-        float click_x = 0.0f, click_y = 0.0f;  // where the sequence's first click was
-        // ImGui time the double-click time runs from: the new screen's first
-        // frame, moved on by the working time of every frame since, so slow
-        // frames (fonts baked for the note) do not use it up.
-        std::optional<double> shown_at;
     };
     std::optional<ClickGuard> click_guard;
     Pane pane = Pane::Split;

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/click_guard.h"
 #include "app/dispatch.h"
 #include "app/early_start.h"
 #include "app/note_over_results.h"
@@ -117,14 +116,12 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     float applied_scale = 0.0f;
     bool first_frame_reported = false;
     bool icon_given = false;
-    double frame_began = 0.0;
 
     RunnerCallbacks cb;
     // The fonts' atlas is built on the early thread while the window opens;
     // it must be done before ImGui has a context (see FontBank::build_ahead).
     cb.before_context = [&] { early->wait_fonts(); };
     cb.before_frame = [&] {
-        frame_began = seconds_now();
         ImGuiContext* ctx = ImGui::GetCurrentContext();
         if (!app) {
             app = make_app(args, with_early_start(gui_app_seams(ctx), ctx, early), std::move(started));
@@ -181,17 +178,8 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
     cb.on_idle = [&] {
         if (app && hooks.on_idle) hooks.on_idle(*app);
     };
-    // The time a frame works (fonts baked before it, then its screens) is
-    // left out of a guarded double-click's time, also the part before the
-    // screens see the second click.
-    cb.frame = [&] {
-        const double now = seconds_now();
-        click_guard_frame_drawn(*app, now - frame_began);
-        frame_began = now;
-        app->update();
-    };
+    cb.frame = [&] { app->update(); };
     cb.after_render = [&] {
-        click_guard_frame_drawn(*app, seconds_now() - frame_began);
         if (!first_frame_reported && hooks.after_first_frame) hooks.after_first_frame(*app);
         first_frame_reported = true;
         if (hooks.after_each_frame) hooks.after_each_frame(*app);

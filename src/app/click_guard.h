@@ -7,7 +7,6 @@
 //   const ScreenKey before = screen_key(app);
 //   …panels, dialogs, actions…
 //   guard_if_screen_changed(app, before);    // after the action queue
-//   click_guard_frame_drawn(app, seconds);    // the window, once the frame is drawn
 //
 // A screen that knows what its double-click means (a card: open the viewer)
 // arms the guard itself (App::click_guard) with that action.
@@ -33,15 +32,9 @@ ScreenKey screen_key(const App& app);
 void guard_if_screen_changed(App& app, const ScreenKey& before);
 
 // Claims the left button for the rest of a guarded sequence, so no widget
-// sees it, and queues the guard's double-click action; drops the guard once
-// the double-click time has passed with the button up.
+// sees it, and queues the guard's double-click action when the next press
+// is the second of a double-click (io.MouseClickedCount, which the window
+// times by the clicks themselves); any next press ends the guard.
 void guard_click_sequence(App& app);
-
-// Before a frame's screens run and after it is drawn: the frame worked
-// `frame_seconds` since its start or since the last call. The new screen of a guarded sequence reaches the display only
-// then, and the time spent drawing it and the frames after it does not count
-// towards the double-click time: a second click that came while slow frames
-// drew it still counts.
-void click_guard_frame_drawn(App& app, double frame_seconds);
 
 }  // namespace bw

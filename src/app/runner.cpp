@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include "app/click_timing.h"
 #include "app/repaint_schedule.h"
 
 #include <GLFW/glfw3.h>
@@ -21,6 +22,7 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_internal.h"
 #include "platform/memory.h"
+#include "platform/x11/button_times.h"
 #include "platform/x11/display.h"
 
 namespace bw {
@@ -37,11 +39,26 @@ struct RunnerShared {
     std::atomic<float> scale{1.0f};
     std::atomic<GLFWwindow*> window{nullptr};
     std::atomic<std::thread::id> gui_thread{};
+    ClickTimer clicks;  // GUI thread only
+    GLFWmousebuttonfun backend_mouse_button = nullptr;
 };
 
 RunnerShared& shared() {
     static RunnerShared* s = new RunnerShared;
     return *s;
+}
+
+// Each button event is stamped as it arrives, with the server's time where
+// the display gives one, so a double-click is timed by its clicks and not by
+// the frames that take them.
+void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
+    RunnerShared& s = shared();
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImU32 next_event = g.InputEventsNextEventId;
+    if (s.backend_mouse_button) s.backend_mouse_button(window, button, action, mods);
+    const ClickStamp stamp{glfwGetTime(), take_button_time(button, action == GLFW_PRESS)};
+    // ImGui queues nothing for a button it already has in that state.
+    if (g.InputEventsNextEventId != next_event) stamp_queued_button_event(s.clicks, g, stamp);
 }
 
 void wake_loop() {
@@ -421,6 +438,7 @@ void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop, bo
     g.InputEventsQueue.resize(taken);
     ImGui::NewFrame();
     for (const ImGuiInputEvent& e : later) g.InputEventsQueue.push_back(e);
+    count_clicks_by_their_times(s.clicks, g);
     if (cb.frame) cb.frame();
     ImGui::Render();
 
@@ -519,6 +537,8 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
     // The layout is computed every frame; nothing to remember between runs.
     ImGui::GetIO().IniFilename = nullptr;
     ImGui_ImplGlfw_InitForOpenGL(window, true);
+    s.clicks = ClickTimer{};
+    s.backend_mouse_button = glfwSetMouseButtonCallback(window, on_mouse_button);
     ImGui_ImplOpenGL3_Init(glsl);
     ImGui_ImplOpenGL3_CreateDeviceObjects();
 
@@ -543,6 +563,7 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
         if (cb.on_exit) cb.on_exit();
     };
     watch_display(window, run_exit_hook);
+    watch_button_times();
     // Where the desktop does not say, a double-click that slower hands are
     // likely to make still counts as one.
     constexpr double UNTOLD_DOUBLE_CLICK_SECONDS = 0.5;
@@ -575,6 +596,7 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext(context);
     glfwDestroyWindow(window);
+    stop_watching_button_times();
     glfwTerminate();
     stop_watching_display();
     s.scale = 1.0f;

@@ -24,6 +24,7 @@
 #include "imgui_internal.h"
 #include "platform/programs.h"
 #include "support/missing_glyphs.h"
+#include "support/display_resources.h"
 #include "support/private_display.h"
 #include "support/run_tool.h"
 #include "support/screenshot.h"
@@ -44,6 +45,7 @@ struct Seen {
     std::string keyboard_window;  // the window of the item holding the keyboard
     bool dirty = false;
     Pane pane = Pane::Split;
+    float split_ratio = 0.0f;
     std::filesystem::path note_path;
     std::string editor_text;
     std::size_t results = 0;
@@ -69,8 +71,21 @@ ImFontGlyph marker;
 bool capture_next = false;
 std::optional<RgbaImage> captured;
 std::optional<Action> change;  // queued by the next frame
+std::function<void(App&)> adjust;  // applied to the App before the next frame
 std::optional<std::string> start_file;  // the note named on the command line of the next run
 int missing_at_capture = -1;  // glyphs drawn as missing in the captured frame
+
+// A slow frame the test forces: the frame that takes the next left press
+// (or simply the next frame) lasts until the driver has sent all of its
+// clicks, and at least `least`.
+struct FrameHold {
+    bool armed = false;
+    bool next_frame = false;  // hold the next frame, before any click is taken
+    std::chrono::milliseconds least{0};
+    bool holding = false;     // the held frame has begun holding
+    bool sent = false;
+};
+FrameHold frame_hold;
 
 template <class Pred>
 bool wait_for(Pred pred, std::chrono::seconds limit = 30s) {
@@ -115,23 +130,34 @@ struct DialogWatch {
     std::optional<Dialog> open;
     bool capture_frames = false;
     bool shown = false;  // a dialog window drawn in the last frame
+    std::string name;    // its window's name
     ImVec2 pos, size;    // its window
     ImVec2 display;      // the program's window
     std::optional<RgbaImage> frame;
+    // The frame that first drew the dialog now shown: its window's size, and
+    // the frame itself while capture_frames is on.
+    ImVec2 first_size;
+    std::optional<RgbaImage> first_frame;
 };
 DialogWatch dialog_watch;
 
 void watch_dialog() {
+    const std::string before = dialog_watch.shown ? dialog_watch.name : std::string();
     dialog_watch.shown = false;
     dialog_watch.display = ImGui::GetIO().DisplaySize;
     for (const ImGuiWindow* w : GImGui->Windows)
         if (std::string_view(w->Name).find("###bw-dialog-") != std::string_view::npos &&
             std::string_view(w->Name).find("shadow") == std::string_view::npos && w->Active && !w->Hidden) {
             dialog_watch.shown = true;
+            dialog_watch.name = w->Name;
             dialog_watch.pos = w->Pos;
             dialog_watch.size = w->Size;
         }
     if (dialog_watch.capture_frames) dialog_watch.frame = read_back_buffer();
+    if (dialog_watch.shown && dialog_watch.name != before) {
+        dialog_watch.first_size = dialog_watch.size;
+        if (dialog_watch.capture_frames) dialog_watch.first_frame = dialog_watch.frame;
+    }
 }
 
 // Runs the program in its window on this thread while `drive` sends input
@@ -142,6 +168,8 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         std::lock_guard lock(mutex);
         seen = Seen{};
         change.reset();
+        adjust = nullptr;
+        frame_hold = {};
         captured.reset();
         missing_at_capture = -1;
         capture_next = false;
@@ -187,17 +215,31 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
                 app.dialog = std::move(*dialog_watch.open);
                 dialog_watch.open.reset();
             }
+            if (adjust) std::exchange(adjust, nullptr)(app);
         }
         test::point_fallbacks_at(ImGui::GetIO().Fonts, marker);
     };
     hooks.after_each_frame = [](App& app) {
         GImGui->TestEngineHookItems = true;
+        {
+            std::unique_lock lock(mutex);
+            if (frame_hold.armed && (frame_hold.next_frame || ImGui::GetIO().MouseClicked[ImGuiMouseButton_Left])) {
+                frame_hold.armed = false;
+                frame_hold.holding = true;
+                changed.notify_all();
+                const auto until = Clock::now() + frame_hold.least;
+                changed.wait_for(lock, 60s, [] { return frame_hold.sent; });
+                lock.unlock();
+                std::this_thread::sleep_until(until);  // the frame's own slowness, not a wait for anything
+            }
+        }
         std::lock_guard lock(mutex);
         ++seen.frames;
         seen.note_open = app.current_note.has_value();
         seen.note_view_shown = app.note_view_shown;
         seen.dirty = app.dirty;
         seen.pane = app.pane;
+        seen.split_ratio = app.config.split_ratio;
         seen.query = app.query;
         seen.editor_text = app.editor_text;
         seen.keyboard_window = GImGui->ActiveId != 0 && GImGui->ActiveIdWindow ? GImGui->ActiveIdWindow->Name : "";
@@ -961,6 +1003,93 @@ TEST(EndToEnd, EveryDialogIsDrawnWholeAtItsFirstOpeningWithTheMouseAtRest) {
         }
 }
 
+// About opened from the status bar right after the printers window was
+// closed with Esc (the window reached from the print dialog's "Printers and
+// drivers…"): the first frame that draws it draws it at its own size, the
+// size it keeps, rather than at the whole window's height with its lower half
+// empty until something else wakes the window.
+TEST(EndToEnd, AboutAfterThePrintersWindowIsDrawnAtItsOwnSizeInItsFirstFrame) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    const std::filesystem::path note = fx.workspace() / "harbor.md";
+    write_note_file(note, "Harbor", "boats and gulls\n");
+    constexpr int ROUNDS = 3;
+    std::vector<std::string> faults;
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        {
+            std::lock_guard lock(mutex);
+            change = act::OpenPath{note, OpenMode::Editor};
+        }
+        request_repaint();
+        if (!wait_for([](const Seen& s) { return s.note_view_shown && quiet(s); })) return "the note did not open";
+        const auto click = [&](ImVec2 p) {
+            xdotool({"mousemove", "--window", wid, std::to_string(int(p.x)), std::to_string(int(p.y)), "click", "1"});
+        };
+        const auto showing = [](std::string_view id) {
+            return [id](const Seen& s) {
+                return quiet(s) && dialog_watch.shown && dialog_watch.name.find(id) != std::string::npos;
+            };
+        };
+        for (int round = 1; round <= ROUNDS; ++round) {
+            const std::string at = "round " + std::to_string(round) + ": ";
+            {
+                std::lock_guard lock(mutex);
+                dialog_watch.open = dlg::Print{};
+            }
+            request_repaint();
+            std::optional<ImVec2> printers;
+            if (!wait_for([&](const Seen& s) {
+                    return showing("bw-dialog-print")(s) && (printers = item_centre(s, "###bw-printers")).has_value();
+                }))
+                return at + "the print dialog did not open";
+            click(*printers);
+            if (!wait_for(showing("bw-dialog-printers"))) return at + "the printers window did not open";
+            xdotool({"key", "Escape"});
+            std::optional<ImVec2> about;
+            if (!wait_for([&](const Seen& s) {
+                    return quiet(s) && !dialog_watch.shown && (about = item_centre(s, "###bw-status-about")).has_value();
+                }))
+                return at + "Esc did not close the printers window";
+            {
+                std::lock_guard lock(mutex);
+                dialog_watch.capture_frames = true;
+                dialog_watch.first_frame.reset();
+            }
+            click(*about);
+            if (!wait_for(showing("bw-dialog-about"))) return at + "About did not open";
+            ImVec2 first, at_rest;
+            {
+                std::lock_guard lock(mutex);
+                first = dialog_watch.first_size;
+                at_rest = dialog_watch.size;
+                dialog_watch.capture_frames = false;
+                if (round == 1 && dialog_watch.first_frame)
+                    (void)write_review_png("about-after-printers-first-frame", *dialog_watch.first_frame);
+            }
+            // One frame more, asked for from outside: About as it stays.
+            const int drawn = frames_now();
+            request_repaint();
+            if (!wait_for([&](const Seen& s) { return s.frames > drawn && quiet(s); })) return at + "no frame after a repaint";
+            {
+                std::lock_guard lock(mutex);
+                const ImVec2 settled = dialog_watch.size;
+                const auto same = [](ImVec2 a, ImVec2 b) { return std::abs(a.x - b.x) <= 0.5f && std::abs(a.y - b.y) <= 0.5f; };
+                const auto text = [](ImVec2 v) { return std::to_string(int(v.x)) + "×" + std::to_string(int(v.y)); };
+                if (!same(first, settled) || !same(at_rest, settled))
+                    faults.push_back(at + "About first drawn at " + text(first) + ", at rest " + text(at_rest) +
+                                     ", then " + text(settled) + " (window " + text(dialog_watch.display) + ")");
+                dialog_watch.open = dlg::None{};
+            }
+            request_repaint();
+            if (!wait_for([](const Seen& s) { return quiet(s) && !dialog_watch.shown; })) return at + "About did not close";
+        }
+        return {};
+    });
+    ASSERT_EQ(failure, "");
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
 // A double-click slower than ImGui's own 0.3 s but within the desktop's
 // double-click time (0.5 s where the display names none, as under Xvfb) on a
 // pinned card whose note starts with a task: the first click opens the
@@ -1029,6 +1158,128 @@ TEST(EndToEnd, ASlowDoubleClickOnACardDoesNotTickTheTaskUnderIt) {
         return {};
     });
     ASSERT_EQ(failure, "");
+    EXPECT_EQ(read_file(note), bytes_before);
+}
+
+// Two clicks are a double-click by their own times, against the desktop's
+// double-click time (here the display's resource, one second), whatever the
+// frames between them take. A pair 0.2 s apart is a double-click even though
+// the frame that takes the first press lasts 1.5 s, so the window reads the
+// second long after. A pair 1.2 s apart is two single clicks even though a
+// slow frame before them lets both queue up, so the window takes them in
+// quick frames one after the other. A double-click on a card
+// opens the viewer; on the split view's divider it puts the divider back in
+// the middle.
+TEST(EndToEnd, DoubleClicksAreTimedByTheClicksNotByTheFrames) {
+    test::PrivateDisplay server;
+    ASSERT_EQ(server.start(), "");
+    const char* outer = std::getenv("DISPLAY");
+    const std::string outer_display = outer ? outer : "";
+    setenv("DISPLAY", server.name.c_str(), 1);
+    ASSERT_EQ(load_display_resources(server.name, "Xft.dpi:\t96\n*multiClickTime:\t1000\n"), "");
+
+    AppFixture fx;
+    fx.write_settings([](Config& c) {
+        c.pane = Pane::Split;
+        c.split_ratio = 0.3f;
+    });
+    const std::filesystem::path note = fx.workspace() / "harbor.md";
+    write_note_file(note, "Harbor", "boats and gulls\n");
+    const std::string bytes_before = read_file(note);
+
+    struct Case {
+        const char* name;
+        const char* target;  // the item clicked
+        int dy;              // below its centre, so pairs of different cases never meet
+        int apart_ms;        // between the two clicks, as xdotool sends them
+        bool queued;         // a slow frame before the clicks, else the one taking the first press
+        int frame_ms;        // the least that slow frame lasts (it lasts until both clicks were sent)
+        bool double_click;
+    };
+    const Case cases[] = {
+        {"card, 0.2 s apart, a slow frame between", "card:harbor.md", 0, 200, false, 1500, true},
+        {"card, 1.2 s apart, queued and taken at once", "card:harbor.md", 10, 1200, true, 0, false},
+        {"divider, 0.2 s apart, a slow frame between", "###bw-split-divider", -60, 200, false, 1500, true},
+        {"divider, 1.2 s apart, queued and taken at once", "###bw-split-divider", 60, 1200, true, 0, false},
+    };
+    std::vector<std::string> faults;
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        for (const Case& c : cases) {
+            const std::string at = std::string(c.name) + ": ";
+            const bool on_card = std::string_view(c.target).starts_with("card:");
+            // The cards, or the note in the split view with the divider off centre.
+            {
+                std::lock_guard lock(mutex);
+                change = on_card ? Action{act::ShowNoteView{false}} : Action{act::OpenPath{note, OpenMode::Editor}};
+                adjust = [](App& app) {
+                    app.pane = Pane::Split;
+                    app.config.split_ratio = 0.3f;
+                };
+            }
+            request_repaint();
+            if (!wait_for([](const Seen& s) { return s.changed_in > 0 && s.frames >= s.changed_in; }))
+                return at + "no frame took the change";
+            // What the change opened, drawn at rest.
+            const int from = frames_now();
+            request_repaint();
+            std::optional<ImVec2> target;
+            if (!wait_for([&](const Seen& s) {
+                    return quiet(s) && s.frames > from && s.note_view_shown != on_card &&
+                           (target = item_centre(s, c.target)).has_value();
+                })) {
+                std::lock_guard lock(mutex);
+                std::string labels;
+                for (const auto& [label, centre] : seen.items) labels += " " + label;
+                return at + "no " + c.target + " drawn; items:" + labels;
+            }
+            // The pointer comes to rest first: a press in the frame that
+            // also moves it would drag the divider by the move.
+            const int x = int(target->x), y = int(target->y) + c.dy;
+            xdotool({"mousemove", "--window", wid, std::to_string(x), std::to_string(y)});
+            if (!wait_for([&](const Seen& s) { return quiet(s) && int(s.mouse.x) == x && int(s.mouse.y) == y; }))
+                return at + "the window never took the pointer's move";
+            {
+                std::lock_guard lock(mutex);
+                seen.changed_in = -1;
+                frame_hold = FrameHold{true, c.queued, std::chrono::milliseconds(c.frame_ms)};
+            }
+            if (c.queued) {
+                request_repaint();
+                if (!wait_for([](const Seen&) { return frame_hold.holding; })) return at + "no frame to hold";
+            }
+            xdotool({"click", "--repeat", "2", "--delay", std::to_string(c.apart_ms), "1"});
+            {
+                std::lock_guard lock(mutex);
+                frame_hold.sent = true;
+            }
+            changed.notify_all();
+            // A pointer move after the clicks: the frame that sees it has taken them.
+            xdotool({"mousemove", "--window", wid, std::to_string(x + 40), std::to_string(y)});
+            if (!wait_for([&](const Seen& s) { return quiet(s) && int(s.mouse.x) >= x + 40; }))
+                return at + "the window never took the clicks";
+            std::lock_guard lock(mutex);
+            if (frame_hold.armed) return at + "no frame took the first press";
+            if (on_card) {
+                if (!seen.note_view_shown || seen.note_path != note) return at + "the first click did not open the note";
+                const Pane expected = c.double_click ? Pane::Preview : Pane::Split;
+                if (seen.pane != expected)
+                    faults.push_back(at + (c.double_click ? "not taken as a double-click: the viewer did not open"
+                                                          : "taken as a double-click: the viewer opened"));
+                if (seen.dirty) faults.push_back(at + "the second click changed the note: " + seen.editor_text);
+            } else {
+                const float expected = c.double_click ? 0.5f : 0.3f;
+                if (std::abs(seen.split_ratio - expected) > 1e-4f)
+                    faults.push_back(at + "the divider's ratio is " + std::to_string(seen.split_ratio) + ", not " +
+                                     std::to_string(expected));
+            }
+        }
+        return {};
+    });
+    if (outer_display.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", outer_display.c_str(), 1);
+    ASSERT_EQ(failure, "");
+    for (const std::string& f : faults) ADD_FAILURE() << f;
     EXPECT_EQ(read_file(note), bytes_before);
 }
 

@@ -2,7 +2,7 @@
 // shortcut acted on at the end of its own frame, and the sidebar's handle.
 #include <gtest/gtest.h>
 
-#include "app/click_guard.h"
+#include "app/click_timing.h"
 #include "app/dispatch.h"
 #include "app_fixture.h"
 #include "support/fake_programs.h"
@@ -80,57 +80,63 @@ TEST_F(FrameUpdate, PrinterSettingsFailureShowsAsAToast) {
 
 // The first click of a double-click on a card opens the note, and the note
 // view is then under the pointer. The second click, at the same spot, must
-// open the viewer and press nothing of the note view, also when the frames
-// that first show the note are slow (its fonts baked, or a busy machine) and
-// ImGui no longer sees a double-click. A click after the double-click time is
-// an ordinary one.
-TEST_F(FrameUpdate, SecondClickOnACardOpensTheViewer) {
+// open the viewer and press nothing of the note view. Whether it is the
+// second of a double-click goes by the clicks' own times, as the window
+// stamps them: frames between them that take long (the note's fonts baked,
+// a busy machine) neither stretch the pair into two single clicks nor, when
+// the clicks queued behind a slow frame and reach quick frames one after the
+// other, shrink a slow pair into a double-click.
+TEST_F(FrameUpdate, SecondClickOnACardOpensTheViewerByTheClicksTimes) {
     struct Case {
         const char* name;
-        float first_frame_of_note;  // how long after the click the note's first frame began
-        float drawing_note;         // how long that frame took to draw
-        float next_frame;           // how long the frame after it took (0: none; its missing glyphs baked)
-        float before_second_click;  // then, the time until the second press
-        Pane pane;
+        double apart;                 // seconds between the two presses, by their stamps
+        std::vector<float> between;   // the frames drawn between the two presses, seconds each
+        Pane pane;                    // where the double-click ends
     };
     const Case cases[] = {
-        {"quick frames", 1.0f / 60.0f, 0.0f, 0.0f, 0.05f, Pane::Preview},
-        {"a slow frame before the note", 1.5f, 0.0f, 0.0f, 0.05f, Pane::Preview},
-        {"a slow frame drawing the note", 1.0f / 60.0f, 1.2f, 0.0f, 0.05f, Pane::Preview},
-        {"a slow frame after the note's first", 1.0f / 60.0f, 0.01f, 1.2f, 0.05f, Pane::Preview},
-        {"a later click", 1.0f / 60.0f, 0.0f, 0.0f, 1.0f, Pane::Split},
-        {"a later click after a slow frame", 1.0f / 60.0f, 1.2f, 0.0f, 1.0f, Pane::Split},
-        {"a later click after slow frames", 1.0f / 60.0f, 1.2f, 1.2f, 1.0f, Pane::Split},
+        {"quick frames", 0.15, {1.0f / 60, 1.0f / 60}, Pane::Preview},
+        {"a slow frame drawing the note", 0.15, {1.5f}, Pane::Preview},
+        {"slow frames after the note's first", 0.15, {1.0f / 60, 1.2f, 1.2f}, Pane::Preview},
+        {"a later click", 0.8, {1.0f / 60, 0.8f}, Pane::Split},
+        {"a later click queued behind a slow frame, then taken at once", 0.8, {1.0f / 60}, Pane::Split},
+        {"a later click after slow frames", 0.8, {1.2f, 1.2f}, Pane::Split},
     };
+    ui.io().MouseDoubleClickTime = 0.5f;
+    ClickTimer timer;
+    ui.set_ui([&] {
+        count_clicks_by_their_times(timer, *ui.context());
+        app->update();
+    });
     const std::filesystem::path file = f.workspace() / "a.md";
     const std::string bytes = test::read_file(file);
+    double clock = 100.0;  // when the window received the events
+    const auto button = [&](bool down, double at) {
+        ui.io().AddMouseButtonEvent(ImGuiMouseButton_Left, down);
+        stamp_queued_button_event(timer, *ui.context(), ClickStamp{at, std::nullopt});
+        ui.frame();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         apply_action(*app, act::ShowNoteView{false});
         app->pane = Pane::Split;
+        ui.delta_time = 1.0f / 60;
         ui.advance(1.0f);
+        clock += 10.0;
         ui.frame();
         const auto card = ui.item_rect("card:a.md");
         ASSERT_TRUE(card) << ui.describe_items();
         ui.mouse_move(card->center());
-        ui.mouse_down();
-        ui.mouse_up();
+        button(true, clock);
+        button(false, clock + 0.05);
         ASSERT_TRUE(app->note_view_shown);
         ASSERT_EQ(app->pane, Pane::Split);
-        ui.advance(c.first_frame_of_note);
-        click_guard_frame_drawn(*app, c.drawing_note);  // as the window reports it
-        float busy = c.drawing_note;
-        if (c.next_frame > 0.0f) {
-            ui.delta_time = busy;
+        for (float seconds : c.between) {
+            ui.delta_time = seconds;
             ui.frame();
-            click_guard_frame_drawn(*app, c.next_frame);
-            busy = c.next_frame;
         }
-        // The second press comes in the frame after.
-        ui.delta_time = busy + c.before_second_click;
-        ui.mouse_down();
-        ui.delta_time = 1.0f / 60.0f;
-        ui.mouse_up();
+        ui.delta_time = 1.0f / 60;
+        button(true, clock + c.apart);
+        button(false, clock + c.apart + 0.05);
         ui.frames(2);
         EXPECT_EQ(app->pane, c.pane);
         EXPECT_FALSE(app->dirty) << app->editor_text;

@@ -175,10 +175,8 @@ float note_card(App& app, std::size_t index, float width, CachedCard& cached) {
         app.actions.push_back(act::OpenPath{path, double_click ? OpenMode::Viewer : OpenMode::Editor});
         // The note view replaces the cards under the pointer: a second click
         // finishing a double-click means the viewer, not what is now there.
-        if (!double_click) {
-            const ImVec2 at = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
-            app.click_guard = App::ClickGuard{ImGui::GetTime(), false, act::OpenPath{path, OpenMode::Viewer}, at.x, at.y};
-        }
+        if (!double_click)
+            app.click_guard = App::ClickGuard{ImGui::GetTime(), false, act::OpenPath{path, OpenMode::Viewer}};
     }
     if (item.added) {
         item_hover_text(note.rel_path);

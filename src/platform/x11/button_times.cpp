@@ -1,0 +1,98 @@
+#include "platform/x11/button_times.h"
+
+#include <deque>
+
+// Last: Xlibint.h defines min and max as macros.
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+
+// GLFW's native access, as glfw3native.h declares it.
+extern "C" {
+Display* glfwGetX11Display(void);
+}
+
+namespace bw {
+
+namespace {
+
+struct ButtonTime {
+    unsigned int button;  // X's numbering: 1 left, 2 middle, 3 right, 4–7 the wheel
+    bool pressed;
+    std::uint32_t ms;
+};
+
+// Events the callback never takes (another window's, a press GLFW drops)
+// must not pile up.
+constexpr std::size_t MOST_KEPT = 64;
+
+struct Watch {
+    Display* display = nullptr;
+    using Converter = Bool (*)(Display*, XEvent*, xEvent*);
+    Converter previous_press = nullptr, previous_release = nullptr;
+    std::deque<ButtonTime> times;
+};
+
+Watch& watch() {
+    static Watch w;
+    return w;
+}
+
+Bool convert(Display* display, XEvent* out, xEvent* wire) {
+    Watch& w = watch();
+    const bool pressed = (wire->u.u.type & 0x7f) == ButtonPress;
+    const Watch::Converter previous = pressed ? w.previous_press : w.previous_release;
+    const Bool kept = previous ? previous(display, out, wire) : False;
+    if (kept && display == w.display) {
+        // The wheel's notches reach GLFW's scroll callback, not the button one.
+        const unsigned int button = out->xbutton.button;
+        if (button < 4 || button > 7) {
+            if (w.times.size() == MOST_KEPT) w.times.pop_front();
+            w.times.push_back({button, pressed, std::uint32_t(out->xbutton.time)});
+        }
+    }
+    return kept;
+}
+
+// GLFW numbers the buttons left, right, middle, then X's 8 and up as 3 and up.
+unsigned int x_button(int glfw_button) {
+    switch (glfw_button) {
+    case 0: return 1;
+    case 1: return 3;
+    case 2: return 2;
+    default: return unsigned(glfw_button) + 5;
+    }
+}
+
+}  // namespace
+
+void watch_button_times() {
+    Display* display = glfwGetX11Display();
+    Watch& w = watch();
+    if (!display || w.display) return;
+    w.display = display;
+    w.times.clear();
+    w.previous_press = XESetWireToEvent(display, ButtonPress, convert);
+    w.previous_release = XESetWireToEvent(display, ButtonRelease, convert);
+}
+
+std::optional<std::uint32_t> take_button_time(int glfw_button, bool pressed) {
+    Watch& w = watch();
+    if (!w.display || glfw_button < 0) return std::nullopt;
+    const unsigned int button = x_button(glfw_button);
+    while (!w.times.empty()) {
+        const ButtonTime t = w.times.front();
+        w.times.pop_front();
+        if (t.button == button && t.pressed == pressed) return t.ms;
+    }
+    return std::nullopt;
+}
+
+void stop_watching_button_times() {
+    Watch& w = watch();
+    if (!w.display) return;
+    XESetWireToEvent(w.display, ButtonPress, w.previous_press);
+    XESetWireToEvent(w.display, ButtonRelease, w.previous_release);
+    w = Watch{};
+}
+
+}  // namespace bw
