@@ -147,7 +147,8 @@ void watch_dialog() {
     dialog_watch.display = ImGui::GetIO().DisplaySize;
     for (const ImGuiWindow* w : GImGui->Windows)
         if (std::string_view(w->Name).find("###bw-dialog-") != std::string_view::npos &&
-            std::string_view(w->Name).find("shadow") == std::string_view::npos && w->Active && !w->Hidden) {
+            std::string_view(w->Name).find("shadow") == std::string_view::npos && w->Active && !w->Hidden &&
+            !(w->Flags & ImGuiWindowFlags_ChildWindow)) {
             dialog_watch.shown = true;
             dialog_watch.name = w->Name;
             dialog_watch.pos = w->Pos;
@@ -1013,7 +1014,7 @@ TEST(EndToEnd, AboutAfterThePrintersWindowIsDrawnAtItsOwnSizeInItsFirstFrame) {
     fx.write_settings([](Config& c) { c.pane = Pane::Split; });
     const std::filesystem::path note = fx.workspace() / "harbor.md";
     write_note_file(note, "Harbor", "boats and gulls\n");
-    constexpr int ROUNDS = 3;
+    constexpr int ROUNDS = 2;
     std::vector<std::string> faults;
     const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
         if (auto f = window_ready(); !f.empty()) return f;

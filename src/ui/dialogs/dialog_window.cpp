@@ -37,6 +37,37 @@ struct Open {
 };
 Open g_open;
 
+// A dialog sizes itself after what it held in the frame before. In the
+// frames after it opens that is not yet what it holds: a new window's first
+// frame has no width to wrap its texts at, so they come out a letter a line
+// and the next frame would draw the dialog at the whole window's height with
+// its lower half empty. Until its contents fit the size it was drawn at, it
+// stays off screen (the window draws again at once while a window is sizing
+// itself), for a few frames at most, so a dialog whose contents keep
+// changing is still shown.
+constexpr int MEASURING_FRAMES = 4;
+struct Measuring {
+    ImGuiID window = 0;
+    int frames_left = 0;
+};
+Measuring g_measuring;
+
+// What the window held this frame differs from what its size was made for.
+bool unfitted(const ImGuiWindow& w) {
+    const ImVec2 held(IM_TRUNC(ImMax(w.DC.CursorMaxPos.x, w.DC.IdealMaxPos.x) - w.DC.CursorStartPos.x),
+                      IM_TRUNC(ImMax(w.DC.CursorMaxPos.y, w.DC.IdealMaxPos.y) - w.DC.CursorStartPos.y));
+    return held.x != w.ContentSizeIdeal.x || held.y != w.ContentSizeIdeal.y;
+}
+
+// Keeps a dialog that is still measuring itself off screen this frame.
+void hide_while_measuring(ImGuiWindow& w) {
+    if (w.Appearing) g_measuring = {w.ID, MEASURING_FRAMES};
+    if (g_measuring.window != w.ID || g_measuring.frames_left <= 0) return;
+    --g_measuring.frames_left;
+    if (unfitted(w)) w.Hidden = true;
+    else g_measuring.frames_left = 0;
+}
+
 // The title's font: the 15-point tier of the interface font, pushed around
 // Begin so the title bar is drawn with it.
 FontRef title_font() { return font_bank(ImGui::GetCurrentContext()).font_for(FontFamily::Proportional, TITLE_SIZE); }
@@ -150,6 +181,7 @@ void end_dialog_window(const Palette& palette) {
     if (g_open.title_pushed) ImGui::PopFont();
     g_open = {};
     if (!window) return;
+    if (window->Active) hide_while_measuring(*window);
     if (window->Active && !window->Hidden)
         paint_shadow(palette, window, window->Pos, {window->Pos.x + window->Size.x, window->Pos.y + window->Size.y});
     ImGui::BringWindowToDisplayFront(window);
