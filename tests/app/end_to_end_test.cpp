@@ -1196,12 +1196,17 @@ TEST(EndToEnd, DoubleClicksAreTimedByTheClicksNotByTheFrames) {
         bool queued;         // a slow frame before the clicks, else the one taking the first press
         int frame_ms;        // the least that slow frame lasts (it lasts until both clicks were sent)
         bool double_click;
+        // Sent to the window by another program (XSendEvent), as automation
+        // tools do: such events carry no server time, only "now" (zero).
+        bool sent_to_window = false;
     };
     const Case cases[] = {
         {"card, 0.2 s apart, a slow frame between", "card:harbor.md", 0, 200, false, 1500, true},
         {"card, 1.2 s apart, queued and taken at once", "card:harbor.md", 10, 1200, true, 0, false},
         {"divider, 0.2 s apart, a slow frame between", "###bw-split-divider", -60, 200, false, 1500, true},
         {"divider, 1.2 s apart, queued and taken at once", "###bw-split-divider", 60, 1200, true, 0, false},
+        {"card, 1.6 s apart, sent to the window", "card:harbor.md", 20, 1600, false, 0, false, true},
+        {"divider, 1.6 s apart, sent to the window", "###bw-split-divider", -30, 1600, false, 0, false, true},
     };
     std::vector<std::string> faults;
     const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
@@ -1249,7 +1254,10 @@ TEST(EndToEnd, DoubleClicksAreTimedByTheClicksNotByTheFrames) {
                 request_repaint();
                 if (!wait_for([](const Seen&) { return frame_hold.holding; })) return at + "no frame to hold";
             }
-            xdotool({"click", "--repeat", "2", "--delay", std::to_string(c.apart_ms), "1"});
+            if (c.sent_to_window)
+                xdotool({"click", "--window", wid, "--repeat", "2", "--delay", std::to_string(c.apart_ms), "1"});
+            else
+                xdotool({"click", "--repeat", "2", "--delay", std::to_string(c.apart_ms), "1"});
             {
                 std::lock_guard lock(mutex);
                 frame_hold.sent = true;

@@ -82,7 +82,11 @@ std::optional<std::uint32_t> take_button_time(int glfw_button, bool pressed) {
     while (!w.times.empty()) {
         const ButtonTime t = w.times.front();
         w.times.pop_front();
-        if (t.button == button && t.pressed == pressed) return t.ms;
+        // An event another program sent to the window (XSendEvent, as
+        // automation tools do) mostly carries "now" (zero) for its time:
+        // no time to compare a click with.
+        if (t.button == button && t.pressed == pressed)
+            return t.ms == CurrentTime ? std::nullopt : std::optional<std::uint32_t>(t.ms);
     }
     return std::nullopt;
 }

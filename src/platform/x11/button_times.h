@@ -13,7 +13,8 @@
 // Xlib converts each event from the wire as it reads it from the socket, in
 // the order GLFW then hands the events to its callbacks; the times are kept
 // in that order until taken. Nothing is known (nullopt) when the window is
-// not on an X11 display. GUI thread only.
+// not on an X11 display, nor for an event sent with no time ("now").
+// GUI thread only.
 #include <cstdint>
 #include <optional>
 
