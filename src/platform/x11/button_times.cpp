@@ -22,8 +22,11 @@ struct ButtonTime {
 };
 
 // Events the callback never takes (another window's, a press GLFW drops)
-// must not pile up.
-constexpr std::size_t MOST_KEPT = 64;
+// must not pile up; taking one drops those before it. The bound is far above
+// what waits behind one slow frame, as every round trip the frame makes
+// reads the socket: dropping the oldest of those gives each event that GLFW
+// then hands out the time of a later one.
+constexpr std::size_t MOST_KEPT = 1024;
 
 struct Watch {
     Display* display = nullptr;
