@@ -1091,6 +1091,48 @@ TEST(EndToEnd, AboutAfterThePrintersWindowIsDrawnAtItsOwnSizeInItsFirstFrame) {
     for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
+// A dialog that is still measuring itself is not drawn yet, but it is open:
+// a click that comes while it measures (the frame that opened it was slow)
+// does not reach the card behind it and open that note.
+TEST(EndToEnd, AClickWhileADialogMeasuresItselfDoesNotReachTheCardsBehind) {
+    AppFixture fx;
+    const std::filesystem::path note = fx.workspace() / "harbor.md";
+    write_note_file(note, "Harbor", "boats and gulls\n");
+    const std::string failure = run_driven(fx, [&](const std::string& wid) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        std::optional<ImVec2> card;
+        if (!wait_for([&](const Seen& s) { return quiet(s) && (card = item_centre(s, "card:harbor.md")).has_value(); }))
+            return "no card drawn";
+        const std::string x = std::to_string(int(card->x)), y = std::to_string(int(card->y));
+        xdotool({"mousemove", "--window", wid, x, y});
+        if (!wait_for([&](const Seen& s) { return quiet(s) && int(s.mouse.x) == int(card->x); }))
+            return "the window never took the pointer's move";
+        {
+            std::lock_guard lock(mutex);
+            dialog_watch.open = dlg::About{};
+            frame_hold = FrameHold{true, true, std::chrono::milliseconds(0)};
+        }
+        request_repaint();
+        if (!wait_for([](const Seen&) { return frame_hold.holding; })) return "no frame to hold";
+        xdotool({"click", "1"});
+        {
+            std::lock_guard lock(mutex);
+            frame_hold.sent = true;
+        }
+        changed.notify_all();
+        // A pointer move after the click: the frame that sees it has taken it.
+        xdotool({"mousemove", "--window", wid, x, std::to_string(int(card->y) + 3)});
+        if (!wait_for([&](const Seen& s) { return quiet(s) && int(s.mouse.y) == int(card->y) + 3; }))
+            return "the window never took the click";
+        std::lock_guard lock(mutex);
+        if (seen.note_view_shown) return "the click opened the note behind the dialog";
+        if (!dialog_watch.shown || dialog_watch.name.find("bw-dialog-about") == std::string::npos)
+            return "About is not open";
+        return {};
+    });
+    EXPECT_EQ(failure, "");
+}
+
 // A double-click slower than ImGui's own 0.3 s but within the desktop's
 // double-click time (0.5 s where the display names none, as under Xvfb) on a
 // pinned card whose note starts with a task: the first click opens the

@@ -72,7 +72,10 @@ void hide_while_measuring(ImGuiWindow& w) {
 // Begin so the title bar is drawn with it.
 FontRef title_font() { return font_bank(ImGui::GetCurrentContext()).font_for(FontFamily::Proportional, TITLE_SIZE); }
 
-void paint_shadow(const Palette& palette, ImGuiWindow* dialog, ImVec2 min, ImVec2 max) {
+// `drawn`: the dialog is drawn this frame. While it is not (it is still
+// measuring itself) the shadow draws nothing but still takes the mouse, so
+// a click then does not reach what lies behind the dialog.
+void paint_shadow(const Palette& palette, ImGuiWindow* dialog, ImVec2 min, ImVec2 max, bool drawn) {
     const WindowShadow s = theme_shadow(palette);
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     float bottom = vp->Pos.y + vp->Size.y;
@@ -86,7 +89,7 @@ void paint_shadow(const Palette& palette, ImGuiWindow* dialog, ImVec2 min, ImVec
     // A blur as rings of falling opacity around the offset rectangle.
     constexpr int STEPS = 8;
     const ImVec2 off(s.offset_x, s.offset_y);
-    for (int i = STEPS; i >= 1; --i) {
+    for (int i = drawn ? STEPS : 0; i >= 1; --i) {
         const float grow = s.spread + s.blur * static_cast<float>(i) / STEPS * 0.5f;
         const float t = 1.0f - static_cast<float>(i - 1) / STEPS;
         const auto alpha = static_cast<int>(s.color.a * t * t / STEPS * 2.0f);
@@ -182,8 +185,9 @@ void end_dialog_window(const Palette& palette) {
     g_open = {};
     if (!window) return;
     if (window->Active) hide_while_measuring(*window);
-    if (window->Active && !window->Hidden)
-        paint_shadow(palette, window, window->Pos, {window->Pos.x + window->Size.x, window->Pos.y + window->Size.y});
+    if (window->Active)
+        paint_shadow(palette, window, window->Pos, {window->Pos.x + window->Size.x, window->Pos.y + window->Size.y},
+                     !window->Hidden);
     ImGui::BringWindowToDisplayFront(window);
     // What the dialog opened stays in front of it: its combo lists and
     // other popups, and hover texts.
