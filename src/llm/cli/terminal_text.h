@@ -5,8 +5,8 @@
 // sequences and without the states a carriage return wrote over.
 //
 //   std::string tail = bw::text_tail(stderr_text, 2000);  // last lines, at most 2000 characters
-//   std::string shown = bw::terminal_plain_text("\x1b[31mError:\x1b(B 50%\r100%\n");
-//   // shown == "Error: 100%\n"
+//   std::string shown = bw::terminal_plain_text("\x1b[31mError:\x1b(B failed\n50%\r100%\n");
+//   // shown == "Error: failed\n100%\n"
 #include <cstddef>
 #include <string>
 #include <string_view>
