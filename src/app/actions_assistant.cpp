@@ -15,6 +15,7 @@
 #include "llm/provider.h"
 #include "shape/display_text.h"
 #include "storage/trash.h"
+#include "storage/wall_clock.h"
 
 namespace bw {
 
@@ -185,7 +186,7 @@ void apply_assistant_result(App& app, ApplyMode mode, bool confirmed) {
     std::optional<std::filesystem::path> copy;
     std::error_code missing;
     if (std::filesystem::exists(app.current_note->path, missing)) {
-        auto copied = copy_into_trash(app.scanned_workspace, app.current_note->path, std::time(nullptr));
+        auto copied = copy_into_trash(app.scanned_workspace, app.current_note->path, wall_clock_now());
         if (!copied) {
             report_save_failure(app, copied.error());
             return;

@@ -8,6 +8,7 @@
 #include "app/note_lifecycle.h"
 #include "shape/display_text.h"
 #include "storage/trash.h"
+#include "storage/wall_clock.h"
 
 namespace bw {
 
@@ -27,7 +28,7 @@ bool keep_outside_version(App& app) {
     const std::optional<DiskStamp> now = read_disk_stamp(path);
     // A file that is gone has no other version to keep; an unchanged one is ours.
     if (!now || *now == *app.open_note_disk) return true;
-    auto copy = copy_into_trash(app.scanned_workspace, path, std::time(nullptr));
+    auto copy = copy_into_trash(app.scanned_workspace, path, wall_clock_now());
     if (!copy) {
         report_save_failure(app, copy.error());
         return false;

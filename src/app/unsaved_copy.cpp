@@ -11,6 +11,7 @@
 #include "platform/file_io.h"
 #include "storage/front_matter.h"
 #include "storage/trash.h"
+#include "storage/wall_clock.h"
 
 namespace bw {
 
@@ -48,7 +49,7 @@ std::expected<std::filesystem::path, std::string> write_new_file(const std::file
 std::expected<std::filesystem::path, std::string> keep_unsaved_copy(const App& app) {
     if (!app.current_note) return std::unexpected(std::string("no open note"));
     const std::string bytes = serialize_note(app.current_note->front_matter, app.editor_text);
-    const std::string name = trash_entry_name(app.current_note->path, std::time(nullptr));
+    const std::string name = trash_entry_name(app.current_note->path, wall_clock_now());
     auto in_trash = write_new_file(app.scanned_workspace / TRASH_DIR_NAME, name, bytes);
     if (in_trash) return in_trash;
     return write_new_file(config_file_path().parent_path(), name, bytes);

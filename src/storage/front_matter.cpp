@@ -6,6 +6,7 @@
 #include "i18n/languages.h"
 #include "i18n/lookup.h"
 #include "i18n/unicode.h"
+#include "storage/wall_clock.h"
 
 namespace bw {
 
@@ -561,7 +562,7 @@ std::string relative_key(const std::filesystem::path& root, const std::filesyste
 }
 
 std::string now_timestamp() {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = wall_clock_now();
     std::tm local{};
     localtime_r(&now, &local);
     char buf[32];

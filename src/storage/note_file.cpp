@@ -439,8 +439,10 @@ std::expected<void, std::string> check_note_writable(const Note& note) {
 
 std::expected<void, std::string> write_note(Note& note, std::string_view body) {
     if (auto r = check_note_writable(note); !r) return r;
-    note.front_matter.updated = now_timestamp();
-    if (!note.front_matter.created) note.front_matter.created = now_timestamp();
+    // One reading: a first save that crosses a second still gets equal stamps.
+    const std::string stamp = now_timestamp();
+    note.front_matter.updated = stamp;
+    if (!note.front_matter.created) note.front_matter.created = stamp;
     std::string title = display_title(note.front_matter, body, note.path);
     std::string text = serialize_note(note.front_matter, body);
     if (auto r = atomic_write_note(note.path, text); !r) return r;
@@ -468,7 +470,7 @@ std::expected<fs::path, std::string> create_note_file(const fs::path& folder, st
     FrontMatter fm;
     fm.title = name;
     fm.created = now_timestamp();
-    fm.updated = now_timestamp();
+    fm.updated = fm.created;
     std::string text = body ? serialize_note(fm, *body) : serialize_note(fm, "# " + name + "\n\n");
     if (auto r = write_through_temp(path, text, /*replace=*/false); !r) return std::unexpected(r.error());
     return path;

@@ -12,6 +12,7 @@
 #include "app/note_lifecycle.h"
 #include "app/system_access.h"
 #include "app_fixture.h"
+#include "platform/programs.h"
 #include "storage/note_file.h"
 #include "support/fake_programs.h"
 
@@ -434,7 +435,9 @@ TEST_F(Actions, OpeningALinkReportsAnOpenerThatFailsInALaterFrame) {
     app->status.reset();
     const auto before = std::chrono::steady_clock::now();
     open_link_for_user(*app, "https://example.org/a");
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    // Waiting for the opener would take its whole watch; not waiting takes
+    // a small part of it, also on a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, OPENER_SETTLE);
 }
 
 // ---- view, appearance and settings

@@ -1,6 +1,8 @@
 #pragma once
 // An App over a temporary workspace, with its settings in a temporary
-// XDG_CONFIG_HOME and a clock the test moves by hand.
+// XDG_CONFIG_HOME, a clock the test moves by hand, and the notes' wall clock
+// standing at one moment, so two saves stamp the same time however long the
+// test took between them.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "config/config.h"
 #include "fonts/install/apply_ui_language.h"
 #include "i18n/languages.h"
+#include "support/fixed_wall_clock.h"
 #include "support/temp_dir.h"
 
 namespace bw::test {
@@ -54,6 +57,9 @@ public:
     // Three notes: a.md "Alpha", b.md "Beta" and sub/c.md "Gamma".
     void write_sample_notes() const;
 
+    // The wall clock of the stamps and trash names, standing until set().
+    FixedWallClock& wall_clock() { return wall_clock_; }
+
     // A clock standing still until advance() moves it.
     Instant now() const { return now_; }
     void advance(std::chrono::milliseconds d) { now_ += d; }
@@ -82,6 +88,7 @@ public:
 
 private:
     TempDir dir_;
+    FixedWallClock wall_clock_;
     std::optional<std::string> old_xdg_, old_lang_;
     Instant now_ = Instant(std::chrono::hours(1000));
 };

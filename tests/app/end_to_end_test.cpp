@@ -485,7 +485,9 @@ TEST(EndToEnd, DoubleClickOnACardOpensTheViewerAndLeavesTheFileAlone) {
 }
 
 // With the mouse resting on a toolbar button and no other input, its
-// tooltip is drawn within a second.
+// tooltip is drawn once its hover delay is over (about half a second): well
+// before any other wake-up of the idle window (the 4 s look for outside
+// changes), with room for a busy machine.
 TEST(EndToEnd, ATooltipAppearsWhileTheMouseRests) {
     AppFixture fx;
     fx.write_settings([](Config& c) { c.pane = Pane::Split; });
@@ -510,7 +512,7 @@ TEST(EndToEnd, ATooltipAppearsWhileTheMouseRests) {
         if (!wait_for([](const Seen& s) { return s.first_tooltip.has_value(); }, 10s)) return "no tooltip while the mouse rests";
         std::lock_guard lock(mutex);
         const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(*seen.first_tooltip - rested_at);
-        if (after > 1s) return "the tooltip came after " + std::to_string(after.count()) + " ms";
+        if (after > 2s) return "the tooltip came after " + std::to_string(after.count()) + " ms";
         return {};
     });
     ASSERT_EQ(failure, "");

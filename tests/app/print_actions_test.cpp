@@ -12,6 +12,7 @@
 #include "app/dispatch.h"
 #include "app/frame_steps.h"
 #include "app_fixture.h"
+#include "platform/programs.h"
 #include "support/fake_programs.h"
 
 namespace bw {
@@ -91,7 +92,9 @@ TEST_F(PrintActions, PrintNeverHoldsTheWindowWhileTheOpenerIsWatched) {
     open_plan();
     const auto before = std::chrono::steady_clock::now();
     run(act::Print{});
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
+    // Waiting for the opener would take its whole watch; not waiting takes
+    // a small part of it, also on a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, OPENER_SETTLE);
     EXPECT_EQ(status(), "");
     EXPECT_EQ(reported_status(), "Opened the print page in your browser");
 }

@@ -1,7 +1,9 @@
 // What README.md says the program does and does not do, held against the
-// program: the messages it quotes, the missing workspace folder, a search of
-// several words on the command line, the scripts it draws and the languages
-// of the help and licence texts.
+// program: the messages it quotes and where they show, the missing workspace
+// folder, a search of several words on the command line, the export folder
+// first proposed, the names of deleted notes, the scripts it draws (with the
+// fonts installed on this machine) and the languages of the help and licence
+// texts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,10 +14,18 @@
 #include "app/app_fixture.h"
 #include "app/command_line.h"
 #include "app/dispatch.h"
+#include "app/frame_steps.h"
+#include "fonts/discovery.h"
+#include "fonts/install/font_install.h"
+#include "fonts/opentype.h"
 #include "i18n/languages.h"
+#include "print/export/export_dialog.h"
 #include "print/print_note.h"
+#include "support/env_var.h"
 #include "support/fake_programs.h"
+#include "support/fixed_wall_clock.h"
 #include "support/temp_dir.h"
+#include "ui/dialogs/delete_dialog.h"
 
 namespace bw {
 namespace {
@@ -46,6 +56,94 @@ TEST(ReadmeClaims, QuotesWhatThePrintButtonReportsWithoutABrowser) {
     // xdg-open is there but finds nothing to open the page with.
     fake.add("xdg-open", "exit 4");
     expect_quoted(print_note(note, {}, fake.folders()));
+}
+
+// The print page's outcome is a toast above the status bar that fades, not
+// a text of the status bar.
+TEST(ReadmeClaims, ThePrintPagesMessageIsAToastThatFades) {
+    test::AppFixture fx;
+    test::write_note_file(fx.workspace() / "plan.md", "Plan", "# Plan\n");
+    fx.write_settings();
+    auto app = fx.make();
+    test::FakePrograms fake;  // no xdg-open in it
+    app->seams.program_folders = fake.folders();
+    apply_action(*app, act::OpenPath{fx.workspace() / "plan.md", OpenMode::Editor});
+    ASSERT_TRUE(app->current_note);
+    app->status.reset();
+    apply_action(*app, act::Print{});
+    ASSERT_TRUE(test::eventually([&] {
+        take_one_shot_replies(*app);
+        return app->status.has_value();
+    }));
+    EXPECT_EQ(app->status->text, "Couldn't open the print page: xdg-open not found");
+    const std::optional<std::uint8_t> shown = status_toast_alpha(*app);
+    ASSERT_TRUE(shown);
+    fx.advance(STATUS_DURATION - std::chrono::milliseconds(200));
+    const std::optional<std::uint8_t> fading = status_toast_alpha(*app);
+    ASSERT_TRUE(fading);
+    EXPECT_LT(*fading, *shown);
+    fx.advance(std::chrono::milliseconds(400));
+    EXPECT_FALSE(status_toast_alpha(*app)) << "the message should be gone";
+
+    const std::string text = readme_flowing();
+    EXPECT_NE(text.find("a message above the status bar says \"Couldn't open the print page: xdg-open not found\" "
+                        "and fades after a few seconds"),
+              std::string::npos);
+    // Nothing it says is in the status bar itself.
+    auto count = [&](std::string_view what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("status bar"), count("above the status bar"));
+}
+
+// Downloads only where there is one; else Documents; else the home folder.
+TEST(ReadmeClaims, TheFirstExportFolderIsDownloadsDocumentsOrHome) {
+    test::AppFixture fx;  // English, no export folder remembered yet
+    const Config config = default_config();
+    ASSERT_FALSE(config.export_dir);
+    struct Case {
+        const char* name;
+        std::vector<const char*> folders;
+        bool downloads_file;   // a file named Downloads is no folder
+        const char* proposed;  // below home; "" for home itself
+    } cases[] = {
+        {"both", {"Downloads", "Documents"}, false, "Downloads"},
+        {"Documents only", {"Documents"}, false, "Documents"},
+        {"neither", {}, false, ""},
+        {"Downloads is a file", {"Documents"}, true, "Documents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir home("bw-home");
+        for (const char* f : c.folders) std::filesystem::create_directories(home / f);
+        if (c.downloads_file) test::write_file(home / "Downloads", "x");
+        test::EnvVar home_var("HOME", home.path().string());
+        ExportDialogState state;
+        ASSERT_TRUE(prepare_export_dialog(state, config, std::string_view("Plan"), {}));
+        const std::filesystem::path want = *c.proposed ? home / c.proposed : home.path();
+        EXPECT_EQ(std::filesystem::path(state.path_text).parent_path(), want) << state.path_text;
+    }
+    EXPECT_NE(readme_flowing().find("The first proposal is your Downloads folder, or Documents when there is no "
+                                    "Downloads folder, or your home folder when there is neither; after that, the "
+                                    "folder you last saved to."),
+              std::string::npos);
+}
+
+// A deleted note keeps its file name behind the time, whatever its title.
+TEST(ReadmeClaims, ADeletedNoteIsNamedAfterItsFile) {
+    test::AppFixture fx;
+    const std::filesystem::path note = fx.workspace() / "Trip plan.md";
+    test::write_note_file(note, "Trip plan", "# Trip plan\n");
+    fx.write_settings();
+    auto app = fx.make();
+    move_note_to_trash(*app, note, test::local_time(2026, 5, 1, 9, 30, 0));
+    EXPECT_TRUE(std::filesystem::is_regular_file(fx.workspace() / ".trash" / "20260501-093000_Trip plan.md"));
+    EXPECT_FALSE(std::filesystem::exists(note));
+    EXPECT_NE(readme_flowing().find("named with the time of deletion and the note's file name (for example "
+                                    "`.trash/20260501-093000_Trip plan.md` for `Trip plan.md`)"),
+              std::string::npos);
 }
 
 TEST(ReadmeClaims, AMissingWorkspaceGivesAnEmptyWindowUntilTheFirstNewNote) {
@@ -81,7 +179,7 @@ TEST(ReadmeClaims, ASearchOfSeveralWordsNeedsQuotes) {
 // The README lists exactly the scripts of the program's table.
 TEST(ReadmeClaims, NamesEveryScriptTheProgramDraws) {
     const std::string text = readme_flowing();
-    const std::string_view lead = "It draws text in these scripts only: ";
+    const std::string_view lead = "It draws text in these scripts: ";
     const std::size_t at = text.find(lead);
     ASSERT_NE(at, std::string::npos);
     const std::string list = text.substr(at + lead.size(), text.find('.', at) - at - lead.size());
@@ -102,6 +200,56 @@ TEST(ReadmeClaims, NamesEveryScriptTheProgramDraws) {
     EXPECT_NE(text.find("The editor pane does not shape complex scripts"), std::string::npos);
     // ImGui's text fields draw what is typed letter by letter, unshaped.
     EXPECT_NE(text.find("The same holds for the text you type"), std::string::npos);
+}
+
+// Beyond the table's scripts, the fonts the program loads draw a few more;
+// the others named stay "?" although this machine has a font for each.
+TEST(ReadmeClaims, NamesTheOtherScriptsItDrawsAndSomeItDoesNot) {
+    const std::string text = readme_flowing();
+    EXPECT_NE(text.find("Its built-in font also draws Armenian, Georgian and Lao."), std::string::npos);
+    EXPECT_NE(text.find("A character of any other script (Sinhala, Gujarati, Tibetan or Khmer, for example) shows as "
+                        "\"?\", even with a font for it installed."),
+              std::string::npos);
+    struct Sample {
+        const char* script;
+        std::u32string letters;
+    };
+    const Sample drawn[] = {{"Armenian", U"Աբգա"}, {"Georgian", U"აბგ"}, {"Lao", U"ກຂຄ"}};
+    const Sample missing[] = {{"Sinhala", U"අආක"}, {"Gujarati", U"અકખ"}, {"Tibetan", U"ཀཁག"}, {"Khmer", U"កខគ"}};
+
+    const InstalledFonts installed = scan_font_dirs();
+    for (FontPairing pairing : {FontPairing::Gothic, FontPairing::Mincho, FontPairing::Mono, FontPairing::LatinFirst}) {
+        for (Script ui : {Script::Latin, Script::Japanese}) {
+            SCOPED_TRACE(testing::Message() << "pairing " << int(pairing) << ", interface " << script_name(ui));
+            const FontDefinitions defs = plan_fonts(installed, pairing, ui).first;
+            // Whether any font of either family has a glyph for `c`.
+            auto loaded_has = [&](char32_t c) {
+                for (const auto* family : {&defs.proportional, &defs.monospace})
+                    for (const std::string& name : *family) {
+                        auto it = defs.font_data.find(name);
+                        if (it == defs.font_data.end() || !it->second.bytes) continue;
+                        auto face = parse_face(*it->second.bytes, it->second.face_index);
+                        if (face && face_has_glyph(*face, c)) return true;
+                    }
+                return false;
+            };
+            for (const Sample& s : drawn)
+                for (char32_t c : s.letters) EXPECT_TRUE(loaded_has(c)) << s.script << " U+" << std::hex << int(c);
+            for (const Sample& s : missing)
+                for (char32_t c : s.letters) EXPECT_FALSE(loaded_has(c)) << s.script << " U+" << std::hex << int(c);
+        }
+    }
+    // "even with a font for it installed": this machine has one for each.
+    for (const Sample& s : missing) {
+        bool found = false;
+        for (const auto& [key, path] : installed) {
+            if (path.filename().string().find(s.script) == std::string::npos) continue;
+            SharedFontBytes bytes = load_font_file(path);
+            auto face = bytes ? parse_face(*bytes, 0) : std::nullopt;
+            if (face && face_has_glyph(*face, s.letters[0])) found = true;
+        }
+        EXPECT_TRUE(found) << "no installed font for " << s.script;
+    }
 }
 
 TEST(ReadmeClaims, HelpAndLicenceTextsExistInEnglishAndJapaneseOnly) {

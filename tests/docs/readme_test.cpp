@@ -202,9 +202,8 @@ TEST(Readme, ShortcutTableListsExactlyTheProgramsShortcuts) {
 TEST(Readme, CommandLineBlockIsWhatHelpPrints) {
     test::AppFixture fx;  // English
     // --help as it reads for a user whose settings are in the usual place,
-    // less its first line (the version) and the blank line after it.
+    // whole: from its first line with the version.
     std::string help = help_text("~/.config/brindlewick/config.json");
-    help = help.substr(help.find("\n\n") + 2);
     while (help.ends_with('\n')) help.pop_back();
 
     std::vector<Block> blocks = section("Command line");

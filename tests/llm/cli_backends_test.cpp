@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -299,6 +300,37 @@ TEST(CliRun, FinishingByOutcome) {
         AiRequest r = cli_request(c.provider, tool, name);
         EXPECT_EQ(run_tool(r, tool), c.events) << c.name;
         EXPECT_TRUE(fs::is_empty(tool.cache())) << c.name;
+    }
+}
+
+// A long, coloured standard error with a progress line, as a tool run from
+// a terminal writes it: the message shows the words as the terminal left
+// them, from the first whole line of the kept tail.
+TEST(CliRun, AFailingToolsStandardErrorReadsAsItsTerminalShowedIt) {
+    test::InterfaceLanguage english(ENGLISH_ROW);
+    // 100 lines of 20 characters, then 44 characters: the last 2000 begin
+    // inside "line 002".
+    std::string err, shown;
+    for (int i = 0; i < 100; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "line %03d abcdefghij\n", i);
+        err += line;
+        if (i >= 3) shown += line;
+    }
+    err += "\x1b[1;33mwarning:\x1b(B something\x1b[m\x1b(B\n50%\r100%\n";  // what tput setaf/sgr0 print
+    shown += "warning: something\n100%";
+    const std::string answer = R"({"type":"item.completed","item":{"type":"agent_message","text":"hi"}})"
+                               "\n";
+    const FinishCase cases[] = {
+        {"claude fails without an answer", Provider::ClaudeSubscription, "", err, 1,
+         {AiEvent::error("Claude Code: " + HINT + "\n\n" + shown)}},
+        {"codex fails after some text", Provider::ChatGptSubscription, answer, err, 1,
+         {AiEvent::whole_text("hi"), AiEvent::incomplete("Codex exited without its final result\n\n" + shown)}},
+    };
+    for (const auto& c : cases) {
+        const char* name = c.provider == Provider::ClaudeSubscription ? "claude" : "codex";
+        FakeTool tool(name, c.output, c.err, c.status);
+        EXPECT_EQ(run_tool(cli_request(c.provider, tool, name), tool), c.events) << c.name;
     }
 }
 

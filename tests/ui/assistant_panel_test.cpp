@@ -471,7 +471,8 @@ TEST_F(AssistantPanel, RunAgainstTheFakeServerAndReplaceTheNoteOnDisk) {
 }
 
 // One Ctrl+Z right after Replace or Append takes the answer back out, and
-// the next save writes the note's old bytes again.
+// the next save writes the note's old bytes again (the fixture's wall clock
+// stands, so both saves stamp the same "updated:" however slow the run).
 TEST_F(AssistantPanel, OneUndoAfterAnApplyBringsTheNoteBack) {
     for (const char* chip : {"###bw-apply-replace", "###bw-apply-append"}) {
         SCOPED_TRACE(chip);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "i18n/unicode.h"
+#include "llm/cli/terminal_text.h"
 #include "llm/http_stream.h"
 #include "llm/worker/ai_job.h"
 #include "platform/file_io.h"
@@ -148,37 +149,12 @@ void parse_codex_line(CliParserState& state, EventSink& sink, std::string_view l
 
 namespace {
 
-// The tool's error text as the panel can draw it: colour and cursor
-// sequences (from a tool that ignores NO_COLOR) and other control characters
-// would show as boxes and stray "[31m"; lines and tabs stay.
-std::string printable(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c == 0x1B) {
-            if (i + 1 < s.size() && s[i + 1] == '[') {  // CSI: up to its final byte
-                i += 2;
-                while (i < s.size() && !(s[i] >= 0x40 && s[i] <= 0x7E)) ++i;
-            } else if (i + 1 < s.size() && s[i + 1] == ']') {  // OSC: up to BEL or ESC "\"
-                i += 2;
-                while (i < s.size() && s[i] != '\a' && s[i] != 0x1B) ++i;
-                if (i < s.size() && s[i] == 0x1B) ++i;
-            } else {
-                ++i;  // a two-byte escape
-            }
-            continue;
-        }
-        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) continue;
-        out += s[i];
-    }
-    return out;
-}
-
 // The message followed by what the tool last printed on its standard error,
 // which often says why it stopped (a sign-in hint, a rate limit).
 std::string with_stderr_tail(std::string message, std::string_view stderr_tail) {
-    const std::string shown = printable(stderr_tail);
+    // Colour and cursor sequences (from a tool that ignores NO_COLOR) and
+    // progress lines would show as stray letters and boxes in the panel.
+    const std::string shown = terminal_plain_text(stderr_tail);
     std::string_view tail = text::trim(shown);
     if (!tail.empty()) {
         message += "\n\n";

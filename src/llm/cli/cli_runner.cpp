@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "i18n/unicode.h"
+#include "llm/cli/terminal_text.h"
 #include "llm/http_stream.h"
 #include "llm/line_assembler.h"
 #include "platform/file_io.h"
@@ -139,10 +140,7 @@ void feed_stdin(UniqueFd in, const std::string& input) {
 }
 
 std::string read_tail(UniqueFd err) {
-    std::string text = text::decode_utf8_lossy(read_to_end(err.get()).value_or(""));
-    std::size_t chars = text::char_count(text);
-    if (chars > STDERR_TAIL_CHARS) text.erase(0, text::char_to_byte(text, chars - STDERR_TAIL_CHARS));
-    return text;
+    return text_tail(text::decode_utf8_lossy(read_to_end(err.get()).value_or("")), STDERR_TAIL_CHARS);
 }
 
 bool is_blank(std::string_view line) { return text::trim(line).empty(); }

@@ -13,6 +13,7 @@
 #include "storage/front_matter.h"
 #include "storage/note_file.h"
 #include "storage/trash.h"
+#include "storage/wall_clock.h"
 #include "ui/dialogs/dialog_parts.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
@@ -105,7 +106,7 @@ void move_note_to_trash(App& app, const std::filesystem::path& path, std::time_t
     set_status_str(app, tr("ゴミ箱（.trash）へ移動しました", "Moved to trash (.trash)"));
 }
 
-void move_note_to_trash(App& app, const std::filesystem::path& path) { move_note_to_trash(app, path, std::time(nullptr)); }
+void move_note_to_trash(App& app, const std::filesystem::path& path) { move_note_to_trash(app, path, wall_clock_now()); }
 
 void delete_note_body(std::string_view title, const std::filesystem::path& path, Rgba muted, Rgba warn, bool& del,
                       bool& cancel) {
