@@ -309,7 +309,7 @@ bool is_yaml_word(std::string_view v) {
 // (hexadecimal digits, "_", ".", ":", "+", "-", "x", "o", "t", "z", commas,
 // which Ruby's reader takes as digit grouping in "1,000", and spaces when a
 // time follows the date). YAML 1.1 floats need no digit at all: ".", "-.",
-// "._5" and "..5e+3" are numbers to its readers, so a sign and a dot before
+// "._5" and "._5e+3" are numbers to its readers, so a sign and a dot before
 // nothing but digits, "_", "." and an exponent count too.
 // Wider than any one schema's patterns on purpose: quoting a value that
 // would have stayed a string does no harm.
