@@ -178,9 +178,7 @@ void apply(App& app, act::MoveNote& a) {
     std::error_code ec;
     std::filesystem::create_directories(a.folder, ec);
     if (ec) return move_failed(os_error(ec.value()));
-    std::string stem = text::decode_utf8_lossy(source.stem().string());
-    if (stem.empty()) stem = "note";
-    const std::filesystem::path target = unique_note_path(a.folder, stem);
+    const std::filesystem::path target = unique_moved_path(a.folder, source.filename());
     std::filesystem::rename(source, target, ec);
     if (ec) {
         // Another file system: copy, then remove the original.

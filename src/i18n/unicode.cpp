@@ -268,6 +268,10 @@ std::string without_bidi_controls(std::string_view s) {
     return reencoded(s, [](char32_t c) { return is_bidi_control(c); });
 }
 
+std::string without_name_invisibles(std::string_view s) {
+    return reencoded(s, [](char32_t c) { return is_dropped_from_names(c); });
+}
+
 bool is_control(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_CONTROL_CHAR; }
 
 bool is_cjk(char32_t c) {

@@ -57,6 +57,16 @@ constexpr bool is_bidi_control(char32_t c) {
 // The text without them (input decoded lossily). File names made from a
 // title or a typed name pass through this.
 std::string without_bidi_controls(std::string_view s);
+// What a file or folder name never holds besides those: DEL, the C1 controls
+// (U+0080–U+009F, the next-line control U+0085 among them) and the line and
+// paragraph separators (U+2028, U+2029). They show as nothing or break the
+// line a name is listed on, and other tools refuse or mangle them.
+constexpr bool is_dropped_from_names(char32_t c) {
+    return is_bidi_control(c) || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+// The text without any of them (input decoded lossily). Every file and
+// folder name made from a title or a typed name passes through this.
+std::string without_name_invisibles(std::string_view s);
 // The words of `s` between single spaces (" " only; runs of spaces give no
 // empty words).
 std::vector<std::string_view> space_separated_words(std::string_view s);

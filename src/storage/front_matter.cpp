@@ -172,20 +172,32 @@ void mark_overridden(FrontMatter& fm) {
     }
 }
 
-// Titles, tags and stamps are single-line values; a break inside one would
-// end the block early, so it is written as a space.
+// Titles, tags and stamps are single-line values of plain characters. A
+// line break inside one would end the block early, and YAML readers refuse
+// the whole block over a control character (C0 but tab, DEL, C1) or a line
+// or paragraph separator, whichever way the value was set: each is written
+// as a space ("\r\n" as one).
 std::string single_line(std::string_view value) {
     std::string out;
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
-        char c = value[i];
-        if (c == '\r') {
-            if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
+        const auto c = static_cast<unsigned char>(value[i]);
+        const auto next = i + 1 < value.size() ? static_cast<unsigned char>(value[i + 1]) : 0;
+        if (c == '\r' && next == '\n') {
+            ++i;
             out += ' ';
-        } else if (c == '\n') {
+        } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            out += ' ';
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080–U+009F
+            ++i;
+            out += ' ';
+        } else if (c == 0xE2 && next == 0x80 && i + 2 < value.size() &&
+                   (static_cast<unsigned char>(value[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(value[i + 2]) == 0xA9)) {  // U+2028, U+2029
+            i += 2;
             out += ' ';
         } else {
-            out += c;
+            out += static_cast<char>(c);
         }
     }
     return out;
@@ -199,6 +211,7 @@ FrontMatter parse_front_matter(std::string_view full, std::size_t& body_start) {
     std::string_view text = full.substr(bom);
     body_start = bom;
     std::size_t first_lf = text.find('\n');
+    if (first_lf != std::string_view::npos && first_lf > 0 && text[first_lf - 1] == '\r') fm.line_end = LineEnd::CrLf;
     if (first_lf == std::string_view::npos || !is_delimiter(text.substr(0, first_lf), false)) return fm;
     // Find the closing delimiter line.
     std::size_t pos = first_lf + 1;
@@ -238,7 +251,14 @@ FrontMatter parse_front_matter(std::string_view full, std::size_t& body_start) {
     mark_overridden(fm);
     fm.present = true;
 
-    while (after < text.size() && text[after] == '\n') ++after;
+    // The writer puts one empty line after the block; the empty lines found
+    // there are not part of the body (in a CRLF file they end with CRLF).
+    const bool crlf = fm.line_end == LineEnd::CrLf;
+    while (after < text.size()) {
+        if (text[after] == '\n') ++after;
+        else if (crlf && text.substr(after).starts_with("\r\n")) after += 2;
+        else break;
+    }
     body_start = bom + after;
     return fm;
 }
@@ -287,15 +307,20 @@ bool is_yaml_word(std::string_view v) {
 // Whether a YAML reader might take the value for a number, a date or a time:
 // it starts like a number (a digit, or a dot before one, after an optional
 // sign) and holds only characters that numbers, dates and times are made of
-// (hexadecimal digits, "_", ".", ":", "+", "-", "x", "o", "t", "z", and
-// spaces when a time follows the date).
+// (hexadecimal digits, "_", ".", ":", "+", "-", "x", "o", "t", "z", commas,
+// which Ruby's reader takes as digit grouping in "1,000", and spaces when a
+// time follows the date). YAML 1.1 floats need no digit at all: ".", "-.",
+// "._5" and "._5e+3" are numbers to its readers, so a sign and a dot before
+// nothing but digits, "_", "." and an exponent count too.
 // Wider than any one schema's patterns on purpose: quoting a value that
 // would have stayed a string does no harm.
 bool looks_numeric(std::string_view v) {
     std::size_t i = v.front() == '+' || v.front() == '-' ? 1 : 0;
+    if (i < v.size() && v[i] == '.' && v.find_first_not_of("0123456789_.eE+-", i) == std::string_view::npos)
+        return true;
     auto digit = [&](std::size_t k) { return k < v.size() && v[k] >= '0' && v[k] <= '9'; };
     if (!digit(i) && !(i < v.size() && v[i] == '.' && digit(i + 1))) return false;
-    static constexpr std::string_view NUMERIC = "0123456789abcdefABCDEF_.:+-xXoOtTzZ ";
+    static constexpr std::string_view NUMERIC = "0123456789abcdefABCDEF_.,:+-xXoOtTzZ ";
     if (v.find_first_not_of(NUMERIC) != std::string_view::npos) return false;
     return v.find(' ') == std::string_view::npos || v.find(':') != std::string_view::npos;
 }
@@ -307,8 +332,9 @@ bool needs_quotes(std::string_view v, ValueContext where) {
     if (v.find('\n') != std::string_view::npos || v.find('\r') != std::string_view::npos) return true;
     // Some readers (PyYAML) end a plain value at a tab and then refuse the line.
     if (v.find('\t') != std::string_view::npos) return true;
-    // Indicators that open something else when they start a plain value.
-    static constexpr std::string_view SPECIAL_FIRST = "#[]{},&*!|>%@`'\"";
+    // Indicators that open something else when they start a plain value; a
+    // leading ":" makes a symbol of the value in Ruby's reader (":-)").
+    static constexpr std::string_view SPECIAL_FIRST = "#[]{},&*!|>%@`'\":";
     if (SPECIAL_FIRST.find(v.front()) != std::string_view::npos) return true;
     // "-", "?" and ":" start a list item, a complex key or a value when a
     // space or the end follows.
@@ -401,6 +427,18 @@ void write_kept(std::string& out, const FrontMatterExtra& e) {
     }
 }
 
+// Every LF without a CR before it gets one; a CRLF stays as it is, so text
+// that already has them never gets a second CR.
+std::string with_crlf_line_ends(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 void write_anchored(std::string& out, const FrontMatter& fm, FrontMatterAnchor anchor) {
     for (const auto& e : fm.extra)
         if (e.anchor == anchor) write_kept(out, e);
@@ -479,6 +517,7 @@ std::string serialize_note(const FrontMatter& fm, std::string_view body) {
     out += "---\n\n";
     out += body;
     if (out.back() != '\n') out += '\n';
+    if (fm.line_end == LineEnd::CrLf) return with_crlf_line_ends(out);
     return out;
 }
 

@@ -24,8 +24,10 @@ FrontMatter parse_note_text_in_place(std::string& text);
 // The front matter of `text` and the byte offset at which its body starts.
 FrontMatter parse_front_matter(std::string_view text, std::size_t& body_start);
 // The complete file text: the block in its fixed key order, one empty line,
-// the body, a final line feed. Line breaks inside titles, tags and stamps
-// are written as spaces so they cannot end the block early.
+// the body, a final line feed. Every line ends as `front_matter.line_end`
+// says (a body's LF gets its CR in a CRLF note, typed lines included). Line
+// breaks and control characters inside titles, tags and stamps are written
+// as spaces so they cannot end the block early or make YAML readers refuse it.
 std::string serialize_note(const FrontMatter& front_matter, std::string_view body);
 
 // Where a written value stands: alone after "key: ", or as an item of a

@@ -52,6 +52,9 @@ struct FrontMatterExtra {
     bool operator==(const FrontMatterExtra&) const = default;
 };
 
+// The line ends of a note file: those of its first line.
+enum class LineEnd : uint8_t { Lf, CrLf };
+
 struct FrontMatter {
     std::vector<std::string> tags;          // file order; each non-empty and trimmed
     std::vector<FrontMatterExtra> extra;    // foreign lines in file order
@@ -61,6 +64,11 @@ struct FrontMatter {
     bool pinned = false;
     bool present = false;                   // the file had a complete block
     NoteColor color = NoteColor::Default;
+    // Set by the reader from the file's first line end. A file written on
+    // Windows (or checked out with CRLF) is written back with CRLF on every
+    // line, the block's and the body's, lines typed since included, so
+    // nothing else in it changes.
+    LineEnd line_end = LineEnd::Lf;
     bool operator==(const FrontMatter&) const = default;
 };
 

@@ -476,9 +476,13 @@ std::expected<fs::path, std::string> create_note_file(const fs::path& folder, st
     return path;
 }
 
-fs::path unique_note_path(const fs::path& folder, std::string_view title, const std::optional<fs::path>& self) {
-    std::string stem = title_to_file_stem(title);
-    std::string ext = "." + std::string(NOTE_EXTENSION);
+namespace {
+
+// folder/"{stem}{ext}", else numbered "{stem}-{n}{ext}", else with the
+// process id: the first name that is free. Stem and extension are bytes,
+// used as they are.
+fs::path first_free_path(const fs::path& folder, const std::string& stem, const std::string& ext,
+                         const std::optional<fs::path>& self) {
     fs::path candidate = folder / (stem + ext);
     if (name_is_free(candidate, self)) return candidate;
     for (int n = 2; n <= 9999; ++n) {
@@ -497,9 +501,23 @@ fs::path unique_note_path(const fs::path& folder, std::string_view title, const 
     return candidate;
 }
 
+}  // namespace
+
+fs::path unique_note_path(const fs::path& folder, std::string_view title, const std::optional<fs::path>& self) {
+    return first_free_path(folder, title_to_file_stem(title), "." + std::string(NOTE_EXTENSION), self);
+}
+
+fs::path unique_moved_path(const fs::path& folder, const fs::path& name) {
+    const fs::path file = name.filename();
+    std::string stem = file.stem().native();
+    std::string ext = file.extension().native();
+    if (stem.empty()) stem = "note";
+    return first_free_path(folder, stem, ext, std::nullopt);
+}
+
 std::string title_to_file_stem(std::string_view title) {
     // The title itself keeps its marks; the name would show them as nothing.
-    const std::string visible = text::without_bidi_controls(title);
+    const std::string visible = text::without_name_invisibles(title);
     std::string mapped;
     mapped.reserve(visible.size());
     std::size_t pos = 0;

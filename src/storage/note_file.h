@@ -58,6 +58,11 @@ std::expected<std::filesystem::path, std::string> create_note_file(const std::fi
 std::filesystem::path unique_note_path(const std::filesystem::path& folder, std::string_view title,
                                        const std::optional<std::filesystem::path>& self = std::nullopt);
 
+// Where a note named `name` goes when it is moved into `folder`: the same
+// name, byte for byte (a name from another system that is not UTF-8 keeps
+// its bytes), else "{stem}-2{ext}" … as for unique_note_path. Never fails.
+std::filesystem::path unique_moved_path(const std::filesystem::path& folder, const std::filesystem::path& name);
+
 // A safe file stem for a title: forbidden characters mapped, trimmed, dots
 // stripped, "Untitled" when empty, reserved device names prefixed with "_",
 // cut to STEM_MAX_CHARS characters and STEM_MAX_BYTES bytes. Never fails.

@@ -190,6 +190,32 @@ TEST_F(Actions, RenameKeepsTheFileForTheSameStemAndNumbersAClash) {
     EXPECT_EQ(test::read_file(ws("b.md")).find("title: b\n"), std::string::npos);
 }
 
+// Line separators and control characters pasted into Rename: the title
+// keeps them as spaces in the front matter (where YAML readers refuse them
+// raw), the file name drops them.
+TEST_F(Actions, RenameWithControlsWritesSpacesAndAPlainName) {
+    struct Case {
+        std::string typed;
+        std::string title_line;
+        std::string file;
+    } cases[] = {
+        {"x\u2028y", "\ntitle: x y\n", "xy.md"},
+        {"line\u0085next", "\ntitle: line next\n", "linenext.md"},
+        {"a\x7f" "b", "\ntitle: a b\n", "ab.md"},
+        {"c\u0080d\u2029e", "\ntitle: c d e\n", "cde.md"},
+    };
+    open("a.md");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        run(act::Rename{c.typed});
+        EXPECT_EQ(status(), "Renamed");
+        EXPECT_EQ(open_rel(), c.file);
+        const std::string text = test::read_file(ws(c.file));
+        EXPECT_NE(text.find(c.title_line), std::string::npos) << text;
+        EXPECT_EQ(app->current_note->front_matter.title, c.title_line.substr(8, c.title_line.size() - 9));
+    }
+}
+
 // The file was renamed but the new text could not be written: the open note
 // follows the file at once, so its next save can't recreate the old name.
 TEST_F(Actions, RenameWhoseWriteFailsRetargetsTheOpenNote) {
@@ -287,6 +313,30 @@ TEST_F(Actions, MoveNote) {
     run(act::MoveNote{ws("plain/inside")});
     EXPECT_TRUE(status().starts_with("Couldn't move: ")) << status();
     EXPECT_EQ(open_rel(), "sub/a-2.md");
+}
+
+// A name from an older system that is not UTF-8 keeps its bytes when the
+// note is moved, and so does a Markdown extension other than ".md".
+TEST_F(Actions, MoveKeepsTheNamesBytes) {
+    const std::string latin1 = "lat\xe9.md";
+    test::write_file(ws(latin1), "---\ntitle: Latin\n---\n\nbody\n");
+    test::write_file(ws("plan.markdown"), "plan body\n");
+    test::write_file(ws("sub/lat\xe9.md"), "already there\n");
+    run(act::Reload{});
+
+    open(latin1);
+    run(act::MoveNote{ws("new")});
+    EXPECT_EQ(status(), "Moved");
+    EXPECT_EQ(app->current_note->path, ws("new/" + latin1));
+    EXPECT_EQ(test::read_file(ws("new/" + latin1)), "---\ntitle: Latin\n---\n\nbody\n");
+    run(act::MoveNote{ws("sub")});  // the name is taken there: numbered, still its bytes
+    EXPECT_EQ(app->current_note->path, ws("sub/lat\xe9-2.md"));
+    EXPECT_EQ(test::read_file(ws("sub/lat\xe9.md")), "already there\n");
+
+    open("plan.markdown");
+    run(act::MoveNote{ws("sub")});
+    EXPECT_EQ(app->current_note->path, ws("sub/plan.markdown"));
+    EXPECT_FALSE(std::filesystem::exists(ws("plan.markdown")));
 }
 
 TEST_F(Actions, SelectFolderSavesThenClosesTheNote) {

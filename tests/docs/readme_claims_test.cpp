@@ -21,6 +21,8 @@
 #include "i18n/languages.h"
 #include "print/export/export_dialog.h"
 #include "print/print_note.h"
+#include "storage/front_matter.h"
+#include "storage/note_file.h"
 #include "support/env_var.h"
 #include "support/fake_programs.h"
 #include "support/fixed_wall_clock.h"
@@ -263,6 +265,42 @@ TEST(ReadmeClaims, HelpAndLicenceTextsExistInEnglishAndJapaneseOnly) {
     EXPECT_NE(readme_flowing().find("The help (F1) and the licence texts in the About window are in English and "
                                     "Japanese only"),
               std::string::npos);
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+void expect_said(std::string_view sentence) {
+    EXPECT_NE(readme_flowing().find(sentence), std::string::npos) << "the README should say: " << sentence;
+}
+
+TEST(ReadmeClaims, TitlesAreOneLineAndNamesLeaveControlsOut) {
+    FrontMatter fm;
+    fm.title = "a\nb\u2028c\u0085d\x7f" "e\x01" "f";
+    fm.tags = {"x\u2029y"};
+    const std::string text = serialize_note(fm, "");
+    EXPECT_NE(text.find("\ntitle: a b c d e f\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ntags: [x y]\n"), std::string::npos) << text;
+    EXPECT_EQ(title_to_file_stem("a\u2028b\u0085c\x7f" "d\x01" "e"), "abcd e");
+    expect_said("line breaks, line separators and control characters in it are saved as spaces, and file names made "
+                "from a title leave them out.");
+
+    test::TempDir dir;
+    EXPECT_EQ(unique_moved_path(dir.path(), "/elsewhere/lat\xe9.md"), dir / "lat\xe9.md");
+    expect_said("A note moved to another folder keeps its file name byte for byte.");
+}
+
+TEST(ReadmeClaims, ANoteKeepsItsLineEnds) {
+    const ParsedNote crlf = parse_note_text("---\r\ntitle: W\r\n---\r\nA\r\n");
+    EXPECT_EQ(serialize_note(crlf.front_matter, "typed\n" + crlf.body),
+              "---\r\ntitle: W\r\ncolor: default\r\n---\r\n\r\ntyped\r\nA\r\n");
+    const ParsedNote lf = parse_note_text("---\ntitle: U\n---\nA\n");
+    EXPECT_EQ(serialize_note(lf.front_matter, "typed\n" + lf.body), "---\ntitle: U\ncolor: default\n---\n\ntyped\nA\n");
+    expect_said("A note keeps its line ends: a file with Windows line ends (CRLF) is saved with CRLF on every line, "
+                "the lines you type included; a file with Unix line ends (LF) keeps LF.");
 }
 
 }  // namespace

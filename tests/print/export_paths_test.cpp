@@ -62,6 +62,26 @@ TEST(DefaultExportFileName, MakesTitlesSafeFileNames) {
     EXPECT_EQ(default_export_file_name(long_with_dots, ExportFormat::Html), std::string(149, 'b') + ".html");
 }
 
+// A leading dot would make the proposed file hidden; it goes, as it does
+// from a note's file name, with the spaces it leaves.
+TEST(DefaultExportFileName, DropsLeadingDots) {
+    struct Case {
+        std::string title;
+        std::string name;
+    };
+    const Case cases[] = {
+        {".NET notes", "NET notes.html"},
+        {"...hidden", "hidden.html"},
+        {" . spaced", "spaced.html"},
+        {".con", "_con.html"},
+        {"\u202E.rtl", "rtl.html"},
+        {". . .", "note.html"},
+        {". .hidden", "hidden.html"},
+        {"v1.2 notes.", "v1.2 notes.html"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(default_export_file_name(c.title, ExportFormat::Html), c.name) << c.title;
+}
+
 TEST(SetExportExtension, FollowsTheFormat) {
     struct Case {
         std::string text;
@@ -98,6 +118,11 @@ TEST(ValidateExportPath, ChecksInOrderAndReturnsTheTrimmedPath) {
         {d + "/.pdf", true, "invalid file name"},
         {d + "/a|b.pdf", true, "invalid file name"},
         {d + "/a?.pdf", true, "invalid file name"},
+        // A name holding direction controls or separators would be listed
+        // reversed or broken ("\u202Efdp.exe" reads as "exe.pdf").
+        {d + "/report\u202Efdp.exe.pdf", true, "invalid file name"},
+        {d + "/a\u200Fb.html", false, "invalid file name"},
+        {d + "/line\u2028break.pdf", true, "invalid file name"},
         {"/nonexistent-bw/x.pdf", true, "folder does not exist"},
         {d + "/taken.pdf", true, "a folder has that name"},
     };

@@ -418,3 +418,52 @@ TEST(NowTimestamp, Format) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// A note written on Windows (or checked out with CRLF) keeps CRLF on every
+// line it is saved with: the block, the body as read and the lines typed
+// since (which the editor ends with LF). Saving again changes nothing more.
+TEST(FrontMatterLineEnds, CrlfNotesAreWrittenBackWithCrlfThroughout) {
+    struct Case {
+        const char* what;
+        std::string file;                  // as read from disk
+        std::optional<std::string> body;   // the body saved; none = as read
+        std::string written;
+    } cases[] = {
+        {"unchanged block and body", "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nAlpha\r\nBeta\r\n", std::nullopt,
+         "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nAlpha\r\nBeta\r\n"},
+        {"lines typed at the top", "---\r\ntitle: A\r\n---\r\n\r\nAlpha\r\nBeta\r\n", "X\nY\nAlpha\r\nBeta\r\n",
+         "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nX\r\nY\r\nAlpha\r\nBeta\r\n"},
+        // Enter at the end of a line goes before its invisible CR.
+        {"a line break typed at a line's end", "---\r\ntitle: A\r\n---\r\nAlpha\r\nBeta\r\n", "Alpha\n\r\nBeta\r\n",
+         "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nAlpha\r\n\r\nBeta\r\n"},
+        {"no final line end", "---\r\ntitle: A\r\n---\r\nAlpha\r\nBeta", std::nullopt,
+         "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nAlpha\r\nBeta\r\n"},
+        {"several empty lines after the block", "---\r\ntitle: A\r\n---\r\n\r\n\r\nAlpha\r\n", std::nullopt,
+         "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nAlpha\r\n"},
+        {"kept lines and nested values", "---\r\ntitle: A\r\nauthors:\r\n  - Ann\r\nx: y\r\n---\r\nB\r\n", std::nullopt,
+         "---\r\ntitle: A\r\ncolor: default\r\nauthors:\r\n  - Ann\r\nx: y\r\n---\r\n\r\nB\r\n"},
+        {"no block", "Alpha\r\nBeta\r\n", std::nullopt, "---\r\ncolor: default\r\n---\r\n\r\nAlpha\r\nBeta\r\n"},
+        {"LF note stays LF", "---\ntitle: A\n---\n\nAlpha\n", "X\nAlpha\n",
+         "---\ntitle: A\ncolor: default\n---\n\nX\nAlpha\n"},
+        // The first line end decides; a stray CRLF in an LF note is its text.
+        {"LF note with one CRLF line", "---\ntitle: A\n---\nAlpha\r\nBeta\n", std::nullopt,
+         "---\ntitle: A\ncolor: default\n---\n\nAlpha\r\nBeta\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParsedNote read = parse_note_text(c.file);
+        const std::string first = serialize_note(read.front_matter, c.body.value_or(read.body));
+        EXPECT_EQ(first, c.written);
+        // The next save of the written file gives the same bytes: no line
+        // is added or doubled save after save.
+        ParsedNote again = parse_note_text(first);
+        EXPECT_EQ(serialize_note(again.front_matter, again.body), first);
+        EXPECT_EQ(again.front_matter.title, read.front_matter.title);
+    }
+}
+
+}  // namespace
+}  // namespace bw

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <yaml-cpp/yaml.h>
 
+#include <nlohmann/json.hpp>
+
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/programs.h"
 #include "storage/front_matter.h"
+#include "support/temp_dir.h"
 
 namespace bw {
 namespace {
@@ -57,7 +61,8 @@ const std::vector<std::string> SPECIAL = {
     "trail ", "Plan: Q3", "ends:", "a:\tb", "yes", "No", "ON", "off", "y", "N", "True", "fAlSe", "null",
     "NULL", "~", "123", "-7", "+7", "0x1F", "0o17", "017", "0b101", "1_000", "1:30", "190:20:30", "3.14",
     "1e3", "6.8523015e+5", ".5", ".inf", "-.INF", ".NaN", "2024-05-01", "2024-05-01 09:30:00",
-    "2001-12-14t21:59:43.10-05:00", "---", "...", "<<", "=",
+    "2001-12-14t21:59:43.10-05:00", "---", "...", "<<", "=", ".", "-.", "._5", "+.5_0", "..", "._5e+3", ":-)",
+    ":x",
 };
 // Values that stay bare, as they always were.
 const std::vector<std::string> PLAIN = {
@@ -140,6 +145,133 @@ TEST(FrontMatterYaml, FilesWrittenBareBeforeReadTheSame) {
     ParsedNote old = parse_note_text("---\ntitle: 123\ntags: [yes, 123, null, - dash, a:b]\n---\nBody\n");
     EXPECT_EQ(old.front_matter.title, "123");
     EXPECT_EQ(old.front_matter.tags, (std::vector<std::string>{"yes", "123", "null", "- dash", "a:b"}));
+}
+
+// Reads each file's block with PyYAML, a YAML 1.1 reader, in a child
+// process, and gives per file the title and the tags as read: the value (its
+// repr when not a string), the type's name and the scalar's style ("" for a
+// bare value), or {"error": …} when the block is refused.
+const char* const PY_READER = R"(
+import json, sys, yaml
+def scalar(node, value):
+    text = value if isinstance(value, str) else repr(value)
+    return [text, type(value).__name__, node.style or ""]
+for path in sys.argv[1:]:
+    lines = open(path, encoding="utf-8", newline="").read().split("\n")
+    end = next(i for i in range(1, len(lines)) if lines[i].rstrip("\r") == "---")
+    block = "\n".join(lines[1:end])
+    try:
+        node, data = yaml.compose(block), yaml.safe_load(block)
+        nodes = {k.value: v for k, v in node.value}
+        tags = zip(nodes["tags"].value, data["tags"]) if "tags" in nodes else []
+        got = {"title": scalar(nodes["title"], data["title"]), "tags": [scalar(n, v) for n, v in tags]}
+    except Exception as e:
+        got = {"error": str(e)}
+    print(json.dumps(got))
+)";
+
+// Debian's own interpreter, which has python3-yaml.
+constexpr const char* PYTHON = "/usr/bin/python3";
+
+std::vector<nlohmann::json> read_with_pyyaml(const std::vector<std::filesystem::path>& files) {
+    SpawnOptions o;
+    o.argv = {PYTHON, "-c", PY_READER};
+    for (const auto& f : files) o.argv.push_back(f.string());
+    o.out = StdStream::Pipe;
+    o.err = StdStream::Pipe;
+    auto run = run_captured(o, 1 << 22, std::chrono::seconds(60));
+    std::vector<nlohmann::json> out;
+    if (!run) {
+        ADD_FAILURE() << PYTHON << ": " << run.error();
+        return out;
+    }
+    EXPECT_TRUE(run->status.success()) << run->err;
+    std::size_t pos = 0;
+    while (pos < run->out.size()) {
+        std::size_t lf = run->out.find('\n', pos);
+        if (lf == std::string::npos) lf = run->out.size();
+        out.push_back(nlohmann::json::parse(run->out.substr(pos, lf - pos)));
+        pos = lf + 1;
+    }
+    return out;
+}
+
+// Values whose titles and tags other tools must read back as the string
+// the writer meant: controls and separators (which YAML readers refuse) are
+// written as spaces, and YAML 1.1 shapes that its readers (PyYAML, Ruby's)
+// take for floats, numbers with digit grouping or symbols are quoted.
+struct Tricky {
+    std::string value;
+    std::string read;   // the string every reader gets back
+    bool quoted;        // written in quotes
+};
+const std::vector<Tricky> TRICKY = {
+    {"x\u2028y", "x y", false},
+    {"para\u2029graph", "para graph", false},
+    {"line\u0085next", "line next", false},
+    {"a\x7f" "b", "a b", false},
+    {"a\u0080b\u009Fc", "a b c", false},
+    {"bell\x07ring", "bell ring", false},
+    {"esc\x1bZ", "esc Z", false},
+    {"tab\tkept", "tab\tkept", true},
+    {"\u2028lead", " lead", true},
+    {".", ".", true},
+    {"-.", "-.", true},
+    {"._5", "._5", true},
+    {"+._1", "+._1", true},
+    {"..", "..", true},
+    {"._5e+3", "._5e+3", true},
+    {"1,000", "1,000", true},
+    {"2,5", "2,5", true},
+    {"-1,234.5", "-1,234.5", true},
+    {":-)", ":-)", true},
+    {":symbol", ":symbol", true},
+    {"yes", "yes", true},
+    {"1:30", "1:30", true},
+    {".NET notes", ".NET notes", false},
+    {"Version 1.0", "Version 1.0", false},
+    {"v.1.0 final", "v.1.0 final", false},
+    {"日本語", "日本語", false},
+};
+
+TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
+    test::TempDir dir;
+    std::vector<std::filesystem::path> files;
+    std::vector<bool> has_tag;
+    for (std::size_t i = 0; i < TRICKY.size(); ++i) {
+        FrontMatter fm;
+        fm.title = TRICKY[i].value;
+        // A tag never holds a comma: the reader splits the list there.
+        has_tag.push_back(TRICKY[i].value.find(',') == std::string::npos);
+        if (has_tag.back()) fm.tags = {TRICKY[i].value, "plain"};
+        const std::string file = serialize_note(fm, "Body\n");
+        files.push_back(dir / ("n" + std::to_string(i) + ".md"));
+        test::write_file(files.back(), file);
+
+        SCOPED_TRACE(file);
+        YAML::Node doc;
+        ASSERT_NO_THROW(doc = YAML::Load(block_of(file)));
+        EXPECT_EQ(doc["title"].Scalar(), TRICKY[i].read);
+        EXPECT_EQ(doc["title"].Tag() == "?", !TRICKY[i].quoted);
+        if (has_tag.back()) EXPECT_EQ(doc["tags"][0].Scalar(), TRICKY[i].read);
+        // The program reads its own file back the same way (a tag is trimmed).
+        ParsedNote back = parse_note_text(file);
+        EXPECT_EQ(back.front_matter.title, TRICKY[i].read);
+    }
+    const std::vector<nlohmann::json> read = read_with_pyyaml(files);
+    ASSERT_EQ(read.size(), TRICKY.size());
+    for (std::size_t i = 0; i < TRICKY.size(); ++i) {
+        const Tricky& c = TRICKY[i];
+        SCOPED_TRACE(test::read_file(files[i]));
+        const nlohmann::json& got = read[i];
+        ASSERT_FALSE(got.contains("error")) << got["error"];
+        const std::string style = c.quoted ? "\"" : "";
+        EXPECT_EQ(got["title"], nlohmann::json::array({c.read, "str", style}));
+        if (has_tag[i]) {
+            EXPECT_EQ(got["tags"][0], nlohmann::json::array({c.read, "str", style}));
+            EXPECT_EQ(got["tags"][1], nlohmann::json::array({"plain", "str", ""}));
+        }
+    }
 }
 
 }  // namespace

@@ -243,6 +243,47 @@ TEST(WriteNote, StampsAndFieldsAfterSave) {
     EXPECT_EQ(note->front_matter.created, "2001-01-01 00:00:00");
 }
 
+// Whether every line of `text` ends with CRLF (and no CR is doubled).
+bool all_crlf(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+    return text.find("\r\r") == std::string_view::npos && text.ends_with("\r\n");
+}
+
+// The line ends of the file decide those of the save, through every path
+// that writes a read note back (a save, a colour set on disk).
+TEST(WriteNote, KeepsTheFilesLineEnds) {
+    test::TempDir ws;
+    const std::string crlf = "---\r\ntitle: Win\r\ncreated: 2001-01-01 00:00:00\r\n---\r\n\r\nAlpha\r\nBeta\r\n";
+    write_file(ws / "win.md", crlf);
+    auto note = read_note(ws.path(), ws / "win.md");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->body, "Alpha\r\nBeta\r\n");
+    ASSERT_TRUE(write_note(*note, "Typed\n" + note->body + "more"));
+    std::string text = read_file(ws / "win.md");
+    EXPECT_TRUE(all_crlf(text)) << text;
+    EXPECT_TRUE(text.ends_with("\r\n---\r\n\r\nTyped\r\nAlpha\r\nBeta\r\nmore\r\n")) << text;
+    EXPECT_EQ(note->size, text.size());
+
+    // Read back and saved again with the colour changed: still CRLF, no line added.
+    auto again = read_note(ws.path(), ws / "win.md");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, "Typed\r\nAlpha\r\nBeta\r\nmore\r\n");
+    again->front_matter.color = NoteColor::Mint;
+    ASSERT_TRUE(write_note(*again, again->body));
+    std::string second = read_file(ws / "win.md");
+    EXPECT_TRUE(all_crlf(second)) << second;
+    EXPECT_TRUE(second.ends_with("\r\n---\r\n\r\nTyped\r\nAlpha\r\nBeta\r\nmore\r\n")) << second;
+
+    write_file(ws / "unix.md", "---\ntitle: Unix\n---\n\nAlpha\n");
+    auto lf = read_note(ws.path(), ws / "unix.md");
+    ASSERT_TRUE(lf);
+    ASSERT_TRUE(write_note(*lf, "Typed\nAlpha\n"));
+    std::string unix_text = read_file(ws / "unix.md");
+    EXPECT_EQ(unix_text.find('\r'), std::string::npos) << unix_text;
+    EXPECT_TRUE(unix_text.ends_with("\n---\n\nTyped\nAlpha\n")) << unix_text;
+}
+
 TEST(WriteNote, FailureKeepsBodyTitleAndSize) {
     test::TempDir ws;
     write_file(ws / "n.md", "# Kept\nold");
@@ -350,6 +391,49 @@ TEST(TitleToFileStem, BidirectionalControlsAreDropped) {
         {"a\u2060b\uFEFFc", "a\u2060b\uFEFFc"},
     };
     for (const auto& c : cases) EXPECT_EQ(title_to_file_stem(c.title), c.stem) << c.title;
+}
+
+// DEL, the C1 controls (next line among them) and the line and paragraph
+// separators show as nothing or break the line a name is listed on: names
+// drop them as they drop the direction controls. The other C0 controls
+// become spaces, as the tab always has.
+TEST(TitleToFileStem, ControlsAndSeparatorsAreDropped) {
+    struct Case {
+        std::string title;
+        std::string stem;
+    } cases[] = {
+        {"a\x7f" "b", "ab"},
+        {"a\u0080b\u009Fc", "abc"},
+        {"line\u0085next", "linenext"},
+        {"x\u2028y\u2029z", "xyz"},
+        {"\u2028\x7f\u0085", "Untitled"},
+        {"\u0085con", "_con"},
+        {"tab\there", "tab here"},
+        {"bell\x07", "bell"},
+        {"é\u00A0ü", "é\u00A0ü"},  // a no-break space and Latin-1 letters stay
+    };
+    for (const auto& c : cases) EXPECT_EQ(title_to_file_stem(c.title), c.stem) << c.title;
+}
+
+// A moved note keeps its name byte for byte, one from an older system that
+// is not UTF-8 included, and its own extension; a taken name is numbered.
+TEST(UniqueMovedPath, KeepsTheNamesBytes) {
+    test::TempDir ws;
+    write_file(ws / "lat\xe9-taken.md", "");
+    write_file(ws / "plan.markdown", "");
+    struct Case {
+        std::string name;
+        std::string target;
+    } cases[] = {
+        {"lat\xe9.md", "lat\xe9.md"},
+        {"lat\xe9-taken.md", "lat\xe9-taken-2.md"},
+        {"plan.markdown", "plan-2.markdown"},
+        {"a:b?.md", "a:b?.md"},
+        {"README", "README"},
+        {"Hostile \u202Efdp.md", "Hostile \u202Efdp.md"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unique_moved_path(ws.path(), ws.path() / "elsewhere" / c.name), ws / c.target) << c.name;
 }
 
 // New notes, renames and folders all take their names from the title through

@@ -742,6 +742,42 @@ TEST_F(NoteViewApp, NulBytesSurviveEditingAndSaving) {
     EXPECT_NE(read_file(note("a.md")).find(std::string("before\0after\n!", 14)), std::string::npos);
 }
 
+// A note with CRLF line ends, typed into and saved: every line of the file
+// ends with CRLF, the block's, the body's and the typed ones, with no line
+// added or doubled. Opened and left unedited, it keeps its bytes.
+TEST_F(NoteViewApp, ACrlfNoteIsSavedWithCrlfThroughout) {
+    start("first line\n");
+    const std::string crlf = "---\r\ntitle: Windows\r\ncolor: default\r\n---\r\n\r\nAlpha\r\nBeta\r\n";
+    write_file(note("win.md"), crlf);
+    reload_workspace(*app);
+    open("win.md");
+    open("b.md");
+    EXPECT_EQ(read_file(note("win.md")), crlf);
+
+    open("win.md");
+    ASSERT_TRUE(ui->click("###bw-note-editor"));
+    ui->press(ImGuiMod_Ctrl | ImGuiKey_Home);
+    ui->type_text("X");
+    ui->press(ImGuiKey_Enter);
+    ui->type_text("Y");
+    ui->press(ImGuiKey_Enter);
+    ui->press(ImGuiKey_End);
+    ui->type_text("!");
+    ui->press(ImGuiMod_Ctrl | ImGuiKey_End);
+    ui->type_text("Z");
+    ASSERT_TRUE(app->dirty);
+    fx.advance(1300ms);
+    ui->frames(2);
+    ASSERT_FALSE(app->dirty);
+
+    const std::string text = read_file(note("win.md"));
+    EXPECT_TRUE(text.starts_with("---\r\ntitle: Windows\r\ncolor: default\r\ncreated: ")) << text;
+    EXPECT_TRUE(text.ends_with("\r\n---\r\n\r\nX\r\nY\r\nAlpha!\r\nBeta\r\nZ\r\n")) << text;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at " << i << " in " << text;
+    EXPECT_EQ(text.find("\r\r"), std::string::npos) << text;
+}
+
 TEST_F(NoteViewApp, ReadOnlyNoteOpensReadOnlyWithAHint) {
     start("fixed\n");
     app->current_note->read_only = true;

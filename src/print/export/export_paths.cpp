@@ -92,7 +92,11 @@ std::string default_export_file_name(std::string_view title, ExportFormat format
                    (c < 0x80 && RESERVED.find(static_cast<char>(c)) != std::string_view::npos);
         text::append_utf8(name, bad ? U'_' : c);
     }
-    name = std::string(text::trim(name));
+    // A leading dot would hide the file (".NET notes.html"), as it would a
+    // note's file: leading dots go, and the spaces they leave.
+    std::string_view shown = text::trim(name);
+    while (!shown.empty() && shown.front() == '.') shown = text::trim(shown.substr(1));
+    name = std::string(shown);
     strip_trailing_dots_and_spaces(name);
     if (name.size() > NAME_BYTE_LIMIT) {
         std::size_t cut = NAME_BYTE_LIMIT;
@@ -123,7 +127,10 @@ std::expected<std::filesystem::path, std::string> validate_export_path(std::stri
     std::string lower = ascii_lower(name);
     bool ext_ok = pdf ? lower.ends_with(".pdf") : (lower.ends_with(".html") || lower.ends_with(".htm"));
     if (!ext_ok) return std::unexpected("wrong extension");
-    if (name.rfind('.') == 0 || has_reserved_name_chars(name)) return std::unexpected("invalid file name");
+    // Direction controls and separators in the name would make it show
+    // reversed or broken wherever it is listed.
+    if (name.rfind('.') == 0 || has_reserved_name_chars(name) || text::without_name_invisibles(name) != name)
+        return std::unexpected("invalid file name");
     if (!path.has_parent_path()) return std::unexpected("no folder");
     if (!is_dir(path.parent_path())) return std::unexpected("folder does not exist");
     if (is_dir(path)) return std::unexpected("a folder has that name");

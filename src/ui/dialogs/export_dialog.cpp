@@ -66,6 +66,21 @@ void pdf_browser_line(const ExportDialogState& state, const Palette& palette, Di
     if (ImGui::Button(to_print.c_str())) choice.to_print = true;
 }
 
+// Direction controls and other characters that show as nothing never enter
+// the path field: typed or pasted, the file written would show its name
+// reversed or hide part of it. The field shows the path that will be written.
+int drop_name_invisibles(ImGuiInputTextCallbackData* data) {
+    const std::string_view typed(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    std::string kept = text::without_name_invisibles(typed);
+    if (kept == typed) return 0;
+    const auto cursor = static_cast<std::size_t>(std::clamp(data->CursorPos, 0, data->BufTextLen));
+    const std::size_t kept_cursor = text::without_name_invisibles(typed.substr(0, cursor)).size();
+    data->DeleteChars(0, data->BufTextLen);
+    data->InsertChars(0, kept.data(), kept.data() + kept.size());
+    data->CursorPos = data->SelectionStart = data->SelectionEnd = static_cast<int>(kept_cursor);
+    return 0;
+}
+
 void export_path_row(App& app, bool running, bool picking, DialogChoice& choice) {
     ExportDialogState& state = app.export_dialog;
     // Looked up once per opening, not every frame: it searches every program folder.
@@ -82,7 +97,8 @@ void export_path_row(App& app, bool running, bool picking, DialogChoice& choice)
     ImGui::SetNextItemWidth(browse ? avail - room : avail);
     font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), state.path_text);
     if (ImGui::InputTextWithHint("###bw-export-path", "/path/to/note.html", &state.path_text,
-                                 ImGuiInputTextFlags_EnterReturnsTrue))
+                                 ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit,
+                                 drop_name_invisibles))
         choice.confirm = true;  // Return: the same request as Save
     if (ImGui::IsItemEdited()) {
         state.ask_overwrite = false;

@@ -153,6 +153,37 @@ TEST_F(ExportUi, ProposesTheNoteNameInTheExportFolderAndFollowsTheFormat) {
     EXPECT_EQ(load_config().export_format, ExportFormat::Pdf);
 }
 
+// A title starting with a dot is not proposed as a hidden file, and
+// direction controls typed or pasted into the path never reach it: the field
+// shows the path that is written, and the file gets exactly that name.
+TEST_F(ExportUi, TheWrittenNameIsTheOneShown) {
+    write_note_file(ws() / "dotnet.md", ".NET notes", "x\n");
+    reload_workspace(*app);
+    open_and_edit("dotnet.md", "written in the dialog test\n");
+    app->actions.push_back(act::OpenExport{});
+    ui.frames(3);
+    ASSERT_EQ(app->dialog, Dialog(dlg::Export{}));
+    EXPECT_EQ(state().path_text, (export_dir / "NET notes.html").string());
+
+    const std::string typed = (export_dir / "report\u202Elmth.exe\u200F.html").string();
+    ASSERT_TRUE(ui.replace_text("###bw-export-path", typed));
+    ui.frames(2);
+    const auto shown = export_dir / "reportlmth.exe.html";
+    EXPECT_EQ(state().path_text, shown.string());
+    EXPECT_FALSE(ui.saw_text("Check the location"));
+    ASSERT_TRUE(enabled("Save"));
+    // Typing goes on where the caret was, after the dropped controls.
+    ui.type_text("\u202Ex");
+    EXPECT_EQ(state().path_text, shown.string() + "x");
+    ui.press(ImGuiKey_Backspace);
+    ui.frames(2);
+    ASSERT_TRUE(ui.click("Save"));
+    until_done();
+    EXPECT_EQ(state().saved_path, shown);
+    EXPECT_NE(read_file(shown).find("written in the dialog test"), std::string::npos);
+    EXPECT_EQ(list_names(export_dir), std::vector<std::string>{"reportlmth.exe.html"});
+}
+
 TEST_F(ExportUi, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
     const auto target = export_dir / "Idea.html";
     write_file(target, "old contents");
