@@ -19,6 +19,7 @@
 #include "i18n/lookup.h"
 #include "i18n/unicode.h"
 #include "platform/file_io.h"
+#include "platform/move_file.h"
 #include "shape/display_text.h"
 #include "storage/front_matter.h"
 #include "storage/note_file.h"
@@ -181,14 +182,8 @@ void apply(App& app, act::MoveNote& a) {
     std::string stem = text::decode_utf8_lossy(source.stem().string());
     if (stem.empty()) stem = "note";
     const std::filesystem::path target = unique_note_path(a.folder, stem);
-    std::filesystem::rename(source, target, ec);
-    if (ec) {
-        // Another file system: copy, then remove the original.
-        std::filesystem::copy_file(source, target, ec);
-        if (ec) return move_failed(os_error(ec.value()));
-        std::filesystem::remove(source, ec);
-        if (ec) return move_failed(os_error(ec.value()));
-    }
+    // Either the note is at its new place only, or it stays where it was.
+    if (auto moved = move_file(source, target); !moved) return move_failed(os_error(moved.error()));
     retarget_open_note(app, target);
     reload_workspace(app);
     reopen_at(app, target);
@@ -203,6 +198,7 @@ void apply(App& app, act::SelectFolder& a) {
     app.editor_text.clear();
     ++app.editor_generation;
     app.dirty = false;
+    app.save_retry.reset();
     app.open_note_disk.reset();
 }
 
