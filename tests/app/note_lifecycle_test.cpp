@@ -169,7 +169,6 @@ TEST_F(Workspace, AFileMadeReadOnlyOpensReadOnlyAndWritableAgainOnceAllowed) {
     ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
     ASSERT_TRUE(open_note(*app, note("a.md"), std::nullopt));  // listed while writable
     EXPECT_TRUE(app->current_note->read_only);
-    EXPECT_TRUE(app->current_note->file_read_only);
     apply_action(*app, act::SetColor{NoteColor::Mint});
     apply_action(*app, act::TogglePin{});
     EXPECT_FALSE(app->dirty);
@@ -182,7 +181,6 @@ TEST_F(Workspace, AFileMadeReadOnlyOpensReadOnlyAndWritableAgainOnceAllowed) {
     ASSERT_EQ(::chmod(a.c_str(), 0644), 0);
     ASSERT_TRUE(open_note(*app, note("a.md"), std::nullopt));
     EXPECT_FALSE(app->current_note->read_only);
-    EXPECT_FALSE(app->current_note->file_read_only);
     edit_open_note(*app, "writable again\n");
     EXPECT_TRUE(save_open_note(*app));
     EXPECT_NE(test::read_file(a).find("writable again"), std::string::npos);

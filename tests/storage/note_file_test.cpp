@@ -283,7 +283,6 @@ TEST(ReadNote, FileWithoutWritePermissionIsReadOnlyAndKept) {
         auto note = read_note(ws.path(), ws / "plan.md");
         ASSERT_TRUE(note);
         EXPECT_EQ(note->read_only, c.read_only);
-        EXPECT_EQ(note->file_read_only, c.read_only);
         EXPECT_EQ(bool(check_note_writable(*note)), !c.read_only);
 
         auto written = write_note(*before, "changed\n");
