@@ -1246,6 +1246,9 @@ TEST(EndToEnd, KeysReceivedBeforeTheDisplayIsLostAreAllSaved) {
         const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
             if (auto f = window_ready(); !f.empty()) return f;
             if (auto f = new_note_with_editor(); !f.empty()) return f;
+            // Ctrl+N's key releases taken first: held back with the typing,
+            // the keys would stay down long enough to repeat.
+            if (!wait_for(quiet)) return "the window did not settle after Ctrl+N";
             std::string path;
             {
                 std::lock_guard lock(mutex);
