@@ -19,6 +19,7 @@
 #include "i18n/lookup.h"
 #include "i18n/unicode.h"
 #include "platform/file_io.h"
+#include "platform/move_file.h"
 #include "shape/display_text.h"
 #include "storage/front_matter.h"
 #include "storage/note_file.h"
@@ -179,14 +180,8 @@ void apply(App& app, act::MoveNote& a) {
     std::filesystem::create_directories(a.folder, ec);
     if (ec) return move_failed(os_error(ec.value()));
     const std::filesystem::path target = unique_moved_path(a.folder, source.filename());
-    std::filesystem::rename(source, target, ec);
-    if (ec) {
-        // Another file system: copy, then remove the original.
-        std::filesystem::copy_file(source, target, ec);
-        if (ec) return move_failed(os_error(ec.value()));
-        std::filesystem::remove(source, ec);
-        if (ec) return move_failed(os_error(ec.value()));
-    }
+    // Either the note is at its new place only, or it stays where it was.
+    if (auto moved = move_file(source, target); !moved) return move_failed(os_error(moved.error()));
     retarget_open_note(app, target);
     reload_workspace(app);
     reopen_at(app, target);
@@ -201,6 +196,7 @@ void apply(App& app, act::SelectFolder& a) {
     app.editor_text.clear();
     ++app.editor_generation;
     app.dirty = false;
+    app.save_retry.reset();
     app.open_note_disk.reset();
 }
 

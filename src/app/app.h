@@ -61,6 +61,12 @@ inline constexpr std::chrono::milliseconds STATUS_DURATION{3000};
 inline constexpr std::chrono::milliseconds AUTOSAVE_DELAY{1200};
 // Outside changes of the workspace are looked for at most this often.
 inline constexpr std::chrono::seconds CHANGE_CHECK_INTERVAL{4};
+// After a failed save of the open note the autosave waits this long before
+// trying again, twice as long after each further failure, at most
+// SAVE_RETRY_LONGEST: a folder that stays read-only must not cost a write
+// attempt every frame.
+inline constexpr std::chrono::milliseconds SAVE_RETRY_FIRST{1000};
+inline constexpr std::chrono::milliseconds SAVE_RETRY_LONGEST{30000};
 
 inline constexpr std::string_view VERSION = "1.0.0";
 
@@ -76,6 +82,16 @@ struct StartupArgs {
 struct StatusMessage {
     std::string text;  // as shown, in the interface language
     Instant set_at;
+    // It says the open note could not be saved: a later save that succeeds
+    // takes it away, so "Save failed" never shows beside "Saved".
+    bool save_failure = false;
+};
+
+// The autosave's wait after the open note's save failed.
+struct SaveRetry {
+    Instant at;                  // the next attempt, unless the note is edited first
+    AppClock::duration delay{};  // the wait that led to `at`
+    Instant edit;                // last_edit when it failed: a newer edit tries at once
 };
 
 // A GPU texture as the GUI draws it (ImTextureID); null when none was made.
@@ -186,6 +202,9 @@ struct App {
     EditorText editor_text;  // follows the editor widget while the user types
     Instant last_edit;
     bool dirty = false;
+    // Set while the open note's last save failed; none after a success or
+    // when another note opens.
+    std::optional<SaveRetry> save_retry;
     // The window was told to close: its last frames only hand queued keys to
     // the editor, so what shows the text (the viewer) does no work for them.
     bool closing = false;

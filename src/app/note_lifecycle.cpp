@@ -1,13 +1,17 @@
 #include "app/note_lifecycle.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "app/autosave.h"
 #include "app/outside_version.h"
 #include "config/config.h"
 #include "i18n/unicode.h"
+#include "platform/file_io.h"
 #include "search/search.h"
 #include "shape/display_text.h"
 #include "storage/note_file.h"
@@ -20,6 +24,28 @@ namespace {
 
 void refresh_signature(App& app) {
     app.signature = workspace_signature(app.scanned_workspace, app.config.ignore_dirs);
+}
+
+// The open note stays dirty: the autosave tries again later, and the
+// message it left says the save failed.
+bool save_failed(App& app) {
+    note_save_failed(app);
+    if (app.status) app.status->save_failure = true;
+    return false;
+}
+
+// The list was read a while ago: a file made read-only since opens
+// read-only, and one made writable again is read afresh, writable.
+void follow_file_permissions(const App& app, Note& note) {
+    struct stat st {};
+    if (::stat(note.path.c_str(), &st) != 0) return;
+    const bool read_only_now = !permission_bits_allow_writing(st);
+    if (read_only_now == note.file_read_only) return;
+    if (read_only_now) {
+        note.file_read_only = note.read_only = true;
+    } else if (auto fresh = read_note(app.scanned_workspace, note.path); fresh && !fresh->file_read_only) {
+        note = std::move(*fresh);
+    }
 }
 
 }  // namespace
@@ -56,14 +82,17 @@ bool save_open_note(App& app) {
     }
     // A file another program changed since we read it is kept in .trash
     // before our text replaces it.
-    if (!keep_outside_version(app)) return false;
+    if (!keep_outside_version(app)) return save_failed(app);
     // The file was there when we read it: another program moved or deleted
     // it (or its folder). The text is still written, and the user told where.
     const bool gone = app.open_note_disk && !read_disk_stamp(note.path);
     if (auto written = write_note(note, std::string(app.editor_text)); !written) {
         report_save_failure(app, written.error());
-        return false;
+        return save_failed(app);
     }
+    app.save_retry.reset();
+    // "Saved" shows now: the failure it follows is over.
+    if (app.status && app.status->save_failure) app.status.reset();
     if (gone)
         set_status(app, tr_fmt("ファイルがなくなっていました (ほかのプログラムが移動または削除しました)。内容を {path} に保存しました",
                                "The file had gone (another program moved or deleted it); your text was saved to {path}",
@@ -82,7 +111,7 @@ bool save_open_note(App& app) {
 bool convert_open_note_to_utf8(App& app) {
     if (!app.current_note || !app.current_note->invalid_utf8) return false;
     app.current_note->invalid_utf8 = false;
-    app.current_note->read_only = false;
+    app.current_note->read_only = app.current_note->file_read_only;
     app.dirty = true;
     return save_open_note(app);
 }
@@ -95,6 +124,7 @@ bool save_before_leaving(App& app) {
 
 bool open_note(App& app, Note note, std::optional<Pane> pane) {
     if (!save_before_leaving(app)) return false;
+    follow_file_permissions(app, note);
     app.config.last_open = note.rel_path;
     (void)save_config(app.config);  // a settings write failure doesn't stop the opening
     app.last_opened_path = note.path;
@@ -105,6 +135,7 @@ bool open_note(App& app, Note note, std::optional<Pane> pane) {
     app.current_note = std::move(note);
     remember_disk_stamp(app);
     app.dirty = false;
+    app.save_retry.reset();
     app.note_view_shown = true;
     if (pane) app.pane = *pane;
     app.selection = {0, 0};

@@ -286,6 +286,9 @@ constexpr auto HOVER_TICK = std::chrono::milliseconds(50);
 struct LoopState {
     bool hold_input = false;  // the next frame leaves the input queue alone
     bool window_gone = false;  // another client destroyed the window: nothing is drawn any more
+    // The connection to the display is lost: frames touch neither the
+    // display nor the GPU, whose context lived on it.
+    bool display_lost = false;
     int held_in_a_row = 0;
     int settling_in_a_row = 0;
 };
@@ -405,9 +408,13 @@ void draw_one_frame(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop, bo
     bool had_input = input_queued() && !loop.hold_input;
 
     if (cb.before_frame) cb.before_frame();
-    if (!ImGui::GetIO().Fonts->IsBuilt() || s.atlas_changed.exchange(false)) upload_font_texture();
-
-    ImGui_ImplOpenGL3_NewFrame();
+    if (loop.display_lost) {
+        // The frame needs the atlas's layout, not its texture.
+        if (!ImGui::GetIO().Fonts->IsBuilt()) ImGui::GetIO().Fonts->Build();
+    } else {
+        if (!ImGui::GetIO().Fonts->IsBuilt() || s.atlas_changed.exchange(false)) upload_font_texture();
+        ImGui_ImplOpenGL3_NewFrame();
+    }
     if (!loop.window_gone) {
         ImGuiIO& io = ImGui::GetIO();
         const ImVec2 size = io.DisplaySize, framebuffer_scale = io.DisplayFramebufferScale;
@@ -484,14 +491,10 @@ void wait_for_next_frame(RunnerCallbacks& cb) {
     }
 }
 
-// Keys and clicks the window received before it was told to close: frames
-// hand them to the screens, so the exit hook saves what was typed.
-void drain_input(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
-    // A round trip to the display server (the focus query) brings in every
-    // event it sent before answering, such as keys a tool typed just before
-    // asking the window to close.
-    glfwGetWindowAttrib(window, GLFW_FOCUSED);
-    glfwPollEvents();
+// Frames (not shown) until the keys and clicks in the queue have reached
+// the screens, bounded in frames, in time and in frames that leave the
+// queue no shorter.
+void drain_queue(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
     const auto until = std::chrono::steady_clock::now() + MAX_DRAIN_TIME;
     int shortest = ImGui::GetCurrentContext()->InputEventsQueue.Size, without_progress = 0;
     for (int i = 0; i < MAX_DRAIN_FRAMES && actions_queued() && std::chrono::steady_clock::now() < until &&
@@ -502,6 +505,37 @@ void drain_input(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
         without_progress = left < shortest ? 0 : without_progress + 1;
         shortest = std::min(shortest, left);
     }
+}
+
+// Keys and clicks the window received before it was told to close: frames
+// hand them to the screens, so the exit hook saves what was typed.
+void drain_input(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
+    // A round trip to the display server (the focus query) brings in every
+    // event it sent before answering, such as keys a tool typed just before
+    // asking the window to close.
+    glfwGetWindowAttrib(window, GLFW_FOCUSED);
+    glfwPollEvents();
+    drain_queue(window, cb, loop);
+}
+
+const char* no_clipboard_text(void*) { return ""; }
+void drop_clipboard_text(void*, const char*) {}
+
+// The connection to the display was lost, inside some call to Xlib on this
+// thread: the keys and clicks already received are handed to the screens
+// all the same, by frames that ask nothing of the display (no window, no
+// clipboard, no icon) nor of the GPU. Not when the loss came in the middle
+// of a frame (a clipboard request): that frame can't be finished.
+void drain_input_without_display(GLFWwindow* window, RunnerCallbacks& cb, LoopState& loop) {
+    if (ImGui::GetCurrentContext()->WithinFrameScope) return;
+    loop.window_gone = true;
+    loop.display_lost = true;
+    shared().window = nullptr;  // set_window_icon and read_back_buffer do nothing now
+    ImGuiIO& io = ImGui::GetIO();
+    io.GetClipboardTextFn = no_clipboard_text;
+    io.SetClipboardTextFn = drop_clipboard_text;
+    if (cb.on_closing) cb.on_closing();
+    drain_queue(window, cb, loop);
 }
 
 }  // namespace
@@ -562,7 +596,11 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
         exit_hook_ran = true;
         if (cb.on_exit) cb.on_exit();
     };
-    watch_display(window, run_exit_hook);
+    LoopState loop;
+    watch_display(window, [&] {
+        if (!exit_hook_ran) drain_input_without_display(window, cb, loop);
+        run_exit_hook();
+    });
     watch_button_times();
     // Where the desktop does not say, a double-click that slower hands are
     // likely to make still counts as one.
@@ -571,7 +609,6 @@ std::expected<void, std::string> run_window(const WindowOptions& options, Runner
 
     // ImGui windows take a couple of frames to size themselves.
     constexpr int STARTUP_FRAMES = 3;
-    LoopState loop;
     for (int frame_index = 0;; ++frame_index) {
         if (s.close_requested.exchange(false)) glfwSetWindowShouldClose(window, GLFW_TRUE);
         if (loop.window_gone || glfwWindowShouldClose(window)) break;

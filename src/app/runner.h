@@ -79,9 +79,10 @@ struct RunnerCallbacks {
 // Opens the window and runs the loop until the window closes; SIGTERM, SIGHUP
 // and SIGINT close it through the same path (on_exit runs), and so does
 // another client destroying the window (the frames after it draw nothing).
-// When the connection to the display is lost, on_exit runs at once and the
-// process ends with status 1: nothing may be drawn or asked of the display
-// any more. ImGui's double-click time is the desktop's (0.5 s where the
+// When the connection to the display is lost, the keys and clicks already
+// received are handed on by frames that draw nothing and ask nothing of the
+// display (on_closing runs first), then on_exit runs and the process ends
+// with status 1. ImGui's double-click time is the desktop's (0.5 s where the
 // desktop names none). Returns an error text when no window or GL context
 // could be made.
 std::expected<void, std::string> run_window(const WindowOptions& options, RunnerCallbacks callbacks);

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace bw {
 
 std::string os_error(int err) {
@@ -34,6 +37,19 @@ std::expected<void, int> copy_all(int in, int out) {
         if (n == 0) return {};
         if (auto w = write_all(out, std::string_view(buf, static_cast<std::size_t>(n))); !w) return w;
     }
+}
+
+bool permission_bits_allow_writing(const struct stat& st) {
+    const uid_t uid = ::geteuid();
+    if (uid == 0 || uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+    bool member = ::getegid() == st.st_gid;
+    if (!member) {
+        const int count = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
+        if (count > 0 && ::getgroups(count, groups.data()) == count)
+            member = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+    }
+    return (st.st_mode & (member ? S_IWGRP : S_IWOTH)) != 0;
 }
 
 }  // namespace bw

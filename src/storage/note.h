@@ -96,6 +96,11 @@ struct Note {
     // could not be decoded, and writing it back would replace those bytes
     // for good. Read-only (with read_only set) until the user converts it.
     bool invalid_utf8 = false;
+    // The file's permission bits deny us writing it (the user made it
+    // read-only): read_only is set too, and nothing replaces the file. Taken
+    // when the file is read, so a file made writable again is writable at its
+    // next opening.
+    bool file_read_only = false;
 };
 
 // Recomputes body_lower (or body_folds_ascii), title_lower and

@@ -49,6 +49,11 @@ bool valid_but_cut_tail(std::string_view s) {
     return storage_detail::fast_valid_utf8(s.substr(0, lead));
 }
 
+std::string file_read_only_error() {
+    return std::string(lookup_translation(ui_language_row(), "このファイルは読み取り専用に設定されています",
+                                          "This file is set to read-only"));
+}
+
 std::string invalid_utf8_error() {
     return std::string(lookup_translation(
         ui_language_row(), "このファイルは UTF-8 として正しくないため、UTF-8 に変換するまで保存しません",
@@ -418,7 +423,8 @@ std::expected<Note, std::string> read_note_fd(int fd, const fs::path& path, std:
     // A note cut at the size limit stays read-only for good; its own notice
     // says why, and converting could not make it whole.
     if (cut || grew) note.invalid_utf8 = false;
-    note.read_only = cut || grew || note.invalid_utf8;
+    note.file_read_only = !permission_bits_allow_writing(st);
+    note.read_only = cut || grew || note.invalid_utf8 || note.file_read_only;
     return note;
 }
 
@@ -433,12 +439,17 @@ std::expected<Note, std::string> read_note(const fs::path& root, const fs::path&
 
 std::expected<void, std::string> check_note_writable(const Note& note) {
     if (note.invalid_utf8) return std::unexpected(invalid_utf8_error());
+    if (note.file_read_only) return std::unexpected(file_read_only_error());
     if (note.read_only) return std::unexpected(read_only_error());
     return {};
 }
 
 std::expected<void, std::string> write_note(Note& note, std::string_view body) {
     if (auto r = check_note_writable(note); !r) return r;
+    // Made read-only since it was read: the save would replace the file
+    // the user protected. It is tried again until the file allows it.
+    if (struct stat st {}; ::stat(note.path.c_str(), &st) == 0 && !permission_bits_allow_writing(st))
+        return std::unexpected(file_read_only_error());
     // One reading: a first save that crosses a second still gets equal stamps.
     const std::string stamp = now_timestamp();
     note.front_matter.updated = stamp;

@@ -25,7 +25,8 @@ inline constexpr std::size_t STEM_MAX_BYTES = 200;
 
 // Reads one note. Fails at once for anything that is not a regular file
 // (a folder, a FIFO, a device). A file longer than MAX_NOTE_BYTES is read up
-// to the limit, gets LARGE_FILE_NOTICE and is marked read_only.
+// to the limit, gets LARGE_FILE_NOTICE and is marked read_only; so is a file
+// whose permission bits deny us writing (file_read_only).
 std::expected<Note, std::string> read_note(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // The error a write of a read-only note gets; empty result when writable.
@@ -35,7 +36,8 @@ std::expected<void, std::string> check_note_writable(const Note& note);
 
 // Saves a new body: stamps `updated` (and `created` when missing), writes the
 // file atomically and, on success, updates body, title, lower-cased copies,
-// size and modified (= now). Refused for a read-only note.
+// size and modified (= now). Refused for a read-only note, and for a file
+// whose permission bits no longer let us write it.
 std::expected<void, std::string> write_note(Note& note, std::string_view body);
 
 // Replaces `path` with `bytes` through "{name}.{ext}.tmp{pid}" beside it,

@@ -13,6 +13,7 @@
 #include "app/system_access.h"
 #include "app_fixture.h"
 #include "platform/programs.h"
+#include "support/ordinary_user.h"
 #include "storage/note_file.h"
 #include "support/fake_programs.h"
 
@@ -337,6 +338,59 @@ TEST_F(Actions, MoveKeepsTheNamesBytes) {
     run(act::MoveNote{ws("sub")});
     EXPECT_EQ(app->current_note->path, ws("sub/plan.markdown"));
     EXPECT_FALSE(std::filesystem::exists(ws("plan.markdown")));
+}
+
+// Moving a note out of a folder the user may not write to fails, on the
+// same file system (the rename is refused) and to another one (the copy is
+// made, but the original can't be removed): either way the note stays where
+// it was, nothing is left at the target, and a second try adds nothing.
+TEST_F(Actions, AFailedMoveLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        std::filesystem::path target;  // the folder moved to; empty: no such place here
+    };
+    // A folder on another file system, reached from inside the workspace.
+    std::filesystem::path other_fs;
+    char shm[] = "/dev/shm/bw-move-XXXXXX";
+    struct stat a {}, b {};
+    if (::stat("/dev/shm", &a) == 0 && ::stat(f.workspace().c_str(), &b) == 0 && a.st_dev != b.st_dev && ::mkdtemp(shm)) {
+        other_fs = shm;
+        test::open_to_everyone(other_fs);
+        std::filesystem::create_directory_symlink(other_fs, ws("elsewhere"));
+    }
+    const std::vector<Case> cases = {
+        {"same file system", f.workspace()},
+        {"another file system", other_fs.empty() ? std::filesystem::path() : ws("elsewhere")},
+    };
+    test::write_note_file(ws("locked/plan.md"), "Plan", "the plan\n");
+    for (const auto& dir : {f.path(""), f.workspace(), ws("elsewhere")}) test::open_to_everyone(dir);
+    ::chmod(ws("locked").c_str(), 0555);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target.empty()) {
+            std::printf("no second file system at /dev/shm: case skipped\n");
+            continue;
+        }
+        const std::string said = test::run_as_ordinary_user([&] {
+            auto mover = f.make();
+            apply_action(*mover, act::OpenPath{ws("locked/plan.md"), OpenMode::Editor});
+            if (!mover->current_note) return std::string("the note did not open");
+            std::string out;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                mover->status.reset();
+                apply_action(*mover, act::MoveNote{c.target});
+                out += (mover->status ? mover->status->text : "(no message)") + " | " +
+                       mover->current_note->path.lexically_relative(f.workspace()).string() + "\n";
+            }
+            return out;
+        });
+        EXPECT_EQ(said, "Couldn't move: Permission denied (os error 13) | locked/plan.md\n"
+                        "Couldn't move: Permission denied (os error 13) | locked/plan.md\n");
+        EXPECT_EQ(test::read_file(ws("locked/plan.md")), "---\ntitle: Plan\n---\nthe plan\n");
+        for (const char* left : {"plan.md", "plan-2.md"}) EXPECT_FALSE(std::filesystem::exists(c.target / left)) << left;
+    }
+    ::chmod(ws("locked").c_str(), 0755);
+    if (!other_fs.empty()) std::filesystem::remove_all(other_fs);
 }
 
 TEST_F(Actions, SelectFolderSavesThenClosesTheNote) {

@@ -8,6 +8,7 @@
 // only from the program itself: nothing here keeps them coming, so a screen
 // that needs input to finish shows up as a failure.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -59,6 +60,7 @@ struct Seen {
     int missing_after_change = -1;         // in the frame after it
     ImVec2 mouse;                          // where the last frame saw the pointer
     bool window_closed = false;            // the program's window run has returned
+    std::string status;                    // the toast's text, empty when none
 };
 
 std::mutex mutex;
@@ -86,6 +88,17 @@ struct FrameHold {
     bool sent = false;
 };
 FrameHold frame_hold;
+
+// Holding received input back from the frames, as frames slower than the
+// typing would: while `keys_held_until` names a text, every event the
+// window receives waits in `held_events` until the characters among them
+// are that whole text. The frame that gets them back then parks the window
+// (after drawing, before showing) until `parked_until_released` is cleared.
+std::optional<std::string> keys_held_until;
+ImVector<ImGuiInputEvent> held_events;
+bool parked = false;               // the window is parked with the text received
+bool parked_until_released = false;
+std::string queued_when_parked;    // the characters still queued then
 
 template <class Pred>
 bool wait_for(Pred pred, std::chrono::seconds limit = 30s) {
@@ -207,6 +220,19 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
     hooks.before_each_frame = [](App& app) {
         {
             std::lock_guard lock(mutex);
+            if (keys_held_until) {
+                ImVector<ImGuiInputEvent>& queue = GImGui->InputEventsQueue;
+                for (const ImGuiInputEvent& e : queue) held_events.push_back(e);
+                queue.clear();
+                std::string chars;
+                for (const ImGuiInputEvent& e : held_events)
+                    if (e.Type == ImGuiInputEventType_Text && e.Text.Char < 0x80) chars += char(e.Text.Char);
+                if (chars == *keys_held_until) {
+                    queue.swap(held_events);
+                    keys_held_until.reset();
+                    parked_until_released = true;
+                }
+            }
             if (change) {
                 app.actions.push_back(std::move(*change));
                 change.reset();
@@ -234,7 +260,15 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
                 std::this_thread::sleep_until(until);  // the frame's own slowness, not a wait for anything
             }
         }
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
+        if (parked_until_released && !parked) {
+            parked = true;
+            queued_when_parked.clear();
+            for (const ImGuiInputEvent& e : GImGui->InputEventsQueue)
+                if (e.Type == ImGuiInputEventType_Text && e.Text.Char < 0x80) queued_when_parked += char(e.Text.Char);
+            changed.notify_all();
+            changed.wait(lock, [] { return !parked_until_released; });
+        }
         ++seen.frames;
         seen.note_open = app.current_note.has_value();
         seen.note_view_shown = app.note_view_shown;
@@ -243,6 +277,7 @@ std::string run_driven(AppFixture& fx, std::function<std::string(const std::stri
         seen.split_ratio = app.config.split_ratio;
         seen.query = app.query;
         seen.editor_text = app.editor_text;
+        seen.status = app.status ? app.status->text : std::string();
         seen.keyboard_window = GImGui->ActiveId != 0 && GImGui->ActiveIdWindow ? GImGui->ActiveIdWindow->Name : "";
         seen.editor_has_keyboard =
             app.note_view_shown && seen.keyboard_window.find("bw-editor-pane") != std::string::npos;
@@ -1447,6 +1482,124 @@ TEST(EndToEnd, ALostDisplayConnectionEndsWithTheUnsavedTextSaved) {
     const std::string text = read_file(path);
     EXPECT_NE(text.find(typed), std::string::npos) << path << ":\n" << text;
     EXPECT_EQ(next_start_shows(fx, path, typed), "");
+}
+
+// A note file the user made read-only (chmod 444) opens read-only: what is
+// typed changes neither the editor's text nor the file, which keeps its
+// bytes, its inode and its mode, and Ctrl+S finds nothing to save.
+TEST(EndToEnd, ANoteFileMadeReadOnlyIsNeverReplaced) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+    const std::filesystem::path path = fx.workspace() / "locked.md";
+    write_note_file(path, "Locked", "boats and gulls\n");
+    const std::string before = read_file(path);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+
+    {
+        std::lock_guard lock(mutex);
+        start_file = path.string();
+    }
+    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        if (!wait_for([](const Seen& s) { return s.note_open; })) return "the note did not open";
+        xdotool({"type", "--delay", "0", "Ahoy "});
+        xdotool({"key", "--clearmodifiers", "ctrl+s"});
+        // The keys are taken in order: Ctrl+S's answer comes after the typing.
+        if (!wait_for([](const Seen& s) { return s.status == "No changes" || s.status == "Saved"; }))
+            return "Ctrl+S said nothing";
+        std::lock_guard lock(mutex);
+        if (seen.status != "No changes") return "Ctrl+S said \"" + seen.status + "\"";
+        if (seen.editor_text.find("Ahoy") != std::string::npos) return "the editor took the typing: " + seen.editor_text;
+        return {};
+    });
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(read_file(path), before);
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// Keys received just before the connection to the X server is lost: the
+// ones still waiting in the input queue (the frames were busy) reach the
+// file too, without any drawing. The window is parked, once every typed
+// character has been received and most still wait, until the server is
+// gone, so the loss always meets a full queue.
+TEST(EndToEnd, KeysReceivedBeforeTheDisplayIsLostAreAllSaved) {
+    const std::string typed = words_to_type(60);
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    write_note_file(fx.workspace() / "other.md", "Other", "nothing to see\n");
+    PrivateDisplay display;
+    ASSERT_EQ(display.start(), "");
+    // From the child: the new note's path, then a request to end the server;
+    // to the child: word that it has ended.
+    int from_child[2], to_child[2];
+    ASSERT_EQ(pipe(from_child), 0);
+    ASSERT_EQ(pipe(to_child), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(from_child[0]);
+        close(to_child[1]);
+        setenv("DISPLAY", display.name.c_str(), 1);
+        const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+            if (auto f = window_ready(); !f.empty()) return f;
+            if (auto f = new_note_with_editor(); !f.empty()) return f;
+            // Ctrl+N's key releases taken first: held back with the typing,
+            // the keys would stay down long enough to repeat.
+            if (!wait_for(quiet)) return "the window did not settle after Ctrl+N";
+            std::string path;
+            {
+                std::lock_guard lock(mutex);
+                path = seen.note_path.string() + "\n";
+                keys_held_until = typed;
+            }
+            if (write(from_child[1], path.data(), path.size()) != ssize_t(path.size())) return "no path written";
+            xdotool({"type", "--delay", "0", typed});
+            if (!wait_for([](const Seen&) { return parked; }, 60s)) return "the typed text was not received";
+            {
+                std::lock_guard lock(mutex);
+                if (queued_when_parked.size() < typed.size() / 2)
+                    return "only \"" + queued_when_parked + "\" still queued";
+            }
+            const char end_it = 'k';
+            if (write(from_child[1], &end_it, 1) != 1) return "no request to end the server";
+            char ended = 0;
+            if (read_some(to_child[0], &ended, 1).value_or(0) != 1) return "the server did not end";
+            {
+                std::lock_guard lock(mutex);
+                parked_until_released = false;
+            }
+            changed.notify_all();
+            if (!wait_for([](const Seen& s) { return s.window_closed; }))
+                return "the program went on without its display";
+            return "the window run returned without its display";
+        });
+        std::fprintf(stderr, "%s\n", failure.c_str());
+        _exit(failure.empty() ? 3 : 2);
+    }
+    close(from_child[1]);
+    close(to_child[0]);
+    std::string path;
+    char c = 0;
+    while (read_some(from_child[0], &c, 1).value_or(0) == 1 && c != '\n') path += c;
+    if (read_some(from_child[0], &c, 1).value_or(0) == 1) {
+        display.kill();  // reaped: the server is gone before the window goes on
+        const char ended = 'd';
+        EXPECT_EQ(write(to_child[1], &ended, 1), 1);
+    }
+    close(from_child[0]);
+    close(to_child[1]);
+    const ExitStatus status = wait_child(child);
+    EXPECT_EQ(status, (ExitStatus{1, 0}));
+    ASSERT_FALSE(path.empty());
+    const std::string text = read_file(path);
+    EXPECT_NE(text.find(typed), std::string::npos) << path << ":\n" << text;
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 // font and theme rebuild requests, and when the App asks for frames.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+#include "app/autosave.h"
 #include "app/dispatch.h"
 #include "app/frame_steps.h"
 #include "app/note_lifecycle.h"
@@ -78,8 +84,120 @@ TEST_F(Frame, AutosaveRetriesAfterAFailure) {
     std::filesystem::create_directories(ws("sub"));
     f.advance(16ms);
     autosave_step(*app);
+    EXPECT_TRUE(app->dirty);  // the retry waits its second
+    f.advance(1000ms);
+    autosave_step(*app);
     EXPECT_FALSE(app->dirty);
     EXPECT_NE(test::read_file(ws("sub/a.md")).find("keep trying"), std::string::npos);
+}
+
+// The open note a.md can't be written while a folder holds the name its
+// save writes through (a.md.tmp{pid}): every save fails, also as root, and
+// the file stays where it is.
+struct FailingSave : Frame {
+    std::filesystem::path blocker() const { return ws("a.md.tmp" + std::to_string(::getpid())); }
+    void SetUp() override {
+        Frame::SetUp();
+        block();
+        app->status.reset();
+    }
+    void block() { test::write_file(blocker() / "in the way", "x"); }
+    void make_writable() { std::filesystem::remove_all(blocker()); }
+    // One frame's autosave; true when it tried to write (a failure says so
+    // in a fresh toast).
+    bool frame() {
+        const std::optional<Instant> before = app->status ? std::optional(app->status->set_at) : std::nullopt;
+        autosave_step(*app);
+        return app->status && app->status->set_at != before && app->status->text.starts_with("Save failed: ");
+    }
+};
+
+// Frames come every 50 ms for 2 minutes while the save keeps failing: the
+// attempts come 1 s apart, then twice as far apart each time, at most 30 s.
+TEST_F(FailingSave, RetriesWaitLongerAfterEachFailure) {
+    edit_open_note(*app, "kept in memory\n");
+    std::vector<Instant> attempts;
+    for (int i = 0; i < 2400; ++i) {
+        f.advance(50ms);
+        if (frame()) attempts.push_back(f.now());
+    }
+    // At 1.25 s (the autosave), then 1, 2, 4, 8, 16, 30 and 30 s later.
+    ASSERT_EQ(attempts.size(), 8u);
+    const std::chrono::milliseconds waits[] = {1000ms, 2000ms, 4000ms, 8000ms, 16000ms, 30000ms, 30000ms};
+    for (std::size_t i = 0; i + 1 < attempts.size() && i < std::size(waits); ++i) {
+        SCOPED_TRACE(i);
+        const auto gap = attempts[i + 1] - attempts[i];
+        EXPECT_GE(gap, waits[i]);
+        EXPECT_LT(gap, waits[i] + 50ms);
+    }
+    EXPECT_TRUE(app->dirty);
+    EXPECT_EQ(app->editor_text, "kept in memory\n");
+    // Between attempts the window sleeps until the next one is due: at
+    // 122.25 s, the last wait being 30 s.
+    app->status.reset();
+    EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(2250ms));
+}
+
+// After a failure, an edit, Ctrl+S, opening another note or closing the
+// window tries to write at once rather than at the retry time; with the
+// folder writable again the text is saved.
+TEST_F(FailingSave, EditSaveOpenAndCloseTryAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(App&)> act;
+    };
+    const std::vector<Case> cases = {
+        {"edit", [](App& a) { edit_open_note(a, "kept in memory, and more\n"); autosave_step(a); }},
+        {"Ctrl+S", [](App& a) { apply_action(a, act::Save{}); }},
+        {"open another note", [&](App& a) { ASSERT_TRUE(test::open_listed_note(a, ws("b.md"))); }},
+        {"close", [](App& a) { EXPECT_FALSE(app_exit_hook(a)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (app->current_note->rel_path != "a.md") ASSERT_TRUE(test::open_listed_note(*app, ws("a.md")));
+        block();
+        edit_open_note(*app, "kept in memory\n");
+        f.advance(1300ms);
+        ASSERT_TRUE(frame());  // failed: the next try is a second away
+        EXPECT_FALSE(autosave_due(*app));
+        make_writable();
+        f.advance(10ms);
+        c.act(*app);
+        EXPECT_FALSE(app->dirty);
+        EXPECT_NE(test::read_file(ws("a.md")).find("kept in memory"), std::string::npos);
+    }
+}
+
+// The "Save failed" toast goes as soon as a save succeeds, whatever made
+// it; a message about something else stays.
+TEST_F(FailingSave, ASuccessfulSaveTakesTheFailureToastAway) {
+    edit_open_note(*app, "kept in memory\n");
+    f.advance(1300ms);
+    ASSERT_TRUE(frame());
+    make_writable();
+    f.advance(1000ms);
+    autosave_step(*app);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_FALSE(app->status) << app->status->text;
+
+    // By hand: the failure goes and "Saved" takes its place.
+    block();
+    edit_open_note(*app, "second round\n");
+    apply_action(*app, act::Save{});
+    ASSERT_TRUE(app->status && app->status->text.starts_with("Save failed: "));
+    make_writable();
+    apply_action(*app, act::Save{});
+    ASSERT_TRUE(app->status);
+    EXPECT_EQ(app->status->text, "Saved");
+
+    // Another message is not the save's to take away.
+    set_status_str(*app, "Copied to clipboard");
+    edit_open_note(*app, "third round\n");
+    f.advance(1300ms);
+    autosave_step(*app);
+    EXPECT_FALSE(app->dirty);
+    ASSERT_TRUE(app->status);
+    EXPECT_EQ(app->status->text, "Copied to clipboard");
 }
 
 TEST_F(Frame, OutsideChangeCheckRunsEveryFourSeconds) {

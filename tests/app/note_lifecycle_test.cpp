@@ -1,6 +1,8 @@
 // Opening, saving, creating and reloading notes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "app/autosave.h"
 #include "app/dispatch.h"
 #include "app/note_lifecycle.h"
@@ -155,6 +157,53 @@ TEST_F(Workspace, ReadOnlyNoteIsNeverWritten) {
     EXPECT_FALSE(app->dirty);
     EXPECT_EQ(app->editor_text, app->current_note->body);
     EXPECT_TRUE(open_note(*app, note("a.md"), std::nullopt));
+}
+
+// The user's chmod decides, whenever it came: a note listed while writable
+// opens read-only once its file is 0444, and a note listed while read-only
+// opens writable once the file allows writing again. Nothing of the app
+// writes the read-only file: not a colour, not a pin.
+TEST_F(Workspace, AFileMadeReadOnlyOpensReadOnlyAndWritableAgainOnceAllowed) {
+    const std::filesystem::path a = f.workspace() / "a.md";
+    const std::string bytes = test::read_file(a);
+    ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
+    ASSERT_TRUE(open_note(*app, note("a.md"), std::nullopt));  // listed while writable
+    EXPECT_TRUE(app->current_note->read_only);
+    apply_action(*app, act::SetColor{NoteColor::Mint});
+    apply_action(*app, act::TogglePin{});
+    EXPECT_FALSE(app->dirty);
+    ASSERT_TRUE(app->status);
+    EXPECT_EQ(app->status->text, "Save failed: This file is set to read-only");
+    EXPECT_EQ(test::read_file(a), bytes);
+
+    reload_workspace(*app);  // listed while read-only
+    ASSERT_TRUE(open_note(*app, note("b.md"), std::nullopt));
+    ASSERT_EQ(::chmod(a.c_str(), 0644), 0);
+    ASSERT_TRUE(open_note(*app, note("a.md"), std::nullopt));
+    EXPECT_FALSE(app->current_note->read_only);
+    edit_open_note(*app, "writable again\n");
+    EXPECT_TRUE(save_open_note(*app));
+    EXPECT_NE(test::read_file(a).find("writable again"), std::string::npos);
+}
+
+// A file made read-only while its note is open with unsaved text: the save
+// is refused, the text stays in the editor (dirty), and at close it is kept
+// in a copy while the file stays as the user left it.
+TEST_F(Workspace, UnsavedTextOfAFileMadeReadOnlyIsKeptNotWritten) {
+    const std::filesystem::path a = f.workspace() / "a.md";
+    ASSERT_TRUE(open_note(*app, note("a.md"), std::nullopt));
+    edit_open_note(*app, "typed before the chmod\n");
+    ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
+    const std::string bytes = test::read_file(a);
+    EXPECT_FALSE(save_open_note(*app));
+    EXPECT_TRUE(app->dirty);
+    EXPECT_EQ(app->editor_text, "typed before the chmod\n");
+    ASSERT_TRUE(app->status);
+    EXPECT_EQ(app->status->text, "Save failed: This file is set to read-only");
+    const std::optional<std::string> report = app_exit_hook(*app);
+    ASSERT_TRUE(report);
+    EXPECT_NE(report->find("its unsaved text was kept in"), std::string::npos) << *report;
+    EXPECT_EQ(test::read_file(a), bytes);
 }
 
 TEST_F(Workspace, CreateNoteMakesTheFolderAndOpensTheNoteForEditing) {

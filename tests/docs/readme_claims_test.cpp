@@ -1,18 +1,20 @@
 // What README.md says the program does and does not do, held against the
 // program: the messages it quotes and where they show, the missing workspace
-// folder, a search of several words on the command line, the export folder
-// first proposed, the names of deleted notes, the scripts it draws (with the
-// fonts installed on this machine) and the languages of the help and licence
-// texts.
+// folder, failed saves and read-only files, a search of several words on the
+// command line, the export folder first proposed, the names of deleted notes,
+// the scripts it draws (with the fonts installed on this machine) and the
+// languages of the help and licence texts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "app/command_line.h"
+#include "app/autosave.h"
 #include "app/dispatch.h"
 #include "app/frame_steps.h"
 #include "fonts/discovery.h"
@@ -163,6 +165,72 @@ TEST(ReadmeClaims, AMissingWorkspaceGivesAnEmptyWindowUntilTheFirstNewNote) {
     EXPECT_EQ(app->current_note->path.parent_path(), missing);
     EXPECT_NE(readme_flowing().find("The first new note (Ctrl+N, or + at the top left) creates the folder"),
               std::string::npos);
+}
+
+// A failed save is tried again 1 s later, then after twice as long each
+// time up to 30 s, and at once after typing; the text stays in the editor.
+TEST(ReadmeClaims, AFailedSaveIsTriedAgainAfterGrowingWaits) {
+    const std::string readme = readme_flowing();
+    for (const char* claim : {"tries again 1 second later, then waits twice as long before each further try, up to 30 seconds",
+                              "typing, Ctrl+S or closing the window tries again at once"})
+        EXPECT_NE(readme.find(claim), std::string::npos) << claim;
+    expect_quoted("Save failed: …");
+
+    test::AppFixture fx;
+    test::write_note_file(fx.workspace() / "sub" / "a.md", "Alpha", "alpha\n");
+    fx.write_settings();
+    auto app = fx.make();
+    apply_action(*app, act::OpenPath{fx.workspace() / "sub" / "a.md", OpenMode::Editor});
+    ASSERT_TRUE(app->current_note);
+    std::filesystem::remove_all(fx.workspace() / "sub");
+    test::write_file(fx.workspace() / "sub", "a file: no note can be written in it");
+    test::edit_open_note(*app, "kept\n");
+    fx.advance(std::chrono::milliseconds(1300));
+    std::vector<std::chrono::milliseconds> waits;
+    Instant last = fx.now();
+    ASSERT_TRUE(autosave_due(*app));
+    autosave_step(*app);
+    ASSERT_TRUE(app->status && app->status->text.starts_with("Save failed: "));
+    while (waits.size() < 7) {
+        fx.advance(std::chrono::milliseconds(10));
+        if (!autosave_due(*app)) continue;
+        waits.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(fx.now() - last));
+        last = fx.now();
+        autosave_step(*app);
+    }
+    using std::chrono::milliseconds;
+    EXPECT_EQ(waits, (std::vector<milliseconds>{milliseconds(1000), milliseconds(2000), milliseconds(4000),
+                                                milliseconds(8000), milliseconds(16000), milliseconds(30000),
+                                                milliseconds(30000)}));
+    EXPECT_TRUE(app->dirty);
+    EXPECT_EQ(app->editor_text, "kept\n");
+    test::edit_open_note(*app, "kept, typed on\n");
+    EXPECT_TRUE(autosave_due(*app));
+}
+
+// A file set to read-only opens read-only with the README's words, and is
+// never written over.
+TEST(ReadmeClaims, AReadOnlyFileOpensReadOnlyAndIsNeverWrittenOver) {
+    expect_quoted("Read-only: this file is set to read-only, so it can't be saved from here");
+    EXPECT_NE(readme_flowing().find("Make the file writable and open the note again to edit it."), std::string::npos);
+
+    test::AppFixture fx;
+    const std::filesystem::path path = fx.workspace() / "locked.md";
+    test::write_note_file(path, "Locked", "as it was\n");
+    fx.write_settings();
+    const std::string bytes = test::read_file(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    auto app = fx.make();
+    apply_action(*app, act::OpenPath{path, OpenMode::Editor});
+    ASSERT_TRUE(app->current_note);
+    EXPECT_TRUE(app->current_note->read_only);
+    apply_action(*app, act::TogglePin{});
+    EXPECT_EQ(test::read_file(path), bytes);
+
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    apply_action(*app, act::OpenPath{path, OpenMode::Editor});
+    EXPECT_FALSE(app->current_note->read_only);
 }
 
 TEST(ReadmeClaims, ASearchOfSeveralWordsNeedsQuotes) {

@@ -298,6 +298,47 @@ TEST(WriteNote, FailureKeepsBodyTitleAndSize) {
     EXPECT_TRUE(note->front_matter.updated);  // the stamps of the attempt stay
 }
 
+// A file whose permission bits deny writing (the user's chmod 444) is read
+// read-only and never replaced, also as root, who could write it: a note
+// read before the change is refused at its save, the file keeping its bytes
+// and inode. Write bits for the group or others only don't count for the
+// file's owner.
+TEST(ReadNote, FileWithoutWritePermissionIsReadOnlyAndKept) {
+    struct Case {
+        mode_t mode;
+        bool read_only;
+    };
+    const Case cases[] = {{0644, false}, {0600, false}, {0444, true}, {0400, true}, {0466, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode);
+        test::TempDir ws;
+        const std::string text = "---\ntitle: Plan\n---\nthe plan\n";
+        write_file(ws / "plan.md", text);
+        auto before = read_note(ws.path(), ws / "plan.md");  // read while writable
+        ASSERT_TRUE(before);
+        EXPECT_FALSE(before->read_only);
+        ASSERT_EQ(::chmod((ws / "plan.md").c_str(), c.mode), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat((ws / "plan.md").c_str(), &st), 0);
+
+        auto note = read_note(ws.path(), ws / "plan.md");
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->read_only, c.read_only);
+        EXPECT_EQ(bool(check_note_writable(*note)), !c.read_only);
+
+        auto written = write_note(*before, "changed\n");
+        EXPECT_EQ(bool(written), !c.read_only);
+        if (c.read_only) {
+            EXPECT_EQ(written.error(), "This file is set to read-only");
+            EXPECT_EQ(read_file(ws / "plan.md"), text);
+            struct stat after {};
+            ASSERT_EQ(::stat((ws / "plan.md").c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, st.st_ino);
+            EXPECT_EQ(list_names(ws.path()), std::vector<std::string>{"plan.md"});  // no temporary file left
+        }
+    }
+}
+
 TEST(CreateNote, NamesAndDefaults) {
     test::TempDir ws;
     auto p = create_note_file(ws / "new" / "folder", "  ");

@@ -3,6 +3,8 @@
 // disk are checked.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -88,6 +90,37 @@ TEST_F(NoteViewApp, TypingMarksDirtyAndAutosaveWritesTheFile) {
     EXPECT_FALSE(app->dirty);
     EXPECT_NE(read_file(note("a.md")).find("first line\n and more"), std::string::npos);
     EXPECT_FALSE(ui->saw_text("●"));
+}
+
+// A note file set read-only shows why above the text and takes no typing;
+// made writable again, the next opening edits and saves it.
+TEST_F(NoteViewApp, AFileSetReadOnlySaysSoAndTakesNoTyping) {
+    const std::string banner = "Read-only: this file is set to read-only, so it can't be saved from here";
+    start("first line\n");
+    EXPECT_FALSE(ui->saw_text_ignoring_spaces(banner));
+    ASSERT_EQ(::chmod(note("a.md").c_str(), 0444), 0);
+    const std::string bytes = read_file(note("a.md"));
+    open("b.md");
+    open("a.md");
+    EXPECT_TRUE(ui->saw_text_ignoring_spaces(banner));
+    click_editor_end();
+    ui->type_text(" and more");
+    EXPECT_FALSE(app->dirty);
+    EXPECT_EQ(app->editor_text, "first line\n");
+    fx.advance(1300ms);
+    ui->frames(2);
+    EXPECT_EQ(read_file(note("a.md")), bytes);
+
+    ASSERT_EQ(::chmod(note("a.md").c_str(), 0644), 0);
+    open("b.md");
+    open("a.md");
+    EXPECT_FALSE(ui->saw_text_ignoring_spaces(banner));
+    click_editor_end();
+    ui->type_text(" and more");
+    EXPECT_TRUE(app->dirty);
+    fx.advance(1300ms);
+    ui->frames(2);
+    EXPECT_NE(read_file(note("a.md")).find("first line\n and more"), std::string::npos);
 }
 
 TEST_F(NoteViewApp, EnterContinuesAListAndTabIndentsThroughTheCommands) {

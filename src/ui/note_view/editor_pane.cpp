@@ -64,6 +64,10 @@ void editor_pane(App& app, float width) {
         const std::string convert = std::string(tr("UTF-8 に変換して保存", "Convert to UTF-8 and save")) + "###bw-convert-utf8";
         if (ImGui::Button(convert.c_str()))
             app.actions.push_back(act::Save{.convert_to_utf8 = true});
+    } else if (app.current_note->file_read_only) {
+        wrapping_label(tr("読み取り専用: このファイルは読み取り専用に設定されているため、ここでは保存できません",
+                          "Read-only: this file is set to read-only, so it can't be saved from here"),
+                       im_color(app.palette.warn), 12.5f);
     } else if (read_only) {
         wrapping_label(tr("読み取り専用: このノートは大きすぎるため、ここでは保存できません",
                           "Read-only: this note is too large to be saved from here"),

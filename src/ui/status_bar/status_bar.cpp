@@ -67,8 +67,9 @@ void status_bar(App& app) {
     std::string about = std::string(about_text) + "###bw-status-about";
     // The save state of an open note stays too: the figures before it give
     // way, and where even it has no room, About shows only its sign.
-    // A note that can't be written (too large, not valid UTF-8) is never
-    // saved from here: "Saved" beside its "Save failed" would be untrue.
+    // A note that can't be written (too large, not valid UTF-8, a file set
+    // read-only) is never saved from here: "Saved" beside its "Save failed"
+    // would be untrue.
     const std::string save_state = !app.current_note ? ""
                                    : app.dirty       ? std::string(tr("● 未保存", "● Unsaved"))
                                    : app.current_note->read_only ? ""

@@ -1,0 +1,20 @@
+#pragma once
+// Moving one file to a new name, on the same file system or another, so that
+// it either completes or leaves nothing behind.
+//
+//   if (auto moved = bw::move_file(note, folder / "plan.md"); !moved)
+//       show(bw::os_error(moved.error()));   // the note is still where it was
+#include <expected>
+#include <filesystem>
+
+namespace bw {
+
+// Renames `from` to `to`. Only where the two lie on different file systems
+// is the file copied (contents and permission bits) and the original
+// removed; when that removal fails the copy is removed again, so the file
+// is never left in both places. Any other failure of the rename (no write
+// permission in either folder, for one) is returned as it is, with nothing
+// copied. The error is the errno of the step that failed.
+std::expected<void, int> move_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace bw

@@ -1,0 +1,112 @@
+// Moving a file: a rename on one file system, a copy and a removal across
+// two, and nothing left behind when it fails.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "platform/move_file.h"
+#include "support/ordinary_user.h"
+#include "support/temp_dir.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder on another file system than the temporary folder (/dev/shm is
+// memory), removed with the test; none where there is no such place.
+struct OtherFileSystem {
+    fs::path dir;
+    OtherFileSystem() {
+        char name[] = "/dev/shm/bw-move-XXXXXX";
+        struct stat shm {}, tmp {};
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(fs::temp_directory_path().c_str(), &tmp) != 0 ||
+            shm.st_dev == tmp.st_dev || !::mkdtemp(name))
+            return;
+        dir = name;
+        test::open_to_everyone(dir);
+    }
+    ~OtherFileSystem() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+TEST(MoveFile, MovesWithinAndAcrossFileSystems) {
+    test::TempDir dir;
+    OtherFileSystem other;
+    struct Case {
+        const char* name;
+        fs::path target_folder;
+    };
+    const Case cases[] = {{"same file system", dir / "to"}, {"another file system", other.dir}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target_folder.empty()) {
+            std::printf("no second file system at /dev/shm: case skipped\n");
+            continue;
+        }
+        fs::create_directories(c.target_folder);
+        test::write_file(dir / "plan.md", "the plan\n");
+        ASSERT_EQ(::chmod((dir / "plan.md").c_str(), 0640), 0);
+        ASSERT_TRUE(move_file(dir / "plan.md", c.target_folder / "plan.md"));
+        EXPECT_FALSE(fs::exists(dir / "plan.md"));
+        EXPECT_EQ(test::read_file(c.target_folder / "plan.md"), "the plan\n");
+        EXPECT_EQ(test::file_mode(c.target_folder / "plan.md"), 0640u);
+        fs::remove(c.target_folder / "plan.md");
+    }
+}
+
+// The failures a user meets: no such target folder, a name that is taken on
+// the other file system, and a folder the user may not write to (the file
+// can't leave it). Each leaves the file where it was and adds nothing.
+TEST(MoveFile, AFailedMoveLeavesTheFileWhereItWasAndNothingElse) {
+    test::TempDir dir;
+    OtherFileSystem other;
+    test::open_to_everyone(dir.path());
+    test::write_file(dir / "locked" / "plan.md", "the plan\n");
+    fs::create_directories(dir / "to");
+    test::open_to_everyone(dir / "to");
+    ::chmod((dir / "locked").c_str(), 0555);
+    if (!other.dir.empty()) test::write_file(other.dir / "taken.md", "someone else's\n");
+    struct Case {
+        const char* name;
+        fs::path target;  // empty: no such place here
+        int error;
+        bool as_user;  // run without the rights of root
+    };
+    const Case cases[] = {
+        {"no target folder", dir / "missing" / "plan.md", ENOENT, false},
+        {"name taken on another file system", other.dir.empty() ? fs::path() : other.dir / "taken.md", EEXIST, false},
+        {"folder not writable, same file system", dir / "to" / "plan.md", EACCES, true},
+        {"folder not writable, another file system", other.dir.empty() ? fs::path() : other.dir / "plan.md", EACCES,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target.empty()) {
+            std::printf("no second file system at /dev/shm: case skipped\n");
+            continue;
+        }
+        const std::optional<std::string> target_before =
+            fs::exists(c.target) ? std::optional(test::read_file(c.target)) : std::nullopt;
+        auto attempt = [&] {
+            auto moved = move_file(dir / "locked" / "plan.md", c.target);
+            return moved ? std::string("moved") : std::to_string(moved.error());
+        };
+        const std::string got = c.as_user ? test::run_as_ordinary_user(attempt) : attempt();
+        EXPECT_EQ(got, std::to_string(c.error));
+        EXPECT_EQ(test::read_file(dir / "locked" / "plan.md"), "the plan\n");
+        if (target_before) EXPECT_EQ(test::read_file(c.target), *target_before);
+        else EXPECT_FALSE(fs::exists(c.target));
+    }
+    ::chmod((dir / "locked").c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace bw
