@@ -308,14 +308,14 @@ TEST(CliRun, FinishingByOutcome) {
 // them, from the first whole line of the kept tail.
 TEST(CliRun, AFailingToolsStandardErrorReadsAsItsTerminalShowedIt) {
     test::InterfaceLanguage english(ENGLISH_ROW);
-    // 100 lines of 20 characters, then 44 characters: the last 2000 begin
-    // inside "line 002".
+    // 100 lines of 20 characters, then 24 characters as shown: the last 2000
+    // begin inside "line 001".
     std::string err, shown;
     for (int i = 0; i < 100; ++i) {
         char line[32];
         std::snprintf(line, sizeof line, "line %03d abcdefghij\n", i);
         err += line;
-        if (i >= 3) shown += line;
+        if (i >= 2) shown += line;
     }
     err += "\x1b[1;33mwarning:\x1b(B something\x1b[m\x1b(B\n50%\r100%\n";  // what tput setaf/sgr0 print
     shown += "warning: something\n100%";
@@ -331,6 +331,28 @@ TEST(CliRun, AFailingToolsStandardErrorReadsAsItsTerminalShowedIt) {
         const char* name = c.provider == Provider::ClaudeSubscription ? "claude" : "codex";
         FakeTool tool(name, c.output, c.err, c.status);
         EXPECT_EQ(run_tool(cli_request(c.provider, tool, name), tool), c.events) << c.name;
+    }
+}
+
+// A standard error longer than the kept tail, where what a terminal shows
+// differs from its bytes: a cut may not fall inside an escape ("[0m" shown),
+// and a cursor restored after a long last line is no line of its own (the
+// message would lose the error).
+TEST(CliRun, TheKeptTailIsTakenFromWhatTheTerminalShowed) {
+    test::InterfaceLanguage english(ENGLISH_ROW);
+    const std::string detail(1996, 'y');
+    const std::string long_line = "Error: " + std::string(2100, 'z');
+    const FinishCase cases[] = {
+        {"the cut falls inside a colour reset", Provider::ClaudeSubscription, "",
+         "\x1b[1;31mError:\x1b[0m " + detail, 1,
+         {AiEvent::error("Claude Code: " + HINT + "\n\nor: " + detail)}},
+        {"a cursor shown again after a long last line", Provider::ClaudeSubscription, "",
+         "line 1\nline 2\n" + long_line + "\n\x1b[?25h", 1,
+         {AiEvent::error("Claude Code: " + HINT + "\n\n" + long_line.substr(long_line.size() - 1999))}},
+    };
+    for (const auto& c : cases) {
+        FakeTool tool("claude", c.output, c.err, c.status);
+        EXPECT_EQ(run_tool(cli_request(c.provider, tool, "claude"), tool), c.events) << c.name;
     }
 }
 

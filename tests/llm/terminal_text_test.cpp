@@ -40,6 +40,9 @@ TEST(TerminalPlainText, RemovesEveryEscapeWhole) {
         {"bell, backspace and DEL dropped", "a\x07" "b\x08" "c\x7f" "d", "abcd"},
         {"tabs, line feeds and other scripts kept", "a\tb\n日本語 — ✓\n", "a\tb\n日本語 — ✓\n"},
         {"brackets and letters that only look like escapes", "[31m] (B) #8", "[31m] (B) #8"},
+        {"next line, 8-bit and 7-bit, starts a line", "a\xC2\x85" "b\x1b" "Ec", "a\nb\nc"},
+        {"C1-looking continuation bytes inside characters kept", "\xC4\x80\xC4\x9B\xE2\x80\x9B" "31m\xC3\x9B",
+         "\xC4\x80\xC4\x9B\xE2\x80\x9B" "31m\xC3\x9B"},
     };
     for (const auto& c : cases) EXPECT_EQ(terminal_plain_text(c.in), c.out) << c.name;
 }

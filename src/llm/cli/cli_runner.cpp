@@ -140,7 +140,11 @@ void feed_stdin(UniqueFd in, const std::string& input) {
 }
 
 std::string read_tail(UniqueFd err) {
-    return text_tail(text::decode_utf8_lossy(read_to_end(err.get()).value_or("")), STDERR_TAIL_CHARS);
+    // Cut what the terminal would show, not its bytes: a cut inside an escape
+    // would show its rest as text, and a line of escapes alone would count as
+    // the line to start at.
+    return text_tail(terminal_plain_text(text::decode_utf8_lossy(read_to_end(err.get()).value_or(""))),
+                     STDERR_TAIL_CHARS);
 }
 
 bool is_blank(std::string_view line) { return text::trim(line).empty(); }

@@ -30,7 +30,7 @@ namespace bw {
 // What run_cli returns when the child started and was not cancelled.
 struct CliOutcome {
     bool success = false;     // reaped, exited normally with status 0
-    std::string stderr_tail;  // standard error's last 2000 characters from a line's start, bad UTF-8 replaced
+    std::string stderr_tail;  // standard error as a terminal shows it, last 2000 characters from a line's start, bad UTF-8 replaced
     std::string stopped_early;  // why reading stopped (a line or the answer past its cap); the child was killed
 };
 

@@ -88,11 +88,17 @@ std::string without_escapes(std::string_view s) {
     while (i < s.size()) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == ESC) {
+            // Next line (ESC E) moves to a new line as a line feed does;
+            // joining its two lines would run their words together.
+            if (i + 1 < s.size() && s[i + 1] == 'E') out += '\n';
             i = skip_escape(s, i);
         } else if (std::optional<char> c1 = c1_at(s, i)) {
             if (*c1 == '[') i = skip_csi(s, i + 2);
             else if (starts_string(*c1)) i = skip_string(s, i + 2);
-            else i += 2;
+            else {
+                if (*c1 == 'E') out += '\n';
+                i += 2;
+            }
         } else {
             if ((c >= 0x20 && c != 0x7F) || c == '\n' || c == '\t' || c == '\r') out += static_cast<char>(c);
             ++i;

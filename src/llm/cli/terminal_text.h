@@ -21,8 +21,8 @@ std::string text_tail(std::string_view text, std::size_t max_chars);
 // The text with every terminal escape removed whole (CSI, OSC ended by BEL
 // or ST, DCS/SOS/PM/APC strings, and the two- and three-byte escapes such as
 // ESC ( B, ESC # 8, ESC 7, ESC =), each line reduced to what was written
-// after its last carriage return, and the remaining control characters other
-// than line feed and tab dropped. Everything else is kept as it is.
+// after its last carriage return, next line (NEL) made a line feed, and the
+// remaining control characters other than line feed and tab dropped. Everything else is kept as it is.
 std::string terminal_plain_text(std::string_view text);
 
 }  // namespace bw
