@@ -467,3 +467,37 @@ TEST(FrontMatterLineEnds, CrlfNotesAreWrittenBackWithCrlfThroughout) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// A comma inside a quoted item is part of the tag, not a split: "1,000" is
+// written quoted so YAML readers keep it a string, and must come back as
+// one tag, save after save.
+TEST(FrontMatterTags, QuotedCommasStayInTheTag) {
+    struct Case {
+        std::string line;                    // the tags value as another tool wrote it
+        std::vector<std::string> tags;
+    } cases[] = {
+        {"[\"1,000\"]", {"1,000"}},
+        {"[\"a,b\", c]", {"a,b", "c"}},
+        {"['x, y', \"2,5\"]", {"x, y", "2,5"}},
+        {"[\"say \\\"hi, there\\\"\", z]", {"say \"hi, there\"", "z"}},
+        {"[plain, list]", {"plain", "list"}},
+        {"one, two", {"one", "two"}},
+        {"[\"unclosed, x]", {"\"unclosed", "x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(split_tags(c.line), c.tags);
+        ParsedNote read = parse_note_text("---\ntags: " + c.line + "\n---\nB\n");
+        EXPECT_EQ(read.front_matter.tags, c.tags);
+        const std::string written = serialize_note(read.front_matter, read.body);
+        ParsedNote again = parse_note_text(written);
+        EXPECT_EQ(again.front_matter.tags, c.tags) << written;
+        EXPECT_EQ(serialize_note(again.front_matter, again.body), written);
+    }
+}
+
+}  // namespace
+}  // namespace bw
