@@ -579,7 +579,9 @@ std::string fallback_title(const std::filesystem::path& path) {
 }
 
 std::string display_title(const FrontMatter& fm, std::string_view body, const std::filesystem::path& path) {
-    if (fm.title && !fm.title->empty()) return *fm.title;
+    // A title of spaces only (what a title of controls is saved as) names
+    // nothing: the note is shown by its heading or file name instead.
+    if (fm.title && !trim(*fm.title).empty()) return *fm.title;
     if (auto heading = first_heading_title(body)) return *heading;
     return fallback_title(path);
 }

@@ -501,3 +501,34 @@ TEST(FrontMatterTags, QuotedCommasStayInTheTag) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// A title made only of controls (DEL, C0, C1: trimming keeps them, so Rename
+// takes them) is saved as spaces; read back, it is no title at all and the
+// note is shown by its heading or file name, not as a blank.
+TEST(DisplayTitle, ATitleOfControlsOnlyFallsBack) {
+    struct Case {
+        std::string title;
+        std::string shown;
+    } cases[] = {
+        {"\x7f", "Heading"},
+        {"\x01\x02", "Heading"},
+        {"\u0080\u009F", "Heading"},
+        {"a\x7f" "b", "a b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        FrontMatter fm;
+        fm.title = c.title;
+        ParsedNote back = parse_note_text(serialize_note(fm, "# Heading\n"));
+        EXPECT_EQ(display_title(back.front_matter, back.body, "n.md"), c.shown);
+    }
+    FrontMatter blank;
+    blank.title = "   ";
+    EXPECT_EQ(display_title(blank, "text", "plan.md"), "plan");
+}
+
+}  // namespace
+}  // namespace bw
