@@ -392,13 +392,40 @@ std::string unquote_value(std::string_view text) {
     return std::string(t);
 }
 
+namespace {
+
+// Where the search for the comma ending the item at `start` begins: past its
+// closing quote when the item is quoted and the quote is closed, else at the
+// item itself.
+std::size_t closing_quote_end(std::string_view v, std::size_t start) {
+    std::size_t i = start;
+    while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+    if (i >= v.size() || (v[i] != '"' && v[i] != '\'')) return start;
+    const char quote = v[i];
+    for (std::size_t k = i + 1; k < v.size(); ++k) {
+        if (quote == '"' && v[k] == '\\') {
+            ++k;
+        } else if (v[k] == quote) {
+            if (quote == '\'' && k + 1 < v.size() && v[k + 1] == '\'') {
+                ++k;
+                continue;
+            }
+            return k + 1;
+        }
+    }
+    return start;
+}
+
+}  // namespace
+
 std::vector<std::string> split_tags(std::string_view value) {
     std::string_view v = trim(value);
     if (v.size() >= 2 && v.front() == '[' && v.back() == ']') v = v.substr(1, v.size() - 2);
     std::vector<std::string> tags;
     std::size_t start = 0;
     while (start <= v.size()) {
-        std::size_t comma = v.find(',', start);
+        // A comma inside a quoted item ("1,000") belongs to the tag.
+        std::size_t comma = v.find(',', closing_quote_end(v, start));
         std::size_t end = comma == std::string_view::npos ? v.size() : comma;
         std::string tag(trim(unquote_value(v.substr(start, end - start))));
         if (!tag.empty()) tags.push_back(std::move(tag));
@@ -553,7 +580,9 @@ std::string fallback_title(const std::filesystem::path& path) {
 }
 
 std::string display_title(const FrontMatter& fm, std::string_view body, const std::filesystem::path& path) {
-    if (fm.title && !fm.title->empty()) return *fm.title;
+    // A title of spaces only (what a title of controls is saved as) names
+    // nothing: the note is shown by its heading or file name instead.
+    if (fm.title && !trim(*fm.title).empty()) return *fm.title;
     if (auto heading = first_heading_title(body)) return *heading;
     return fallback_title(path);
 }

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "../config/temp_home.h"
+#include "i18n/unicode.h"
 #include "print/export/export_dialog.h"
 #include "support/temp_dir.h"
 
@@ -80,6 +81,23 @@ TEST(DefaultExportFileName, DropsLeadingDots) {
         {"v1.2 notes.", "v1.2 notes.html"},
     };
     for (const auto& c : cases) EXPECT_EQ(default_export_file_name(c.title, ExportFormat::Html), c.name) << c.title;
+}
+
+// The name proposed for a title is one the dialog accepts as it stands: the
+// characters a typed name is refused for (line and paragraph separators
+// among them) are left out of it.
+TEST(DefaultExportFileName, IsAcceptedAsProposed) {
+    test::TempDir dir;
+    const std::string titles[] = {"line\u2028break", "para\u2029graph", "del\x7f" "ete", "next\u0085line",
+                                  "c1\u0080\u009F", "Hostile \u202Efdp.exe", ".NET notes"};
+    for (const auto& title : titles) {
+        SCOPED_TRACE(title);
+        for (ExportFormat format : {ExportFormat::Html, ExportFormat::Pdf}) {
+            const std::string name = default_export_file_name(title, format);
+            EXPECT_EQ(text::without_name_invisibles(name), name);
+            EXPECT_TRUE(validate_export_path((dir.path() / name).string(), format == ExportFormat::Pdf)) << name;
+        }
+    }
 }
 
 TEST(SetExportExtension, FollowsTheFormat) {

@@ -467,3 +467,68 @@ TEST(FrontMatterLineEnds, CrlfNotesAreWrittenBackWithCrlfThroughout) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// A comma inside a quoted item is part of the tag, not a split: "1,000" is
+// written quoted so YAML readers keep it a string, and must come back as
+// one tag, save after save.
+TEST(FrontMatterTags, QuotedCommasStayInTheTag) {
+    struct Case {
+        std::string line;                    // the tags value as another tool wrote it
+        std::vector<std::string> tags;
+    } cases[] = {
+        {"[\"1,000\"]", {"1,000"}},
+        {"[\"a,b\", c]", {"a,b", "c"}},
+        {"['x, y', \"2,5\"]", {"x, y", "2,5"}},
+        {"[\"say \\\"hi, there\\\"\", z]", {"say \"hi, there\"", "z"}},
+        {"[plain, list]", {"plain", "list"}},
+        {"one, two", {"one", "two"}},
+        {"[\"unclosed, x]", {"\"unclosed", "x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(split_tags(c.line), c.tags);
+        ParsedNote read = parse_note_text("---\ntags: " + c.line + "\n---\nB\n");
+        EXPECT_EQ(read.front_matter.tags, c.tags);
+        const std::string written = serialize_note(read.front_matter, read.body);
+        ParsedNote again = parse_note_text(written);
+        EXPECT_EQ(again.front_matter.tags, c.tags) << written;
+        EXPECT_EQ(serialize_note(again.front_matter, again.body), written);
+    }
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// A title made only of controls (DEL, C0, C1: trimming keeps them, so Rename
+// takes them) is saved as spaces; read back, it is no title at all and the
+// note is shown by its heading or file name, not as a blank.
+TEST(DisplayTitle, ATitleOfControlsOnlyFallsBack) {
+    struct Case {
+        std::string title;
+        std::string shown;
+    } cases[] = {
+        {"\x7f", "Heading"},
+        {"\x01\x02", "Heading"},
+        {"\u0080\u009F", "Heading"},
+        {"a\x7f" "b", "a b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        FrontMatter fm;
+        fm.title = c.title;
+        ParsedNote back = parse_note_text(serialize_note(fm, "# Heading\n"));
+        EXPECT_EQ(display_title(back.front_matter, back.body, "n.md"), c.shown);
+    }
+    FrontMatter blank;
+    blank.title = "   ";
+    EXPECT_EQ(display_title(blank, "text", "plan.md"), "plan");
+}
+
+}  // namespace
+}  // namespace bw

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/unicode.h"
 #include "platform/programs.h"
 #include "storage/front_matter.h"
 #include "support/temp_dir.h"
@@ -241,8 +242,8 @@ TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
     for (std::size_t i = 0; i < TRICKY.size(); ++i) {
         FrontMatter fm;
         fm.title = TRICKY[i].value;
-        // A tag never holds a comma: the reader splits the list there.
-        has_tag.push_back(TRICKY[i].value.find(',') == std::string::npos);
+        // Tags with commas ("1,000") too: quoted, the comma is the tag's.
+        has_tag.push_back(true);
         if (has_tag.back()) fm.tags = {TRICKY[i].value, "plain"};
         const std::string file = serialize_note(fm, "Body\n");
         files.push_back(dir / ("n" + std::to_string(i) + ".md"));
@@ -257,6 +258,7 @@ TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
         // The program reads its own file back the same way (a tag is trimmed).
         ParsedNote back = parse_note_text(file);
         EXPECT_EQ(back.front_matter.title, TRICKY[i].read);
+        EXPECT_EQ(back.front_matter.tags, (std::vector<std::string>{std::string(text::trim(TRICKY[i].read)), "plain"}));
     }
     const std::vector<nlohmann::json> read = read_with_pyyaml(files);
     ASSERT_EQ(read.size(), TRICKY.size());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialog_fixture.h"
+#include "i18n/unicode.h"
 #include "imgui.h"
 #include "platform/process.h"
 #include "platform/programs.h"
@@ -182,6 +183,34 @@ TEST_F(ExportUi, TheWrittenNameIsTheOneShown) {
     EXPECT_EQ(state().saved_path, shown);
     EXPECT_NE(read_file(shown).find("written in the dialog test"), std::string::npos);
     EXPECT_EQ(list_names(export_dir), std::vector<std::string>{"reportlmth.exe.html"});
+}
+
+// Dropping a direction control leaves the field's editing sound: the caret
+// stays after multi-byte text pasted with it, and undo takes back what was
+// typed without eating a neighbouring character.
+TEST_F(ExportUi, DroppedControlsLeaveCaretAndUndoSound) {
+    write_note_file(ws() / "plan.md", "Plan", "x\n");
+    reload_workspace(*app);
+    open_and_edit("plan.md", "body\n");
+    app->actions.push_back(act::OpenExport{});
+    ui.frames(3);
+    ASSERT_EQ(app->dialog, Dialog(dlg::Export{}));
+    const std::string base = (export_dir / "ab").string();
+    ASSERT_TRUE(ui.replace_text("###bw-export-path", base));
+    ui.frames(2);
+    ui.press(ImGuiKey_LeftArrow);  // between "a" and "b"
+    ui.frames(1);
+    ui.type_text("\u00e9\u202E\u65e5\u2028");
+    ui.frames(1);
+    EXPECT_EQ(state().path_text, (export_dir / "a\u00e9\u65e5b").string());
+    ui.type_text("z");
+    EXPECT_EQ(state().path_text, (export_dir / "a\u00e9\u65e5zb").string());
+    ui.press(ImGuiMod_Ctrl | ImGuiKey_Z);
+    ui.frames(1);
+    const std::string undone = state().path_text;
+    // Undo never leaves text that was never in the field.
+    EXPECT_TRUE(undone == (export_dir / "a\u00e9\u65e5b").string() || undone == base) << undone;
+    EXPECT_EQ(text::without_name_invisibles(undone), undone);
 }
 
 TEST_F(ExportUi, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
