@@ -57,6 +57,12 @@ std::string strip_bidi_controls(std::string_view text);
 // lock for the whole call.
 std::string shape_text(std::string_view text, bool rtl_base);
 
+// The display form of text that reads one way (a run of one bidi level):
+// each stretch of one complex script shaped in that direction, right-to-left
+// text in display order with its brackets mirrored; no reordering between
+// directions, no direction controls.
+std::string shape_one_direction(std::string_view text, bool rtl);
+
 // Appends the display form of one line (no "\n") to `out`, shaping with the
 // first of `faces` that serves each script. Every bidi paragraph of the line
 // is laid out in turn; a paragraph separator inside the line stays between
