@@ -242,6 +242,20 @@ bool has_script_glyphs(std::string_view text, Script script) {
     return false;
 }
 
+bool has_any_shaped_glyph(std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xEE; })) return false;
+    std::optional<ShapeFacesReader> reader;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = text::decode_next(text, pos);
+        if (c < PUA_BMP_START || (c > PUA_BMP_END && c < PUA_PLANE15_START)) continue;
+        if (!reader) reader.emplace();
+        for (const auto& face : reader->faces())
+            if (face.owns(c)) return true;
+    }
+    return false;
+}
+
 bool is_shaped_glyph_code(char32_t c) {
     if (c < PUA_BMP_START || (c > PUA_BMP_END && c < PUA_PLANE15_START)) return false;
     ShapeFacesReader reader;

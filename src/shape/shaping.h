@@ -38,6 +38,10 @@ bool has_rtl_glyphs(std::string_view text);
 // into glyphs. Takes the faces' read lock once, only for such characters.
 bool has_script_glyphs(std::string_view text, Script script);
 
+// True when the text holds any private-use glyph of a registered face:
+// text shape_text has already turned into glyphs.
+bool has_any_shaped_glyph(std::string_view text);
+
 // True for a private-use character that a registered face uses for one of
 // its shaped glyphs. Such a character typed or pasted into a note (an icon
 // font's symbol, say) must never be drawn as that unrelated glyph.
