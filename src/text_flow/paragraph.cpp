@@ -117,6 +117,13 @@ FlowParagraph prepare_paragraph(std::span<const FlowRun> runs, flow::BaseDirecti
             out = odd ? NONE : para.runs.size() - 1;
         }
     }
+    // An empty text still takes one line of its style.
+    if (para.runs.empty() && !runs.empty()) {
+        FlowRun empty;
+        empty.style = runs.front().style;
+        empty.given_breaks = true;
+        para.runs.push_back(std::move(empty));
+    }
     return para;
 }
 

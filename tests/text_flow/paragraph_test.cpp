@@ -171,6 +171,9 @@ TEST(Paragraph, RunsKeepTheirStylesAndTheFlowsRules) {
     }
     EXPECT_TRUE(saw_code);
     EXPECT_TRUE(saw_link);
+    // An empty text (a blank line of a label) still takes a line.
+    EXPECT_EQ(lay({text_run("")}, 100).layout.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(lay({text_run("")}, 100).layout.height, 20.0f);
     // "50 %" and "word !" keep their space as text: no line starts with "%" or "!".
     for (const char* t : {"aaaa 50 %", "aaaa word !"}) {
         const Laid narrow = lay({text_run(t)}, 80);

@@ -86,6 +86,18 @@ void reading_order_label(std::string_view text, bool rtl_base, ImU32 color, floa
     const float gap = tall_script_line_gap(text, style);
     ImGui::BeginGroup();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, gap));
+    // Text without right-to-left letters reads left to right in every
+    // paragraph: one flow holds them all ("\n" ends a line there).
+    if (!has_rtl_glyphs(text)) {
+        const FlowRun run{std::string(text), style, false};
+        const FlowParagraph& shown = display_paragraph(std::span<const FlowRun>(&run, 1), flow::BaseDirection::LeftToRight);
+        RichTextOptions opt;
+        opt.flow.line_gap = gap;
+        rich_text(shown.runs, opt);
+        ImGui::PopStyleVar();
+        ImGui::EndGroup();
+        return;
+    }
     // Each paragraph is read whole by the bidi algorithm and the line
     // breaking rules: its direction from its first strong character (see
     // interface_base), every line of it in that direction, right-to-left
