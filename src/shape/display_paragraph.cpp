@@ -31,14 +31,14 @@ void append_key(std::string& key, const FlowRun& run) {
 }  // namespace
 
 const FlowParagraph& display_paragraph(std::span<const FlowRun> runs, flow::BaseDirection base) {
-    thread_local FlowParagraph unkept;
-    // Before any shaping face is registered the display form would change
-    // once one is: nothing is kept then.
-    if (!has_shape_faces()) {
-        unkept = prepare_paragraph(runs, base, shape_for_flow);
-        return unkept;
-    }
     thread_local std::unordered_map<std::string, FlowParagraph> kept;
+    // Text is shaped differently once the first shaping face is registered:
+    // what was kept before is dropped then.
+    thread_local bool kept_with_faces = false;
+    if (const bool faces = has_shape_faces(); faces != kept_with_faces) {
+        kept.clear();
+        kept_with_faces = faces;
+    }
     std::string key(1, static_cast<char>(base));
     for (const FlowRun& run : runs) append_key(key, run);
     if (auto it = kept.find(key); it != kept.end()) return it->second;
