@@ -55,16 +55,7 @@ bool is_reversal_mark(char32_t c) {
                          {0x06EA, 0x06ED}, {0x1AB0, 0x1AFF}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F}});
 }
 
-char32_t mirrored(char32_t c) {
-    static constexpr std::pair<char32_t, char32_t> PAIRS[] = {
-        {U'(', U')'}, {U'<', U'>'}, {U'[', U']'}, {U'{', U'}'}, {U'«', U'»'}, {U'‹', U'›'}, {U'（', U'）'},
-    };
-    for (auto [a, b] : PAIRS) {
-        if (c == a) return b;
-        if (c == b) return a;
-    }
-    return c;
-}
+char32_t mirrored(char32_t c) { return static_cast<char32_t>(u_charMirror(static_cast<UChar32>(c))); }
 
 // Unshaped right-to-left text in display order: grapheme-ish groups (a base
 // and its marks) reversed, brackets mirrored.
@@ -251,6 +242,20 @@ bool has_script_glyphs(std::string_view text, Script script) {
     return false;
 }
 
+bool has_any_shaped_glyph(std::string_view text) {
+    if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xEE; })) return false;
+    std::optional<ShapeFacesReader> reader;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t c = text::decode_next(text, pos);
+        if (c < PUA_BMP_START || (c > PUA_BMP_END && c < PUA_PLANE15_START)) continue;
+        if (!reader) reader.emplace();
+        for (const auto& face : reader->faces())
+            if (face.owns(c)) return true;
+    }
+    return false;
+}
+
 bool is_shaped_glyph_code(char32_t c) {
     if (c < PUA_BMP_START || (c > PUA_BMP_END && c < PUA_PLANE15_START)) return false;
     ShapeFacesReader reader;
@@ -280,6 +285,15 @@ std::string without_shaped_glyph_codes(std::string_view text) {
 }
 
 std::string strip_bidi_controls(std::string_view text) { return text::without_bidi_controls(text); }
+
+std::string shape_one_direction(std::string_view text, bool rtl) {
+    if (!needs_shaping(text)) return rtl ? reverse_for_display(text) : strip_bidi_controls(text);
+    ShapeFacesReader reader;
+    std::string out;
+    out.reserve(text.size() * 2);
+    shape_run(text, rtl, reader.faces(), out);
+    return out;
+}
 
 std::string shape_text(std::string_view text, bool rtl_base) {
     if (!needs_shaping(text)) return std::string(text);

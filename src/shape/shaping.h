@@ -38,6 +38,10 @@ bool has_rtl_glyphs(std::string_view text);
 // into glyphs. Takes the faces' read lock once, only for such characters.
 bool has_script_glyphs(std::string_view text, Script script);
 
+// True when the text holds any private-use glyph of a registered face:
+// text shape_text has already turned into glyphs.
+bool has_any_shaped_glyph(std::string_view text);
+
 // True for a private-use character that a registered face uses for one of
 // its shaped glyphs. Such a character typed or pasted into a note (an icon
 // font's symbol, say) must never be drawn as that unrelated glyph.
@@ -56,6 +60,12 @@ std::string strip_bidi_controls(std::string_view text);
 // right to left); note content passes false. Holds the shaping faces' read
 // lock for the whole call.
 std::string shape_text(std::string_view text, bool rtl_base);
+
+// The display form of text that reads one way (a run of one bidi level):
+// each stretch of one complex script shaped in that direction, right-to-left
+// text in display order with its brackets mirrored; no reordering between
+// directions, no direction controls.
+std::string shape_one_direction(std::string_view text, bool rtl);
 
 // Appends the display form of one line (no "\n") to `out`, shaping with the
 // first of `faces` that serves each script. Every bidi paragraph of the line

@@ -4,6 +4,7 @@
 
 #include "i18n/unicode.h"
 #include "text_flow/line_breaks.h"
+#include "text_flow/unicode_text.h"
 
 namespace bw {
 
@@ -71,9 +72,16 @@ private:
             const FlowRun& run = runs_[r];
             const std::string_view s = run.text;
             std::size_t pos = 0;
+            std::size_t next_break = 0;  // index into run.breaks
             while (pos < s.size()) {
                 const std::size_t at = pos;
                 const char32_t c = next_char(s, pos);
+                bool given_break = false;
+                if (run.given_breaks) {
+                    while (next_break < run.breaks.size() && run.breaks[next_break] < at) ++next_break;
+                    given_break = (at == 0 && run.break_before) ||
+                                  (next_break < run.breaks.size() && run.breaks[next_break] == at);
+                }
                 if (c == U'\n') {
                     close();
                     ++newlines;
@@ -92,6 +100,31 @@ private:
                 const bool rtl_word = level_of(r) % 2 == 1 && prev != 0 && prev_run == r && !text::is_whitespace(c);
                 const bool together =
                     rtl_word || (run.keep_together && ((prev != 0 && prev_run == r) || text::is_whitespace(c)));
+                if (run.given_breaks) {
+                    // White space is a gap where a line may break after it,
+                    // text elsewhere; the run says where lines may break.
+                    if (text::is_whitespace(c) && !run.keep_together && gap_follows(r, at)) {
+                        if (!pending_gap) {
+                            pending_gap = true;
+                            gap = metrics_.advance(run.style, U' ');
+                        }
+                        prev = before_prev = 0;
+                        continue;
+                    }
+                    if (pending_gap || (atom.seg_count && given_break) || newlines) {
+                        close();
+                        atom.gap_before = pending_gap ? gap : 0;
+                        atom.newlines_before = newlines;
+                        atom.newline_run = newline_run;
+                        newlines = 0;
+                        pending_gap = false;
+                    }
+                    add_char(atom, r, at, pos, c);
+                    before_prev = prev;
+                    prev = c;
+                    prev_run = r;
+                    continue;
+                }
                 if (text::is_whitespace(c) && !together) {
                     if (!pending_gap) {
                         pending_gap = true;
@@ -108,15 +141,7 @@ private:
                     newlines = 0;
                     pending_gap = false;
                 }
-                const float w = metrics_.advance(run.style, c);
-                if (atom.seg_count && segs_.back().run == r && segs_.back().end == at) {
-                    segs_.back().end = static_cast<std::uint32_t>(pos);
-                    segs_.back().width += w;
-                } else {
-                    segs_.push_back({r, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(pos), w});
-                    ++atom.seg_count;
-                }
-                atom.width += w;
+                add_char(atom, r, at, pos, c);
                 before_prev = prev;
                 prev = c;
                 prev_run = r;
@@ -126,6 +151,40 @@ private:
         trailing_newlines_ = newlines;
         trailing_run_ = newline_run;
         if (atoms_.empty() && !runs_.empty()) first_empty_ = true;
+    }
+
+    void add_char(Atom& atom, std::uint32_t r, std::size_t at, std::size_t pos, char32_t c) {
+        const float w = metrics_.advance(runs_[r].style, c);
+        if (atom.seg_count && segs_.back().run == r && segs_.back().end == at) {
+            segs_.back().end = static_cast<std::uint32_t>(pos);
+            segs_.back().width += w;
+        } else {
+            segs_.push_back({r, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(pos), w});
+            ++atom.seg_count;
+        }
+        atom.width += w;
+    }
+
+    // Whether a line may break after the white space starting at byte `at`
+    // of run `r` (a run with given breaks): at the end of the text, before a
+    // line feed, or where the run (or the next one) says so.
+    bool gap_follows(std::uint32_t r, std::size_t at) const {
+        for (std::uint32_t k = r; k < runs_.size(); ++k) {
+            const FlowRun& run = runs_[k];
+            const std::string_view s = run.text;
+            std::size_t pos = k == r ? at : 0;
+            if (k != r && !run.given_breaks) return true;
+            if (k != r && pos < s.size() && run.break_before) return true;
+            while (pos < s.size()) {
+                std::size_t next = pos;
+                const char32_t c = next_char(s, next);
+                if (c == U'\n') return true;
+                if (!text::is_whitespace(c))
+                    return std::binary_search(run.breaks.begin(), run.breaks.end(), static_cast<std::uint32_t>(pos));
+                pos = next;
+            }
+        }
+        return true;
     }
 
     // --- lines
@@ -364,8 +423,7 @@ private:
     // Places a line's words from `left` in display order. The line is laid
     // out in reading order; its words (a word's fragments at one level stay
     // together, in their order) and the gaps between them are reordered as
-    // the bidi algorithm reorders a line: from the highest level down to the
-    // lowest odd one, every stretch at that level or above is reversed. A
+    // the bidi algorithm reorders a line (flow::visual_order). A
     // gap takes the lower level of its two neighbours, so it stays inside a
     // phrase and at the edge of one.
     void order_line(const FlowLine& line, float left) {
@@ -391,27 +449,11 @@ private:
             i = j;
         }
         if (pieces.empty()) return;
-        int highest = 0, lowest = 1 << 30;
-        for (const Piece& p : pieces) {
-            highest = std::max(highest, p.level);
-            lowest = std::min(lowest, p.level);
-        }
-        std::vector<std::size_t> order(pieces.size());
-        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-        for (int level = highest; level >= std::max(1, lowest | 1); --level) {
-            for (std::size_t k = 0; k < order.size();) {
-                if (pieces[order[k]].level < level) {
-                    ++k;
-                    continue;
-                }
-                std::size_t m = k;
-                while (m < order.size() && pieces[order[m]].level >= level) ++m;
-                std::reverse(order.begin() + static_cast<std::ptrdiff_t>(k), order.begin() + static_cast<std::ptrdiff_t>(m));
-                k = m;
-            }
-        }
+        std::vector<std::uint8_t> levels;
+        levels.reserve(pieces.size());
+        for (const Piece& p : pieces) levels.push_back(static_cast<std::uint8_t>(p.level));
         float x = left;
-        for (std::size_t k : order) {
+        for (const std::int32_t k : flow::visual_order(levels)) {
             const Piece& p = pieces[k];
             for (std::uint32_t f = p.first; f < p.end; ++f) out_.fragments[f].x = x + (out_.fragments[f].x - p.start);
             x += p.width;

@@ -63,6 +63,14 @@ struct FlowRun {
     // at a right-to-left level is in display order, so a word wider than a
     // line is cut from its right end, where it starts.
     std::uint8_t depth = 0;
+    // Runs made by prepare_paragraph (paragraph.h) say where lines may break
+    // (the Unicode line breaking rules) instead of the flow's own rules:
+    // before the run's first byte when `break_before`, and before each byte
+    // offset in `breaks`. White space is then a gap only where a line may
+    // break after it; elsewhere ("50 %", "word !") it is drawn as text.
+    bool given_breaks = false;
+    bool break_before = false;
+    std::vector<std::uint32_t> breaks = {};
 };
 
 class FlowMetrics {

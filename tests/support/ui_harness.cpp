@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -389,7 +390,34 @@ std::vector<DrawnText> UiHarness::drawn_words(std::string_view shown) const {
         return out;
     };
     const std::size_t n = words.size();
+    // A word of mixed directions ("ה-.md") may be drawn as touching pieces,
+    // one per direction: those count as one text, read left to right.
+    std::vector<DrawnText> touching;
+    for (std::size_t d = 0; d < drawn.size();) {
+        std::vector<const DrawnText*> group{drawn[d]};
+        std::size_t e = d + 1;
+        for (; e < drawn.size(); ++e) {
+            const DrawnText& t = *drawn[e];
+            const bool touches = std::any_of(group.begin(), group.end(), [&](const DrawnText* g) {
+                return std::fabs(g->pos.y - t.pos.y) < 0.5f && g->width >= 0 && t.width >= 0 &&
+                       (std::fabs(g->pos.x + g->width - t.pos.x) < 0.5f || std::fabs(t.pos.x + t.width - g->pos.x) < 0.5f);
+            });
+            if (!touches) break;
+            group.push_back(&t);
+        }
+        std::sort(group.begin(), group.end(), [](const DrawnText* a, const DrawnText* b) { return a->pos.x < b->pos.x; });
+        DrawnText merged = *group.front();
+        merged.text.clear();
+        for (const DrawnText* g : group) merged.text += g->text;
+        merged.width = group.back()->pos.x + group.back()->width - group.front()->pos.x;
+        touching.push_back(std::move(merged));
+        d = e;
+    }
+    std::vector<const DrawnText*> pieces_drawn;
+    for (const DrawnText& t : touching) pieces_drawn.push_back(&t);
+    for (const std::vector<const DrawnText*>* list : {&drawn, &pieces_drawn})
     for (bool reversed : {false, true}) {
+        const std::vector<const DrawnText*>& drawn = *list;
         for (std::size_t start = 0; start < drawn.size(); ++start) {
             std::vector<DrawnText> out;
             std::size_t done = 0;  // words matched, from the front (or from the back when reversed)

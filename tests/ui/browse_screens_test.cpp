@@ -287,7 +287,7 @@ TEST_F(Browse, ResultButtonsAndChipsQueueTheirActions) {
     const Case cases[] = {
         {"###bw-summarize", act::SummarizeResults{}},
         {"###bw-close-search", act::SetQuery{""}},
-        {"#food", act::SetQuery{"tag:food"}},
+        {"##bw-tag #food", act::SetQuery{"tag:food"}},
         {"###bw-hit-viewer", act::OpenPath{path("shop/list.md"), OpenMode::Viewer}},
         {"###bw-hit-edit", act::OpenPath{path("shop/list.md"), OpenMode::Editor}},
     };

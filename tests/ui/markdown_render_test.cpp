@@ -40,26 +40,6 @@ TEST(MarkdownTableWidths, FitTheAvailableWidth) {
     }
 }
 
-TEST(MarkdownRtl, LeftToRightRunsKeepTheirOrderInsideARightToLeftLine) {
-    const std::vector<Block> doc = parse_markdown("שלום New York `a b` עולם - end - ok");
-    std::vector<RtlItem> items;
-    flatten_spans_rtl(doc[0].lines[0], {}, items);
-    std::vector<std::string> placed;
-    for (std::size_t i : rtl_placement_order(items)) placed.push_back(items[i].text);
-    // "New York `a b`" is one left-to-right run, placed reversed so that it
-    // reads left to right from the right edge; "-" ends a run.
-    ASSERT_EQ(placed.size(), 9u);
-    EXPECT_EQ(placed[0], "שלום");
-    EXPECT_EQ(placed[1], "a b");  // code counts as left to right
-    EXPECT_EQ(placed[2], "York");
-    EXPECT_EQ(placed[3], "New");
-    EXPECT_EQ(placed[4], "עולם");
-    EXPECT_EQ(placed[5], "-");
-    EXPECT_EQ(placed[6], "end");
-    EXPECT_EQ(placed[7], "-");
-    EXPECT_EQ(placed[8], "ok");
-}
-
 TEST(MarkdownLinks, OnlySafeLinksAreHandedToTheOpener) {
     std::vector<std::string> opened;
     const LinkOpener opener = [&](std::string_view url) { opened.emplace_back(url); };

@@ -326,3 +326,94 @@ TEST_F(MarkdownRtlList, ANeutralWordInsideAnEnglishPhraseKeepsThePhraseInOrder) 
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// The drawn texts of the one row the paragraph takes, left to right.
+std::vector<test::DrawnText> one_row(const test::UiHarness& ui) {
+    std::vector<test::DrawnText> row = ui.drawn_texts();
+    std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.pos.x < b.pos.x; });
+    return row;
+}
+
+// Where `piece` is drawn (the left end of the first drawn text holding it).
+float x_of(const std::vector<test::DrawnText>& row, std::string_view piece) {
+    for (const auto& t : row)
+        if (t.text.find(piece) != std::string::npos) return t.pos.x;
+    ADD_FAILURE() << "\"" << piece << "\" is not drawn";
+    return -1;
+}
+
+// A full stop after an English phrase or a number at the end of a
+// right-to-left line stands at the far left, as the bidi algorithm puts it;
+// numbers in Arabic text follow its Arabic-number rules ("%50",
+// "01-05-2026"), as cards and search results draw them. Each row, left to
+// right, spells the line's display form, and each listed piece stands left
+// of the next.
+TEST_F(MarkdownRtlList, FullStopsAndNumbersInRightToLeftLinesStandWhereTheBidiAlgorithmPutsThem) {
+    struct Case {
+        const char* markdown;
+        std::vector<const char*> left_to_right;  // drawn pieces, in order from the left
+    };
+    const Case cases[] = {
+        {"قرأت كتاب Harry Potter.", {".", "Harry", "Potter"}},
+        {"קראתי את Harry Potter.", {".", "Harry", "Potter"}},
+        {"قرأت كتاب **Harry Potter**.", {".", "Harry", "Potter"}},
+        {"ورقم 3.14.", {".", "3.14"}},
+        {"והמספר 3.14.", {".", "3.14"}},
+        {"نسبة 50%", {"%", "50"}},
+        {"التاريخ 2026-05-01 اليوم.", {".", "01", "05", "2026"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markdown);
+        show(std::string(c.markdown) + "\n");
+        const std::vector<test::DrawnText> row = one_row(ui);
+        ASSERT_FALSE(row.empty());
+        for (const auto& t : row) ASSERT_LT(std::fabs(t.pos.y - row.front().pos.y), SIZE * 0.5f) << "wraps: " << t.text;
+        std::string drawn;
+        for (const auto& t : row) drawn += t.text;
+        std::string plain = c.markdown;
+        std::erase(plain, '*');
+        std::string expected = shape_text(plain, false);
+        std::erase(drawn, ' ');
+        std::erase(expected, ' ');
+        EXPECT_EQ(drawn, expected);
+        // The full stop at the far left; the pieces in their order.
+        float last = -1;
+        for (const char* piece : c.left_to_right) {
+            std::vector<test::DrawnText> rest;
+            for (const auto& t : row)
+                if (t.pos.x > last) rest.push_back(t);
+            const float x = x_of(rest, piece);
+            EXPECT_GT(x, last) << piece;
+            last = x;
+        }
+        if (std::string_view(c.left_to_right.front()) == ".") EXPECT_EQ(row.front().text.front(), '.');
+        // The row ends at the right edge.
+        EXPECT_NEAR(row.back().pos.x + row.back().width, right, 1.0f);
+    }
+}
+
+// Words and phrases in a right-to-left line: an English phrase with a
+// hyphen in it reads left to right as a whole ("end - ok"), and a code span
+// joins the English words next to it.
+TEST_F(MarkdownRtlList, LeftToRightRunsKeepTheirOrderInsideARightToLeftLine) {
+    show("שלום New York `a b` עולם - end - ok\n");
+    const std::vector<test::DrawnText> row = one_row(ui);
+    const float end = x_of(row, "end"), ok = x_of(row, "ok"), york = x_of(row, "York"), news = x_of(row, "New"),
+                code = x_of(row, "a b");
+    EXPECT_LT(end, ok);
+    EXPECT_LT(news, york);
+    EXPECT_LT(york, code);
+    EXPECT_LT(ok, news);  // "end - ok" is read last: it stands at the left
+    std::string drawn;
+    for (const auto& t : row) drawn += t.text;
+    std::string expected = shape_text("שלום New York a b עולם - end - ok", false);
+    std::erase(drawn, ' ');
+    std::erase(expected, ' ');
+    EXPECT_EQ(drawn, expected);
+}
+
+}  // namespace
+}  // namespace bw

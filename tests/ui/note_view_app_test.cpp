@@ -260,12 +260,15 @@ TEST_F(NoteViewApp, HeaderShowsArabicTitleAndTagsShaped) {
     ASSERT_NE(shaped_tag, tag);
     EXPECT_TRUE(ui->saw_text(shaped_title));
     EXPECT_FALSE(ui->saw_text(title));
-    EXPECT_TRUE(ui->find_item("#" + shaped_tag + "##bw-tag").has_value());
-    EXPECT_FALSE(ui->find_item("#" + tag + "##bw-tag").has_value());
+    // "#" and the tag read as one right-to-left text: the "#" at the right.
+    const std::string chip = "##bw-tag " + shape_text("#" + tag, false);
+    ASSERT_EQ(chip.back(), '#');
+    EXPECT_TRUE(ui->find_item(chip).has_value());
+    EXPECT_FALSE(ui->find_item("##bw-tag #" + tag).has_value());
     EXPECT_EQ(app->current_note->title, title);
     EXPECT_EQ(app->current_note->front_matter.tags, std::vector<std::string>{tag});
     // A click on the chip still removes the stored tag.
-    ASSERT_TRUE(ui->click("#" + shaped_tag + "##bw-tag"));
+    ASSERT_TRUE(ui->click(chip));
     ui->frame();
     EXPECT_TRUE(app->current_note->front_matter.tags.empty());
 }
@@ -378,7 +381,7 @@ TEST_F(NoteViewApp, TagsAreAddedTrimmedAndRemovedByPosition) {
     EXPECT_EQ(app->current_note->front_matter.tags.size(), 2u);
     EXPECT_EQ(note_view_state(*app).add_tag, "half");
 
-    auto chips = ui->find_items("#idea##bw-tag");
+    auto chips = ui->find_items("##bw-tag #idea");
     ASSERT_EQ(chips.size(), 1u);
     ui->click_at(chips[0].rect.center());
     ui->frames(2);

@@ -235,11 +235,12 @@ TEST_F(WidgetKit, ParagraphLabelLeavesRoomBetweenMyanmarLines) {
         const char* before;  // a line ahead of the paragraph
         const char* word;    // repeated until the paragraph wraps
         float min_pitch, max_pitch;  // in text sizes
+        std::size_t syllable_bytes;  // the word's first syllable
     };
     const Case cases[] = {
-        {"myanmar", "", "မြန်မာစာ", 1.5f, 2.0f},
-        {"myanmar after arabic", "مرحبا بالعالم\n", "ကျွန်ုပ်", 1.5f, 2.0f},
-        {"latin", "", "lighthouse", 1.0f, 1.4f},
+        {"myanmar", "", "မြန်မာစာ", 1.5f, 2.0f, std::string_view("မြန်").size()},
+        {"myanmar after arabic", "مرحبا بالعالم\n", "ကျွန်ုပ်", 1.5f, 2.0f, std::string_view("ကျွ").size()},
+        {"latin", "", "lighthouse", 1.0f, 1.4f, 10},
     };
     constexpr float SIZE = 12.5f;
     for (const Case& c : cases) {
@@ -251,9 +252,12 @@ TEST_F(WidgetKit, ParagraphLabelLeavesRoomBetweenMyanmarLines) {
             paragraph_label(text, pal.text, false, SIZE);
             ImGui::EndChild();
         });
+        // The line breaking rules may draw a word's syllables apart: a row is
+        // found by the word's first syllable.
+        const std::string_view first(c.word, c.syllable_bytes);
         std::vector<float> ys;
         for (const test::DrawnText& t : ui.drawn_texts())
-            if (t.text.find(c.word) != std::string::npos) ys.push_back(t.pos.y);
+            if (t.text.find(first) != std::string::npos) ys.push_back(t.pos.y);
         std::sort(ys.begin(), ys.end());
         ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
         ASSERT_GE(ys.size(), 3u) << "the paragraph wraps";

@@ -80,9 +80,22 @@ TEST(WrappedLabelRtl, WrappedRowsStartWithTheTextsStart) {
         SCOPED_TRACE(title);
         const auto texts = drawn_narrow(ui, [&] { paragraph_label(title, Rgba{}, true, 13.0f); });
         const std::string shown = shape_text(word, true);
+        // Each row's drawn texts, left to right (a digit inside the word is
+        // a piece of its own).
         std::vector<std::string> pieces;
-        for (const auto& t : texts)
-            if (t.text.size() > 4 && shown.find(t.text) != std::string::npos) pieces.push_back(t.text);
+        std::vector<test::DrawnText> row;
+        auto flush = [&] {
+            std::sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.pos.x < b.pos.x; });
+            std::string joined;
+            for (const auto& t : row) joined += t.text;
+            if (joined.size() > 4 && shown.find(joined) != std::string::npos) pieces.push_back(joined);
+            row.clear();
+        };
+        for (const auto& t : texts) {
+            if (!row.empty() && std::fabs(row.back().pos.y - t.pos.y) > 1.0f) flush();
+            row.push_back(t);
+        }
+        flush();
         ASSERT_GE(pieces.size(), 2u) << "the word is not cut";
         EXPECT_TRUE(shown.ends_with(pieces.front())) << "the first row holds the word's end";
         EXPECT_TRUE(shown.starts_with(pieces.back())) << "the last row holds the word's start";

@@ -26,9 +26,8 @@ constexpr float DATE_SIZE = 10.5f;
 
 Rgba preview_color(const Palette& p) { return p.dark ? Rgba{200, 203, 207, 255} : Rgba{60, 64, 67, 255}; }
 
-float tag_chip_width(std::string_view tag) {
+float tag_chip_width(const std::string& label) {
     FontScope font(FontFamily::Proportional, 11.0f);
-    const std::string label = "#" + std::string(tag);
     return ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
 }
 
@@ -41,7 +40,7 @@ void card_tag_chips(App& app, const std::vector<std::string>& tags, std::size_t 
     float x = left;
     const std::size_t n = std::min(tags.size(), max_tags);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string shown = shape_text(tags[i], false);
+        const std::string shown = tag_chip_label(tags[i]);
         const float w = tag_chip_width(shown);
         if (i > 0 && x + 4 + w <= right) ImGui::SameLine(0, 4);
         ImGui::PushID(static_cast<int>(i));

@@ -10,6 +10,7 @@
 #include "markdown/inline_lexer.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
+#include "text_flow/unicode_text.h"
 #include "ui/markdown/render_detail.h"
 #include "ui/widgets/kit.h"
 #include "ui/widgets/rich_text.h"
@@ -115,8 +116,7 @@ void code_block(const Block& b, const Ctx& ctx, float width) {
 
 // Does the block's first line read right to left (as inline_line decides)?
 bool reads_right_to_left(const std::vector<Span>& spans) {
-    const std::string plain = spans_plain_text(spans);
-    return needs_shaping(plain) && starts_right_to_left(plain);
+    return flow::first_strong_is_right_to_left(spans_plain_text(spans));
 }
 bool reads_right_to_left(const Block& b) {
     switch (b.kind) {

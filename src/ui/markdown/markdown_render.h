@@ -68,26 +68,6 @@ inline constexpr float MIN_COLUMN_WIDTH = 56.0f;
 std::vector<float> table_column_widths(std::span<const float> natural, float available,
                                        std::span<const float> unbreakable = {});
 
-// Right-to-left line items (words, code, link words) in logical order, and
-// the order they stand in from the right edge on one line: a left-to-right
-// run keeps its order. The flow orders each wrapped line on its own.
-// ltr_line_depths: the items of a left-to-right line, each one's depth
-// against the flow (FlowRun::depth): 1 for right-to-left words and the
-// punctuation between them, 2 for a number inside such a phrase.
-struct SpanStyle {
-    bool bold = false, italic = false, strike = false, mark = false;
-};
-enum class RtlItemKind : std::uint8_t { Word, CodeText, LinkLabel };
-struct RtlItem {
-    RtlItemKind kind = RtlItemKind::Word;
-    std::string url;
-    std::string text;
-    SpanStyle style;
-};
-void flatten_spans_rtl(const std::vector<Span>& spans, SpanStyle style, std::vector<RtlItem>& items);
-std::vector<std::size_t> rtl_placement_order(const std::vector<RtlItem>& items);
-std::vector<std::uint8_t> ltr_line_depths(const std::vector<RtlItem>& items);
-
 // The viewer's document: blocks one under another with `gap` points between
 // them. Each block's height is remembered, so blocks outside the window's
 // visible area are skipped; change `revision` whenever the blocks change.

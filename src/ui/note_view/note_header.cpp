@@ -198,11 +198,11 @@ void tag_editor(App& app) {
     for (std::size_t i = 0; i < tags.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         // Shown shaped; removing goes by position, so the stored tag stays raw.
-        const std::string shown = shape_text(tags[i], false);
+        const std::string shown = tag_chip_label(tags[i]);
         float w = 0;
         {
             FontScope font(FontFamily::Proportional, header_small_size(app));
-            w = ImGui::CalcTextSize(("#" + shown).c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
+            w = ImGui::CalcTextSize(shown.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
         }
         flow.next(w);
         if (tag_chip(p.dark, p.text, shown, header_small_size(app)).clicked) removed = i;

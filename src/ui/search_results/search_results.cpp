@@ -162,9 +162,9 @@ void hit_footer_row(App& app, const Note& note, const std::string& date) {
     const std::size_t n = std::min(note.front_matter.tags.size(), MAX_HIT_TAGS);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string& tag = note.front_matter.tags[i];
-        const std::string shown = shape_text(tag, false);
+        const std::string shown = tag_chip_label(tag);
         FontScope font(FontFamily::Proportional, 11.0f);
-        const std::string chip_text = "#" + shown;
+        const std::string& chip_text = shown;
         if (x + ImGui::CalcTextSize(chip_text.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x > limit) break;
         ImGui::PushID(static_cast<int>(i));
         const float chip_h = ImGui::GetFontSize();

@@ -106,13 +106,24 @@ WidgetResponse primary_button(Rgba fill, Rgba caption_color, std::string_view ca
     return r;
 }
 
-WidgetResponse tag_chip(bool dark, Rgba text_color, std::string_view tag, float size) {
-    const std::string label = "#" + std::string(tag) + "##bw-tag";
+std::string tag_chip_label(std::string_view tag) { return shape_text("#" + std::string(tag), false); }
+
+WidgetResponse tag_chip(bool dark, Rgba text_color, std::string_view shown, float size) {
+    // The caption is drawn apart from the button: a right-to-left tag's
+    // label ends in "#", which ImGui would read with a following "##" as
+    // the start of the id.
+    const std::string label = "##bw-tag " + std::string(shown);
     FontScope font(FontFamily::Proportional, size);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0));
+    const std::string caption(shown);
+    font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), caption);
+    const ImVec2 pad = ImGui::GetStyle().FramePadding;
+    const ImVec2 text_size = ImGui::CalcTextSize(caption.c_str());
     const ImU32 fill = IM_COL32(0, 0, 0, dark ? 60 : 14);
     WidgetResponse r = styled_button(label, fill, IM_COL32(0, 0, 0, dark ? 90 : 28), im_color(text_color), 10.0f, 0.0f,
-                                     0, ImVec2(0, 0));
+                                     0, ImVec2(text_size.x + pad.x * 2, text_size.y + pad.y * 2));
+    const ImVec2 at(ImGui::GetItemRectMin().x + pad.x, ImGui::GetItemRectMin().y + pad.y);
+    ImGui::GetWindowDrawList()->AddText(at, im_color(text_color), caption.c_str());
     ImGui::PopStyleVar();
     return r;
 }
@@ -227,17 +238,6 @@ void right_aligned_lines(std::string_view text, Rgba color, bool strong, float s
     }
 }
 
-namespace {
-
-// `shaped`: display text without right-to-left glyphs, wrapped left to right
-// (rich_text leaves Myanmar lines the room their marks need).
-void shaped_wrapping_label(std::string_view shaped, ImU32 col, float size, bool strong) {
-    const FlowRun run{std::string(shaped), flow_style(FontFamily::Proportional, size, col, strong), false};
-    rich_text(std::span<const FlowRun>(&run, 1));
-}
-
-}  // namespace
-
 void paragraph_label(std::string_view text, Rgba color, bool strong, float size) {
     paragraph_label(text, im_color(color), strong, size);
 }
@@ -247,13 +247,9 @@ void paragraph_label(std::string_view text, ImU32 col, bool strong, float size) 
         wrapping_label(text, col, size, strong);
         return;
     }
-    // Right-to-left paragraphs are broken into lines before they are shaped,
-    // so that their first line holds their first words.
-    if (has_rtl_glyphs(text)) {
-        reading_order_label(text, false, col, size, strong);
-        return;
-    }
-    shaped_wrapping_label(shape_text(text, false), col, size, strong);
+    // Read whole by the bidi algorithm and the line breaking rules (Thai and
+    // Myanmar words, right-to-left paragraphs) before it is shaped.
+    reading_order_label(text, false, col, size, strong);
 }
 
 void rtl_aware_label(std::string_view text, Rgba color, float size) {

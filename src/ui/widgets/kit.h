@@ -7,7 +7,7 @@
 //   if (round_icon_button(pal.hover, pal.text, "⚙", 30, tr("設定", "Settings")).clicked) …
 //   if (choice_chip(pal, tr("すべて", "All") , all_selected).clicked) …
 //   if (primary_button(pal.accent, pal.on_accent, "▶ Run###bw-run", ready).clicked) …
-//   tag_chip(pal.dark, pal.muted, "work");
+//   tag_chip(pal.dark, pal.muted, tag_chip_label("work"));
 //   view_mode_toggle({pal.border, pal.text, pal.accent, pal.accent_soft}, "👁", tr("表示", "Preview"), true);
 //   std::uint8_t pick = color_swatch_row(pal, current);  // 255: nothing picked this frame
 //   busy_spinner(pal.accent);                      // beside "Running…"
@@ -49,7 +49,11 @@ WidgetResponse round_icon_button(Rgba hover_fill, Rgba icon_color, std::string_v
 WidgetResponse choice_chip(const Palette& palette, std::string_view caption, bool selected);
 // Disabled (greyed, never clicked) when `enabled` is false.
 WidgetResponse primary_button(Rgba fill, Rgba caption_color, std::string_view caption, bool enabled);
-WidgetResponse tag_chip(bool dark, Rgba text_color, std::string_view tag, float size = 11.0f);
+// A tag's chip shows `label`, the tag_chip_label of the tag.
+WidgetResponse tag_chip(bool dark, Rgba text_color, std::string_view label, float size = 11.0f);
+// "#" and the tag read as one text by the bidi algorithm and shaped: a
+// Hebrew or Arabic tag has its "#" at the right, where it starts reading.
+std::string tag_chip_label(std::string_view tag);
 WidgetResponse view_mode_toggle(const ToggleColors& colors, std::string_view icon, std::string_view hover_text,
                                 bool selected);
 

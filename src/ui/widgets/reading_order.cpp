@@ -8,6 +8,7 @@
 
 #include "i18n/unicode.h"
 #include "shape/display_lines.h"
+#include "shape/display_paragraph.h"
 #include "shape/shaping.h"
 
 namespace bw {
@@ -82,31 +83,38 @@ void right_aligned_row(std::string_view shown, const FlowStyle& style, const Ric
 void reading_order_label(std::string_view text, bool rtl_base, ImU32 color, float size, bool strong,
                          FontFamily family) {
     const FlowStyle style = flow_style(family, size, color, strong);
-    const ImGuiFlowMetrics metrics;
-    const auto measure = [&](std::string_view shown) {
-        float w = 0;
-        for (std::size_t pos = 0; pos < shown.size();) w += metrics.advance(style, text::decode_next(shown, pos));
-        return w;
-    };
-    const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
-    const std::vector<DisplayLine> lines = wrap_display_lines(text, rtl_base, width, measure);
-    float gap = 0;
-    for (const DisplayLine& line : lines) gap = std::max(gap, tall_script_line_gap(line.text, style));
+    const float gap = tall_script_line_gap(text, style);
     ImGui::BeginGroup();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, gap));
-    for (const DisplayLine& line : lines) {
-        if (line.right_to_left) {
-            right_aligned_row(line.text, style);
-        } else {
-            // A line with no space is one word, alone because it is wider
-            // than the label: a right-to-left one is cut from its start,
-            // the right end of its display form.
-            const bool rtl_word = line.text.find(' ') == std::string::npos && right_to_left_letters_only(line.text);
-            const FlowRun run{line.text, style, false, static_cast<std::uint8_t>(rtl_word ? 1 : 0)};
-            RichTextOptions opt;
-            opt.flow.line_gap = gap;
-            rich_text(std::span<const FlowRun>(&run, 1), opt);
-        }
+    // Text without right-to-left letters reads left to right in every
+    // paragraph: one flow holds them all ("\n" ends a line there).
+    if (!has_rtl_glyphs(text)) {
+        const FlowRun run{std::string(text), style, false};
+        const FlowParagraph& shown = display_paragraph(std::span<const FlowRun>(&run, 1), flow::BaseDirection::LeftToRight);
+        RichTextOptions opt;
+        opt.flow.line_gap = gap;
+        rich_text(shown.runs, opt);
+        ImGui::PopStyleVar();
+        ImGui::EndGroup();
+        return;
+    }
+    // Each paragraph is read whole by the bidi algorithm and the line
+    // breaking rules: its direction from its first strong character (see
+    // interface_base), every line of it in that direction, right-to-left
+    // ones standing at the right edge.
+    for (std::size_t pos = 0;;) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        std::string_view para = text.substr(pos, end - pos);
+        if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+        const FlowRun run{std::string(para), style, false};
+        const FlowParagraph& shown = display_paragraph(std::span<const FlowRun>(&run, 1), interface_base(para, rtl_base));
+        RichTextOptions opt;
+        opt.flow.direction = shown.direction;
+        opt.flow.line_gap = gap;
+        if (shown.direction == FlowDirection::RightToLeft) opt.flow.valign = FlowVAlign::Top;
+        rich_text(shown.runs, opt);
+        if (end >= text.size()) break;
+        pos = end + 1;
     }
     ImGui::PopStyleVar();
     ImGui::EndGroup();

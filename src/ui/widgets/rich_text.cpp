@@ -195,6 +195,13 @@ void wrapping_label(std::string_view text, ImU32 color, float size, bool strong,
             return;
         }
     }
+    // Text not yet shaped and without right-to-left letters (English, CJK,
+    // Thai, Myanmar…) is read by the line breaking rules as one paragraph
+    // and shaped; shaped text (glyphs already) is drawn as it is.
+    if (!has_rtl_glyphs(text) && !has_any_shaped_glyph(text)) {
+        reading_order_label(text, false, color, size, strong, family);
+        return;
+    }
     const FlowRun run{std::string(text), flow_style(family, size, color, strong), false};
     rich_text(std::span<const FlowRun>(&run, 1));
 }

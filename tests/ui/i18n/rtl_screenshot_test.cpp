@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/app.h"
@@ -76,6 +77,53 @@ TEST(RtlScreenshots, MyanmarDeleteAndPrintDialogs) {
         ASSERT_TRUE(open_note(app, app.notes.front(), std::nullopt));
         app.dialog = dlg::Print{};
     });
+}
+
+constexpr const char* BIDI_NOTE =
+    "---\ntitle: قراءة\ntags: [שלום, مرحبا, work]\n---\n"
+    "قرأت كتاب Harry Potter.\n\n"
+    "ورقم 3.14.\n\n"
+    "נסה את Harry Potter.\n\n"
+    "نسبة 50%\n\n"
+    "التاريخ 2026-05-01 اليوم.\n\n"
+    "An English paragraph that goes on long enough to wrap on a card, ending in these words: שלום עולם.\n";
+
+constexpr const char* THAI_NOTE =
+    "---\ntitle: ภาษาไทย\n---\n"
+    "คำดังนั้นหาตำแหน่งใหม่ให้กับข้อความนี้ ภาษาไทยเขียนติดกันโดยไม่เว้นวรรคระหว่างคำ "
+    "และตัดบรรทัดได้เฉพาะระหว่างคำเท่านั้น ใบไม้ร่วงหล่นในฤดูใบไม้ร่วงทุกปี\n";
+
+constexpr const char* MYANMAR_NOTE =
+    "---\ntitle: မြန်မာစာ\n---\n"
+    "မြန်မာစာသည်ရေးထားသောစာဖြစ်ပြီး စကားလုံးများကြားတွင်နေရာလွတ်မထားပါ။ "
+    "ဤစာကြောင်းသည်ရှည်လျားသောကြောင့်မျဉ်းကြောင်းများစွာဖြင့်ပြသရမည်ဖြစ်သည်။ "
+    "စာလုံးတစ်လုံးကိုနှစ်ပိုင်းမခွဲရပါ။\n";
+
+// A note of `text` as plan.md, opened in `pane` (or the grid of cards when
+// none).
+void capture_note(const std::string& name, const char* code, const char* text, std::optional<Pane> pane) {
+    capture(
+        name, code,
+        [pane](App& app, const AppFixture& fx) {
+            if (!pane) return;
+            const auto i = find_note_index(app, fx.workspace() / "plan.md");
+            ASSERT_TRUE(i.has_value());
+            ASSERT_TRUE(open_note(app, app.notes[*i], std::nullopt));
+            app.pane = *pane;
+        },
+        [text](AppFixture& fx) { write_file(fx.workspace() / "plan.md", text); });
+}
+
+// Mixed directions, Thai and Myanmar laid out by the Unicode algorithms:
+// bidi-*.png, thai-*.png, myanmar-*.png.
+TEST(UnicodeTextScreenshots, MixedDirectionsThaiAndMyanmar) {
+    capture_note("bidi-viewer-en", "en", BIDI_NOTE, Pane::Preview);
+    capture_note("bidi-viewer-ar", "ar", BIDI_NOTE, Pane::Preview);
+    capture_note("bidi-cards-en", "en", BIDI_NOTE, std::nullopt);
+    capture_note("thai-viewer", "en", THAI_NOTE, Pane::Split);
+    capture_note("thai-cards", "th", THAI_NOTE, std::nullopt);
+    capture_note("myanmar-viewer", "en", MYANMAR_NOTE, Pane::Split);
+    capture_note("myanmar-cards", "my", MYANMAR_NOTE, std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// Running text read as one paragraph by the Unicode algorithms, then laid
+// out by the flow: checked by the order the glyphs stand in, left to right,
+// with right-to-left text in its display form (reversed, unshaped).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "i18n/unicode.h"
+#include "text_flow/paragraph.h"
+
+#include <unicode/uchar.h>
+
+namespace bw {
+namespace {
+
+class FixedMetrics : public FlowMetrics {
+public:
+    float advance(const FlowStyle&, char32_t c) const override { return c == U' ' ? 5 : 10; }
+    float line_height(const FlowStyle&) const override { return 20; }
+};
+const FixedMetrics METRICS;
+
+struct Laid {
+    FlowParagraph para;
+    FlowLayout layout;
+};
+
+Laid lay(const std::vector<FlowRun>& logical, float width, flow::BaseDirection base = flow::BaseDirection::Auto) {
+    Laid l;
+    l.para = prepare_paragraph(logical, base);
+    FlowOptions opt;
+    opt.wrap_width = width;
+    opt.direction = l.para.direction;
+    l.layout = layout_flow(l.para.runs, METRICS, opt);
+    return l;
+}
+
+// Each line as drawn: fragment texts by x, a space where a gap stands, "/"
+// between lines.
+std::string shown(const Laid& l) {
+    std::string out;
+    for (const FlowLine& line : l.layout.lines) {
+        if (!out.empty()) out += "/";
+        std::vector<FlowFragment> row(l.layout.fragments.begin() + line.first,
+                                      l.layout.fragments.begin() + line.first + line.count);
+        std::sort(row.begin(), row.end(), [](const FlowFragment& a, const FlowFragment& b) { return a.x < b.x; });
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i && row[i].x > row[i - 1].x + row[i - 1].width + 0.5f) out += " ";
+            out += fragment_text(row[i], l.para.runs);
+        }
+    }
+    return out;
+}
+
+std::string rev(std::string_view logical) { return unshaped_display_form(logical, true); }
+
+FlowRun text_run(std::string t, bool bold = false) {
+    FlowRun r;
+    r.text = std::move(t);
+    r.style.bold = bold;
+    return r;
+}
+
+// One line each: the order the bidirectional algorithm gives, whatever the
+// inline styles. Before, the viewer put the full stop between the English
+// phrase and the Arabic words, and kept "50%" and "2026-05-01" in English
+// order inside Arabic text.
+TEST(Paragraph, OneLineReadsAsTheBidiAlgorithmOrdersIt) {
+    struct Case {
+        std::vector<FlowRun> runs;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{text_run("قرأت كتاب Harry Potter.")}, ".Harry Potter " + rev("كتاب") + " " + rev("قرأت")},
+        {{text_run("قرأت كتاب "), text_run("Harry Potter", true), text_run(".")},
+         ".Harry Potter " + rev("كتاب") + " " + rev("قرأت")},
+        {{text_run("קראתי את Harry Potter.")}, ".Harry Potter " + rev("את") + " " + rev("קראתי")},
+        {{text_run("ورقم 3.14.")}, ".3.14 " + rev("ورقم")},
+        {{text_run("והמספר 3.14.")}, ".3.14 " + rev("והמספר")},
+        {{text_run("نسبة 50%")}, "%50 " + rev("نسبة")},
+        {{text_run("التاريخ 2026-05-01 اليوم.")}, "." + rev("اليوم") + " 01-05-2026 " + rev("التاريخ")},
+        {{text_run("اضغط Ctrl + S")}, "Ctrl + S " + rev("اضغط")},
+        {{text_run("see "), text_run("שלום", true), text_run(". ok")}, "see " + rev("שלום") + ". ok"},
+        {{text_run("(كلمة).")}, "." + rev("(كلمة)")},
+    };
+    for (const Case& c : cases) {
+        const Laid l = lay(c.runs, 1000);
+        EXPECT_EQ(shown(l), c.shown) << c.runs[0].text;
+    }
+}
+
+// The paragraph's direction comes from the whole paragraph: an English
+// paragraph ending in Hebrew words keeps every line left to right, its
+// full stop at the right of the Hebrew words.
+TEST(Paragraph, EveryLineTakesTheParagraphsDirection) {
+    const Laid l = lay({text_run("Some English words: שלום עולם.")}, 200);
+    EXPECT_EQ(shown(l), "Some English words:/" + rev("עולם") + " " + rev("שלום") + ".");
+    EXPECT_EQ(l.para.direction, FlowDirection::LeftToRight);
+    for (const FlowLine& line : l.layout.lines) {
+        float left = 1e9f;
+        for (std::uint32_t i = line.first; i < line.first + line.count; ++i) left = std::min(left, l.layout.fragments[i].x);
+        EXPECT_FLOAT_EQ(left, 0.0f);
+    }
+    // A right-to-left paragraph keeps every line at the right edge, an
+    // English line among them included.
+    const Laid rtl = lay({text_run("שלום עולם: Some English words here.")}, 200);
+    EXPECT_EQ(rtl.para.direction, FlowDirection::RightToLeft);
+    ASSERT_GT(rtl.layout.lines.size(), 1u);
+    for (const FlowLine& line : rtl.layout.lines) {
+        float right = 0;
+        for (std::uint32_t i = line.first; i < line.first + line.count; ++i)
+            right = std::max(right, rtl.layout.fragments[i].x + rtl.layout.fragments[i].width);
+        EXPECT_FLOAT_EQ(right, 200.0f);
+    }
+    EXPECT_EQ(shown(rtl).substr(shown(rtl).find('/')), "/.English words here");
+}
+
+// Lines break where the Unicode rules allow: Thai and Myanmar words stay
+// whole (no dictionary word is cut, no mark or vowel starts a line), and
+// the Japanese line rules still hold.
+TEST(Paragraph, LinesBreakBetweenWordsInEveryScript) {
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<const char*> whole;  // never cut by a line end
+    };
+    const Case cases[] = {
+        {"คำดังนั้นหาตำแหน่งใหม่ให้กับข้อความนี้", 90, {"ดังนั้น", "ตำแหน่ง", "ใหม่", "ข้อความ"}},
+        {"ภาษาไทยเขียนติดกันโดยไม่เว้นวรรคระหว่างคำ", 80, {"ภาษา", "เขียน", "ระหว่าง", "วรรค"}},
+        {"မြန်မာစာသည်ရေးထားသောစာဖြစ်ပြီး", 100, {"ထား", "သော", "ဖြစ်", "ပြီး"}},
+        {"あいう。えお「か」", 40, {"う。", "「か"}},
+    };
+    for (const Case& c : cases) {
+        const Laid l = lay({text_run(c.text)}, c.width);
+        EXPECT_GT(l.layout.lines.size(), 1u) << c.text;
+        std::string joined;
+        for (const FlowLine& line : l.layout.lines) {
+            std::string row;
+            for (std::uint32_t i = line.first; i < line.first + line.count; ++i) row += fragment_text(l.layout.fragments[i], l.para.runs);
+            // No line starts with a mark (a dependent vowel, the visarga, a tone mark).
+            std::size_t pos = 0;
+            const char32_t first = text::decode_next(row, pos);
+            const int8_t type = static_cast<int8_t>(u_charType(static_cast<UChar32>(first)));
+            EXPECT_TRUE(type != U_NON_SPACING_MARK && type != U_COMBINING_SPACING_MARK) << c.text << ": " << row;
+            joined += row + "/";
+        }
+        EXPECT_EQ(text::without_bidi_controls(std::string(joined)).size(), std::string(c.text).size() + l.layout.lines.size());
+        for (const char* word : c.whole) {
+            EXPECT_NE(joined.find(word), std::string::npos) << word << " cut in " << joined;
+        }
+    }
+}
+
+// Styles, links and kept-together code survive; "\n" still ends a line;
+// white space is a gap only where a line may break after it.
+TEST(Paragraph, RunsKeepTheirStylesAndTheFlowsRules) {
+    FlowRun code = text_run("a b");
+    code.keep_together = true;
+    code.style.font = 1;
+    FlowRun link = text_run("שלום");
+    link.style.link = 0;
+    const Laid l = lay({text_run("x "), code, text_run(" y\nz "), link}, 1000);
+    EXPECT_EQ(shown(l), "x a b y/z " + rev("שלום"));
+    bool saw_code = false, saw_link = false;
+    for (const FlowFragment& f : l.layout.fragments) {
+        const FlowRun& r = l.para.runs[f.run];
+        if (fragment_text(f, l.para.runs) == "a b") saw_code = r.style.font == 1;
+        if (fragment_text(f, l.para.runs) == rev("שלום")) saw_link = r.style.link == 0;
+    }
+    EXPECT_TRUE(saw_code);
+    EXPECT_TRUE(saw_link);
+    // An empty text (a blank line of a label) still takes a line.
+    EXPECT_EQ(lay({text_run("")}, 100).layout.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(lay({text_run("")}, 100).layout.height, 20.0f);
+    // "50 %" and "word !" keep their space as text: no line starts with "%" or "!".
+    for (const char* t : {"aaaa 50 %", "aaaa word !"}) {
+        const Laid narrow = lay({text_run(t)}, 80);
+        const std::string s = shown(narrow);
+        EXPECT_EQ(s.find("/%"), std::string::npos) << s;
+        EXPECT_EQ(s.find("/!"), std::string::npos) << s;
+    }
+}
+
+}  // namespace
+}  // namespace bw
