@@ -186,10 +186,20 @@ std::vector<float> FontBank::planned_tiers(FontFamily which) const {
         const float size = round_size(style.size);
         if (style.family == which && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
     }
-    for (float size : family(which).wanted_sizes) {
-        if (sizes.size() >= MAX_TIERS) break;
-        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
-    }
+    const Family& fam = family(which);
+    auto add = [&](float size) {
+        if (sizes.size() < MAX_TIERS && std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+    };
+    // A size still drawn keeps the tier it has; a size asked for later (a
+    // mark shown once a note is edited) takes only a tier left free. Moving
+    // a size in use to another tier changes how its text measures, and every
+    // layout measured with it (all the blocks of a long note) would have to
+    // be measured again, in the middle of typing.
+    for (float size : fam.wanted_sizes)
+        if (std::any_of(fam.tiers.begin(), fam.tiers.end(), [&](const Tier& t) { return t.size == size && t.font; }))
+            add(size);
+    for (float size : fam.wanted_sizes) add(size);
     std::sort(sizes.begin(), sizes.end());
     return sizes;
 }
@@ -379,7 +389,8 @@ void FontBank::bake(ImFontAtlas* atlas) {
         }
     }
 
-    if (!atlas->Build()) {
+    fell_back_ = !atlas->Build();
+    if (fell_back_) {
         // Should not happen (every face was checked): fall back to ImGui's
         // own font rather than leave the context without one.
         atlas->Clear();
@@ -487,6 +498,9 @@ void FontBank::finish() {
 void FontBank::rebuild() {
     ContextScope scope(ctx_);
     ImGuiIO& io = ImGui::GetIO();
+    const bool new_fonts = definitions_changed_ || fell_back_;
+    const std::vector<float> sans_before = tier_sizes(FontFamily::Proportional);
+    const std::vector<float> mono_before = tier_sizes(FontFamily::Monospace);
     prepare();
     // An atlas built ahead (while the window opened) is used when it has
     // every glyph this build would bake, at the same sizes from the same
@@ -504,6 +518,9 @@ void FontBank::rebuild() {
     }
     for (Family& fam : families_) fam.expected.clear();
     io.FontDefault = text_style(TextStyle::Body).font;
+    if (new_fonts || fell_back_ || tier_sizes(FontFamily::Proportional) != sans_before ||
+        tier_sizes(FontFamily::Monospace) != mono_before)
+        ++metrics_generation_;
     finish();
 }
 
