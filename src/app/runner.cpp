@@ -316,6 +316,19 @@ bool imgui_settling() {
         // dialog's text wrapped at its real width for the first time), the
         // next frame draws it at its new size. A new dialog takes two such
         // frames after its hidden first one.
+        // A window whose contents grew past its height, or shrank back into
+        // it, gets or loses its scroll bar in the next frame, and its
+        // contents are laid out again at the new width then (a long note's
+        // viewer measured for the first time): that frame comes now, not
+        // with the next key.
+        if (!(w->Flags & (ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysVerticalScrollbar)) && !w->Collapsed &&
+            !w->ScrollbarX) {
+            const float content = w->ContentSizeExplicit.y != 0.0f
+                                      ? w->ContentSizeExplicit.y
+                                      : IM_TRUNC(w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y);
+            const float room = w->InnerRect.GetHeight() + w->ScrollbarSizes.y;
+            if ((content + w->WindowPadding.y * 2.0f > room) != w->ScrollbarY) return true;
+        }
         const bool fits_x = fits_contents(*w, 0), fits_y = fits_contents(*w, 1);
         if (fits_x || fits_y) {
             const ImVec2 now(IM_TRUNC(ImMax(w->DC.CursorMaxPos.x, w->DC.IdealMaxPos.x) - w->DC.CursorStartPos.x),
