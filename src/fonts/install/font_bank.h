@@ -154,6 +154,8 @@ private:
         std::vector<Tier> tiers;
         std::set<float> wanted_sizes;  // asked for since the last rebuild
         std::set<float> expected;      // of those, only told by expect_sizes()
+        std::set<float> asked;         // asked for since the last update()
+        std::set<float> drawn;         // asked for in the frame before that
     };
 
     void seed_family(Family& family, Script ui_script, bool interface_texts);
