@@ -50,6 +50,7 @@ namespace fs = std::filesystem;
 constexpr int PACED_KEYS = 60;
 constexpr auto KEY_INTERVAL = 120ms;  // 8 keys a second: a quick typist
 constexpr int BURST_KEYS = 100;
+constexpr std::size_t FIRST_KEYS = 10;  // the first keys in a note just opened: none may pause
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -136,6 +137,7 @@ struct Outcome {
     std::vector<double> editor_ms;  // key to the frame showing it in the editor
     std::vector<double> lag_ms;     // the editor's frame to the viewer's
     int missing = 0;                // keys never shown in both panes
+    double first_keys_frame_ms = -1;  // the longest frame from the first key until the tenth is shown
     double close_s = -1;            // SIGTERM to the program done
     bool on_disk = false;           // every key of the burst in the file
     std::string error;
@@ -264,8 +266,8 @@ Outcome run_scenario(const Scenario& sc) {
     if (std::getenv("BW_SPLIT_BENCH_DEBUG") && !sent.empty())
         for (const FrameRecord& f : shared.frames)
             if (f.at > sent[0])
-                std::fprintf(stderr, "frame at %8.1f ms worked %6.1f ms, fonts %d, viewer drew %zu, editor +%zu viewer +%zu%s\n",
-                             ms(f.at - sent[0]), ms(f.at - f.began), f.font_rebuilds, f.viewer_drawn,
+                std::fprintf(stderr, "frame at %8.1f ms (clock %.6f s) worked %6.1f ms, fonts %d, viewer drew %zu, editor +%zu viewer +%zu%s\n",
+                             ms(f.at - sent[0]), std::chrono::duration<double>(f.began.time_since_epoch()).count(), ms(f.at - f.began), f.font_rebuilds, f.viewer_drawn,
                              f.editor_bytes - shared.base_bytes, f.viewer_bytes - shared.base_bytes, f.parsing ? " parsing" : "");
     if (sc.burst_then_close) {
         out.close_s = std::chrono::duration<double>(exited - *close_at).count();
@@ -294,6 +296,12 @@ Outcome run_scenario(const Scenario& sc) {
             if (std::getenv("BW_SPLIT_BENCH_DEBUG")) {
                 for (const FrameRecord& f : shared.frames)
                     if (f.at == *both) std::fprintf(stderr, "key %zu: paint %.1f ms, its frame worked %.1f ms, began %.1f ms after the key\n", i, ms(*both - sent[i]), ms(f.at - f.began), ms(f.began - sent[i]));
+            }
+            if (i + 1 == FIRST_KEYS) {
+                // Its work from its start (the fonts brought up to date
+                // first) to the frame drawn.
+                for (const FrameRecord& f : shared.frames)
+                    if (f.at >= sent[0] && f.at <= *both) out.first_keys_frame_ms = std::max(out.first_keys_frame_ms, ms(f.at - f.began));
             }
             out.paint_ms.push_back(ms(*both - sent[i]));
             out.editor_ms.push_back(ms(*editor - sent[i]));
@@ -357,6 +365,22 @@ int main() {
         std::snprintf(base, sizeof base, "10 KB note %.1f ms", percentile(small.editor_ms, 0.5));
         goal_line("split view, 4 MiB editor key-to-paint median (keys never wait for the viewer)",
                   percentile(large.editor_ms, 0.5), 1.5 * percentile(small.editor_ms, 0.5), "ms", base);
+        // A pause on the first keys (fonts baked, the viewer laid out again)
+        // hides in the median: the longest frame while they are typed, beside
+        // the median key of the same note.
+        struct FirstKeys {
+            const char* name;
+            const Outcome* o;
+            const char* before;  // the second key's key-to-paint when it paused
+        };
+        for (const FirstKeys& k : {FirstKeys{"10 KB", &small, "40 KB: 38-152 ms"}, FirstKeys{"4 MiB", &large, "165-429 ms"}}) {
+            const char* name = k.name;
+            const Outcome* o = k.o;
+            const double median = percentile(o->paint_ms, 0.5);
+            std::snprintf(base, sizeof base, "median key-to-paint %.1f ms; second key before: %s", median, k.before);
+            const std::string what = std::string("split view, ") + name + " longest frame during the first 10 keys";
+            goal_line(what.c_str(), o->first_keys_frame_ms, 2.0 * median, "ms", base);
+        }
         if (large.missing > 0) std::printf("split view, 4 MiB: %d keys never shown: MISSED\n", large.missing);
     }
     if (burst.close_s >= 0) {

@@ -331,12 +331,25 @@ bool imgui_settling() {
         // A window sizing itself (a popup or tooltip's first frame is hidden).
         if (w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0) return true;
         if (w->ScrollTarget.x != FLT_MAX || w->ScrollTarget.y != FLT_MAX) return true;
+        const bool fits_x = fits_contents(*w, 0), fits_y = fits_contents(*w, 1);
+        // A window of a fixed height whose contents grew past it, or shrank
+        // back into it, gets or loses its scroll bar in the next frame, and its
+        // contents are laid out again at the new width then (a long note's
+        // viewer measured for the first time): that frame comes now, not
+        // with the next key.
+        if (!(w->Flags & (ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysVerticalScrollbar)) && !fits_y &&
+            !w->Collapsed && !w->ScrollbarX) {
+            const float content = w->ContentSizeExplicit.y != 0.0f
+                                      ? w->ContentSizeExplicit.y
+                                      : IM_TRUNC(w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y);
+            const float room = w->InnerRect.GetHeight() + w->ScrollbarSizes.y;
+            if ((content + w->WindowPadding.y * 2.0f > room) != w->ScrollbarY) return true;
+        }
         // A window that fits its contents takes the size they had in the
         // frame before: when they changed (a note's header filled in, a
         // dialog's text wrapped at its real width for the first time), the
         // next frame draws it at its new size. A new dialog takes two such
         // frames after its hidden first one.
-        const bool fits_x = fits_contents(*w, 0), fits_y = fits_contents(*w, 1);
         if (fits_x || fits_y) {
             const ImVec2 now(IM_TRUNC(ImMax(w->DC.CursorMaxPos.x, w->DC.IdealMaxPos.x) - w->DC.CursorStartPos.x),
                              IM_TRUNC(ImMax(w->DC.CursorMaxPos.y, w->DC.IdealMaxPos.y) - w->DC.CursorStartPos.y));

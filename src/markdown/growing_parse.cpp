@@ -219,7 +219,12 @@ GrowthStep grow_markdown(GrowingParse& g, std::string_view text) {
     }
     step.changed = true;
     if (!grows) {
-        g.text.assign(text);
+        // Room for what is typed into it: the first key would otherwise
+        // reallocate and copy the whole text while the user types.
+        std::string own;
+        own.reserve(text.size() + std::max<std::size_t>(4096, text.size() / 8));
+        own.assign(text);
+        g.text.swap(own);
         g.blocks.clear();
         g.block_lines.clear();
         g.line_starts.assign(1, 0);

@@ -189,6 +189,65 @@ TEST(WindowRunner, AChildFittingItsContentsSettlesWithoutInput) {
     EXPECT_GE(child_h, content_h) << "frames: " << frames;
 }
 
+// A child whose contents grow past its height gets its scroll bar in the
+// frame after, and one whose contents shrink back into it loses it: that
+// frame (which lays the contents out again at the new width) is drawn by
+// the loop itself, not by the next key.
+TEST(WindowRunner, AChildGettingOrLosingItsScrollBarSettlesWithoutInput) {
+    struct Case {
+        const char* name;
+        int lines_before, lines_after;
+    };
+    for (const Case c : {Case{"contents grow past the child", 2, 60}, Case{"contents shrink into the child", 60, 2}}) {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        std::condition_variable cv;
+        int frames = 0, changed_at = -1;
+        bool scroll_bar = false, needs_scroll_bar = false, settled = false;
+        RunnerCallbacks cb;
+        cb.frame = [&] {
+            std::lock_guard lock(mutex);
+            ++frames;
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(400, 400));
+            ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+            ImGui::BeginChild("scrolls", ImVec2(300, 200));
+            const int lines = changed_at >= 0 ? c.lines_after : c.lines_before;
+            for (int i = 0; i < lines; ++i) ImGui::TextUnformatted("line");
+            scroll_bar = ImGui::GetCurrentWindow()->ScrollbarY;
+            needs_scroll_bar = lines * ImGui::GetTextLineHeightWithSpacing() > 200.0f;
+            ImGui::EndChild();
+            ImGui::End();
+            if (frames == 3 && changed_at < 0) {
+                changed_at = frames;
+                request_repaint_after(std::chrono::milliseconds(20));
+            }
+            if (changed_at >= 0 && frames > changed_at && scroll_bar == needs_scroll_bar) {
+                settled = true;
+                request_close();
+            }
+            cv.notify_all();
+        };
+        // Without the settling frame the loop sleeps; the watchdog then closes it.
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return settled; })) request_close();
+        });
+        auto result = run_window(WindowOptions{}, std::move(cb));
+        bool was_settled = false;
+        {
+            std::lock_guard lock(mutex);
+            was_settled = settled;
+            settled = true;
+        }
+        cv.notify_all();
+        watchdog.join();
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_TRUE(was_settled) << "the scroll bar was never brought up to date; frames: " << frames;
+        EXPECT_EQ(scroll_bar, needs_scroll_bar);
+    }
+}
+
 // Keys, characters and clicks still queued; pointer moves and focus changes
 // need no frame once the window closes.
 int actions_left_in_queue() {

@@ -144,6 +144,26 @@ TEST(EditMarkdown, AnEditParsesOnlyAroundItAndKeepsTheRest) {
     EXPECT_GE(step.back, blocks - 203);
 }
 
+// The first keys typed into a text just parsed copy none of it: it was given
+// room for them when parsed (a long note's first key was drawn late while
+// the text was copied into a larger buffer).
+TEST(EditMarkdown, TheFirstKeysIntoATextJustParsedCopyNoneOfIt) {
+    for (const int paragraphs : {0, 3, 40000}) {
+        SCOPED_TRACE(paragraphs);
+        std::string text;
+        for (int i = 0; i < paragraphs; ++i) text += "Paragraph " + std::to_string(i) + " about gulls.\n\n";
+        GrowingParse g = parsed(text);
+        const char* buffer = g.text.data();
+        std::size_t at = text.size() / 2;
+        for (int key = 0; key < 64; ++key, ++at) {
+            ASSERT_TRUE(edit_markdown(g, at, 0, "k").done);
+            text.insert(at, "k");
+        }
+        EXPECT_EQ(g.text.data(), buffer) << "the text was copied to make room for the keys";
+        expect_like_whole_parse(g, text, "64 keys");
+    }
+}
+
 // Past the bytes it may parse, the step changes nothing: an opened code
 // fence turns everything below it into code.
 TEST(EditMarkdown, GivesUpUntouchedWhenTheEditReachesTooFar) {

@@ -487,6 +487,110 @@ TEST_F(FontBankTest, SizeCrowdedOutOfTheTiersCausesNoRebuildEveryFrame) {
     EXPECT_FALSE(bank().rebuild_wanted());
 }
 
+// A screen drawing more sizes than the tiers hold: a size shown for the
+// first time later (a small mark beside a title once the note is edited)
+// must not take the tier of a size still drawn, which would build the atlas
+// again and change how all text at that size measures.
+TEST_F(FontBankTest, SizeStillDrawnKeepsItsTierWhenAnotherIsAskedForLater) {
+    ASSERT_TRUE(frame_at(0.0));  // the text styles: 13, 15, 21
+    std::vector<float> drawn = {11.0f, 12.0f, 14.0f, 16.0f, 17.0f};
+    auto sizes = [&] {
+        for (float s : drawn) bank().font_for(FontFamily::Proportional, s);
+    };
+    frame_at(1.0, sizes);
+    EXPECT_TRUE(frame_at(2.0, sizes));
+    const std::vector<float> full = {11.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f, 21.0f};
+    ASSERT_EQ(bank().tier_sizes(FontFamily::Proportional), full);
+    const int rebuilds = bank().rebuild_count();
+    const int metrics = bank().metrics_generation();
+
+    drawn.push_back(10.0f);  // smaller than every tier: it would have come first
+    for (double t = 3.0; t < 6.0; t += 1.0) EXPECT_FALSE(frame_at(t, sizes)) << "rebuilt at " << t;
+    EXPECT_EQ(bank().rebuild_count(), rebuilds);
+    EXPECT_EQ(bank().metrics_generation(), metrics);
+    EXPECT_EQ(bank().tier_sizes(FontFamily::Proportional), full);
+    EXPECT_EQ(bank().rebuild_due_in(6.0), std::nullopt);
+    // Until then it is drawn from the next larger tier.
+    const FontRef ten = bank().font_for(FontFamily::Proportional, 10.0f);
+    EXPECT_FLOAT_EQ(ten.size / ten.font->FontSize, 10.0f / 11.0f);
+}
+
+// What a layout measured with a tier: its line height and the advance of
+// every glyph it has.
+struct TierMeasure {
+    float font_size = 0, ascent = 0, descent = 0;
+    std::map<ImWchar, float> advances;
+    bool operator==(const TierMeasure&) const = default;
+};
+
+std::map<float, TierMeasure> measures(FontBank& bank) {
+    std::map<float, TierMeasure> out;
+    for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace})
+        for (float size : bank.tier_sizes(family)) {
+            const ImFont* font = bank.font_for(family, size).font;
+            TierMeasure& m = out[size + (family == FontFamily::Monospace ? 1000.0f : 0.0f)];
+            m.font_size = font->FontSize;
+            m.ascent = font->Ascent;
+            m.descent = font->Descent;
+            for (const ImFontGlyph& g : font->Glyphs) m.advances[static_cast<ImWchar>(g.Codepoint)] = g.AdvanceX;
+        }
+    return out;
+}
+
+// Layouts kept across frames (the viewer's block heights) are measured again
+// only when the bank says text may measure differently. A rebuild that only
+// adds characters to the same tiers keeps every glyph's advance and every
+// tier's line height, with the real fonts of every script: it keeps the
+// generation. Other tiers, another scale or other fonts change it.
+TEST_F(FontBankTest, OnlyARebuildThatChangesHowTextMeasuresChangesTheMetricsGeneration) {
+    struct Case {
+        const char* name;
+        std::function<void(FontBank&)> change;
+        bool same_metrics;
+    };
+    const Case cases[] = {
+        {"a new CJK character", [](FontBank& b) { b.want_text(FontFamily::Proportional, "鬱"); }, true},
+        {"new characters of several scripts in both families",
+         [](FontBank& b) {
+             for (FontFamily f : {FontFamily::Proportional, FontFamily::Monospace})
+                 b.want_text(f, "ᚠᚢᚦ Ꮳ ሰላም 한국어 ∮ ⌘ " + shape_text("ภาษาไทย", false));
+         },
+         true},
+        {"a new size", [](FontBank& b) { b.font_for(FontFamily::Proportional, 40.0f); }, false},
+        {"another content scale", [](FontBank& b) { b.set_content_scale(2.0f); }, false},
+        {"the fonts installed again",
+         [this](FontBank&) { install_fonts(ui.context(), FontPairing::Gothic, Script::Japanese, test::test_fonts()); },
+         false},
+    };
+    double t = 100.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bank().set_content_scale(1.0f);
+        frame_at(t += 1.0);
+        ASSERT_FALSE(frame_at(t += 1.0));
+        const int generation = bank().metrics_generation();
+        const std::map<float, TierMeasure> before = measures(bank());
+        frame_at(t += 1.0, [&] { c.change(bank()); });
+        ASSERT_TRUE(frame_at(t += 1.0)) << "nothing was built";
+        EXPECT_EQ(bank().metrics_generation() == generation, c.same_metrics);
+        if (!c.same_metrics) continue;
+        const std::map<float, TierMeasure> after = measures(bank());
+        ASSERT_EQ(after.size(), before.size());
+        std::size_t glyphs_before = 0, glyphs_after = 0;
+        for (const auto& [tier, was] : before) {
+            SCOPED_TRACE(tier);
+            const TierMeasure& now = after.at(tier);
+            EXPECT_EQ(now.font_size, was.font_size);
+            EXPECT_EQ(now.ascent, was.ascent);
+            EXPECT_EQ(now.descent, was.descent);
+            glyphs_before += was.advances.size();
+            glyphs_after += now.advances.size();
+            for (const auto& [c, advance] : was.advances) EXPECT_EQ(now.advances.at(c), advance) << "U+" << std::hex << c;
+        }
+        EXPECT_GT(glyphs_after, glyphs_before) << "no glyph was added";
+    }
+}
+
 TEST_F(FontBankTest, FaceTheRasterizerCantLoadIsLeftOutOfTheAtlas) {
     // One face FreeType can't open would make ImGui's whole atlas build fail.
     FontDefinitions defs = default_font_definitions();

@@ -53,5 +53,33 @@ TEST(GapText, RandomEditsAndReadsMatchAPlainString) {
     EXPECT_EQ(gap_joined(t), "new") << "a new text replaces the joined copy";
 }
 
+// The first keys typed into a text just given copy none of it: the gap for
+// them is made with the text, wherever the caret stands (a long note's first
+// key was drawn late while its 4 MiB were copied).
+TEST(GapText, TheFirstKeysTypedIntoANewTextCopyNoneOfIt) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        double caret;  // where the keys go, as a share of the text
+    };
+    for (const Case c : {Case{"long text, middle", 4u << 20, 0.5}, Case{"long text, start", 4u << 20, 0.0},
+                         Case{"long text, end", 4u << 20, 1.0}, Case{"empty text", 0, 0.0},
+                         Case{"short text", 40, 0.5}}) {
+        SCOPED_TRACE(c.name);
+        std::string model(c.size, 'p');
+        for (std::size_t i = 79; i < model.size(); i += 80) model[i] = '\n';
+        GapText t;
+        gap_assign(t, model);
+        const char* buffer = t.buf.data();
+        std::size_t at = static_cast<std::size_t>(static_cast<double>(c.size) * c.caret);
+        for (int key = 0; key < 64; ++key, ++at) {
+            gap_replace(t, at, at, "k");
+            model.insert(at, "k");
+        }
+        EXPECT_EQ(t.buf.data(), buffer) << "the text was copied to make room for the keys";
+        EXPECT_EQ(gap_joined(t), model);
+    }
+}
+
 }  // namespace
 }  // namespace bw

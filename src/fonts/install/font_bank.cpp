@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "fonts/icons/icon_codes.h"
 #include "fonts/install/face_check.h"
@@ -159,11 +160,20 @@ bool FontBank::update(double now) {
     // A text style whose size changed (apply_theme) is baked at once: the
     // interface would otherwise be drawn scaled until the next rebuild.
     const bool styles_changed = !text_styles_baked();
+    // The sizes the frame just drawn asked for: those keep their tiers.
+    bool asked_unbaked = false;
+    for (Family& fam : families_) {
+        for (float size : fam.asked)
+            if (std::none_of(fam.tiers.begin(), fam.tiers.end(), [&](const Tier& t) { return t.size == size; }))
+                asked_unbaked = true;
+        fam.drawn = std::exchange(fam.asked, {});
+    }
     if (!definitions_changed_ && !styles_changed) {
         // A size asked for early in a frame can be pushed out of the tiers
         // by smaller sizes asked later; rebuilding for it would bake the
-        // same tiers again, every time.
-        if (sizes_wanted_ && !glyphs_wanted_) {
+        // same tiers again, every time. A size the tiers are full for gets
+        // one once a size drawn before is drawn no more (another screen).
+        if ((sizes_wanted_ || asked_unbaked) && !glyphs_wanted_) {
             sizes_wanted_ = false;
             for (int f = 0; f < 2; ++f)
                 for (float size : planned_tiers(static_cast<FontFamily>(f)))
@@ -186,10 +196,21 @@ std::vector<float> FontBank::planned_tiers(FontFamily which) const {
         const float size = round_size(style.size);
         if (style.family == which && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
     }
-    for (float size : family(which).wanted_sizes) {
-        if (sizes.size() >= MAX_TIERS) break;
-        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
-    }
+    const Family& fam = family(which);
+    auto add = [&](float size) {
+        if (sizes.size() < MAX_TIERS && std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+    };
+    // A size still drawn keeps the tier it has; a size asked for later (a
+    // mark shown once a note is edited) takes only a tier left free. Moving
+    // a size in use to another tier changes how its text measures, and every
+    // layout measured with it (all the blocks of a long note) would have to
+    // be measured again, in the middle of typing.
+    for (float size : fam.drawn)
+        if (std::any_of(fam.tiers.begin(), fam.tiers.end(), [&](const Tier& t) { return t.size == size && t.font; }))
+            add(size);
+    for (float size : fam.drawn) add(size);
+    for (float size : fam.wanted_sizes) add(size);
     std::sort(sizes.begin(), sizes.end());
     return sizes;
 }
@@ -379,7 +400,8 @@ void FontBank::bake(ImFontAtlas* atlas) {
         }
     }
 
-    if (!atlas->Build()) {
+    fell_back_ = !atlas->Build();
+    if (fell_back_) {
         // Should not happen (every face was checked): fall back to ImGui's
         // own font rather than leave the context without one.
         atlas->Clear();
@@ -487,6 +509,9 @@ void FontBank::finish() {
 void FontBank::rebuild() {
     ContextScope scope(ctx_);
     ImGuiIO& io = ImGui::GetIO();
+    const bool new_fonts = definitions_changed_ || fell_back_;
+    const std::vector<float> sans_before = tier_sizes(FontFamily::Proportional);
+    const std::vector<float> mono_before = tier_sizes(FontFamily::Monospace);
     prepare();
     // An atlas built ahead (while the window opened) is used when it has
     // every glyph this build would bake, at the same sizes from the same
@@ -504,6 +529,9 @@ void FontBank::rebuild() {
     }
     for (Family& fam : families_) fam.expected.clear();
     io.FontDefault = text_style(TextStyle::Body).font;
+    if (new_fonts || fell_back_ || tier_sizes(FontFamily::Proportional) != sans_before ||
+        tier_sizes(FontFamily::Monospace) != mono_before)
+        ++metrics_generation_;
     finish();
 }
 
@@ -523,6 +551,7 @@ FontRef FontBank::font_for(FontFamily which, float size) {
     // Sizes in use are kept at the next rebuild; a new one is baked there
     // when it fits among the tiers.
     fam.expected.erase(size);
+    fam.asked.insert(size);
     if (fam.wanted_sizes.insert(size).second && !exact) {
         const std::vector<float> planned = planned_tiers(which);
         if (std::find(planned.begin(), planned.end(), size) != planned.end()) sizes_wanted_ = true;

@@ -116,6 +116,15 @@ public:
     FontBank(const FontBank&) = delete;
     FontBank& operator=(const FontBank&) = delete;
 
+    // Changes with every rebuild that may change how text measures: other
+    // fonts or scale, or another set of tiers (a size then drawn from
+    // another tier). A rebuild that only adds characters to the same tiers
+    // keeps it: each tier's glyphs and line height come from the same faces
+    // at the same size, so text measured before measures the same, apart
+    // from a character that was missing (drawn as the fallback) in it.
+    // Layouts kept across frames measure again only when this changes.
+    int metrics_generation() const { return metrics_generation_; }
+
     // For tests and diagnostics.
     int rebuild_count() const { return rebuild_count_; }
     // Builds that took the atlas built ahead instead of building one.
@@ -145,6 +154,8 @@ private:
         std::vector<Tier> tiers;
         std::set<float> wanted_sizes;  // asked for since the last rebuild
         std::set<float> expected;      // of those, only told by expect_sizes()
+        std::set<float> asked;         // asked for since the last update()
+        std::set<float> drawn;         // asked for in the frame before that
     };
 
     void seed_family(Family& family, Script ui_script, bool interface_texts);
@@ -182,6 +193,8 @@ private:
     bool wanted_now_ = false;  // want_ahead() found new characters
     bool sizes_wanted_ = false;
     int rebuild_count_ = 0;
+    int metrics_generation_ = 0;
+    bool fell_back_ = false;  // the last build failed and drew with ImGui's own font
     int built_ahead_taken_ = 0;
     std::optional<float> body_size_;  // a bank built ahead: else the theme's
     std::uint8_t seeded_row_ = 0;     // the interface language of the seeds

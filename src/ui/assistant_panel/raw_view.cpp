@@ -117,12 +117,12 @@ bool raw_text_view(RawTextView& v, std::string_view text, Rgba color, float size
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     sync_text(v, text);
     const float width = ImGui::GetContentRegionAvail().x;
-    const int font_rebuilds = font_bank(ImGui::GetCurrentContext()).rebuild_count();
-    if (v.width != width || v.size != size || v.family != family || v.font_rebuilds != font_rebuilds) {
+    const int font_metrics = font_bank(ImGui::GetCurrentContext()).metrics_generation();
+    if (v.width != width || v.size != size || v.family != family || v.font_metrics != font_metrics) {
         v.width = width;
         v.size = size;
         v.family = family;
-        v.font_rebuilds = font_rebuilds;
+        v.font_metrics = font_metrics;
         forget_heights(v);
     }
     update_tops(v);

@@ -27,7 +27,7 @@ struct RawTextView {
     std::size_t known_tops = 0;        // tops are right up to this line (all lines before it laid out)
     float width = -1, size = 0;
     FontFamily family = FontFamily::Proportional;
-    int font_rebuilds = -1;
+    int font_metrics = -1;  // FontBank::metrics_generation when laid out
     std::size_t laid_out = 0;          // lines laid out in the last frame
     std::size_t laid_out_bytes = 0;    // bytes of those laid out for the first time
     std::size_t drawn_bytes = 0;       // bytes of all lines laid out in the last frame

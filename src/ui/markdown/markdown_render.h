@@ -72,11 +72,12 @@ std::vector<float> table_column_widths(std::span<const float> natural, float ava
 // them. Each block's height is remembered, so blocks outside the window's
 // visible area are skipped; change `revision` whenever the blocks change.
 // Heights are measured again by themselves when the width, the sizes, the
-// fonts (a font rebuild) or the spacing of the style change.
+// fonts' metrics (FontBank::metrics_generation) or the spacing of the style
+// change; a rebuild that only adds glyphs keeps them.
 struct MarkdownViewCache {
     std::uint64_t revision = 0;
     float width = -1, size = 0, code_size = 0;
-    int font_rebuilds = -1;               // the font bank's rebuild count when measured
+    int font_metrics = -1;  // the font bank's metrics generation when measured
     float item_spacing = -1, frame_padding = -1;  // the style's vertical ones
     std::vector<float> heights;  // < 0: not measured yet
     std::size_t unmeasured = 0;  // heights still < 0

@@ -86,18 +86,20 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
                           float gap) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const float width = ImGui::GetContentRegionAvail().x;
-    // New fonts (another pairing, a new glyph, another scale) or spacing
-    // change every height, also of the blocks out of view.
-    const int font_rebuilds = font_bank(ImGui::GetCurrentContext()).rebuild_count();
+    // New fonts (another pairing, other size tiers, another scale) or
+    // spacing change every height, also of the blocks out of view. Glyphs
+    // added to the same tiers do not: a block drawn before with a character
+    // missing is measured again when it is next drawn.
+    const int font_metrics = font_bank(ImGui::GetCurrentContext()).metrics_generation();
     const ImGuiStyle& style = ImGui::GetStyle();
     if (cache.revision != revision || cache.width != width || cache.size != size || cache.code_size != code_size ||
-        cache.font_rebuilds != font_rebuilds || cache.item_spacing != style.ItemSpacing.y ||
+        cache.font_metrics != font_metrics || cache.item_spacing != style.ItemSpacing.y ||
         cache.frame_padding != style.FramePadding.y || cache.heights.size() != blocks.size()) {
         cache.revision = revision;
         cache.width = width;
         cache.size = size;
         cache.code_size = code_size;
-        cache.font_rebuilds = font_rebuilds;
+        cache.font_metrics = font_metrics;
         cache.item_spacing = style.ItemSpacing.y;
         cache.frame_padding = style.FramePadding.y;
         cache.heights.assign(blocks.size(), -1.0f);

@@ -39,9 +39,16 @@ void grow_gap(GapText& t, std::size_t need) {
 }  // namespace
 
 void gap_assign(GapText& t, std::string_view text) {
-    t.buf.assign(text);
+    // The gap is made with the copy made here anyway: made by the first key
+    // instead, it would copy the whole text again while the user types (a
+    // long note's first key drawn late).
+    const std::size_t gap = std::max(MIN_GAP, text.size() / 8);
+    std::string buf;
+    buf.resize(text.size() + gap);
+    std::memcpy(buf.data(), text.data(), text.size());
+    t.buf.swap(buf);
     t.gap_at = text.size();
-    t.gap_len = 0;
+    t.gap_len = gap;
     t.joined_current = false;
     t.joined.clear();
     t.joined.shrink_to_fit();

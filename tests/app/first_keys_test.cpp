@@ -1,0 +1,174 @@
+// The first keys typed into a note just opened in split view are drawn
+// without a pause: no font atlas is built for them (the unsaved mark beside
+// the title is the first thing drawn once the note is edited) and the viewer
+// keeps the heights it measured, laying out only the blocks in view. The
+// real window under Xvfb, keys from xdotool; the driver waits on what the
+// frames report, never on time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "app/app_window.h"
+#include "app/runner.h"
+#include "fonts/install/font_bank.h"
+#include "imgui_internal.h"
+#include "platform/programs.h"
+#include "support/run_tool.h"
+#include "ui/note_view/note_view_state.h"
+
+namespace bw::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int KEYS = 10;
+
+std::string xdotool(std::vector<std::string> args) {
+    auto exe = find_program("xdotool", system_program_folders());
+    if (!exe) return {};
+    args.insert(args.begin(), exe->string());
+    return run_tool(std::move(args));
+}
+
+// Headings of three levels, paragraphs, lists, code and a table: the viewer
+// draws them at several sizes, all of which must keep their measure.
+std::string long_body(std::size_t bytes) {
+    std::string out;
+    for (int i = 0; out.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        out += "## Section " + n + "\n\nThe keeper counts **gulls** and *terns* at dawn " + n + ".\n\n";
+        out += "### Detail " + n + "\n\n- mend the net\n- paint the door\n\n";
+        out += "```\ncode " + n + "\n```\n\n| Name | Count |\n|:-----|------:|\n| gull | " + n + " |\n\n";
+    }
+    return out;
+}
+
+struct Seen {
+    bool ready = false;  // note open, editor holding the keyboard, viewer measured
+    bool idle = false;   // asleep after the last frame
+    std::size_t base = 0;  // the editor's bytes when ready
+    std::size_t editor = 0, viewer = 0;
+    int rebuilds_at_ready = -1, metrics_at_ready = -1;
+    int rebuilds = -1, metrics = -1;
+    // Frames after the first key that laid out more than a screenful of
+    // blocks, and the most blocks one of them laid out.
+    int relayout_frames = 0;
+    std::size_t most_drawn = 0;
+    std::size_t blocks = 0;
+};
+
+TEST(FirstKeys, TypingIntoANoteJustOpenedRebuildsNoFontsAndLaysOutOnlyWhatIsInView) {
+    if (!find_program("xdotool", system_program_folders())) GTEST_SKIP() << "xdotool is not installed";
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        float font_size;
+    };
+    const Case cases[] = {
+        {"long note, default sizes", 1u << 20, 14.0f},
+        {"shorter note, larger text", 64u << 10, 17.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppFixture fx;
+        const std::string body = long_body(c.bytes);
+        write_note_file(fx.workspace() / "long.md", "Long", body);
+        fx.write_settings([&](Config& config) {
+            config.pane = Pane::Split;
+            config.font_size = c.font_size;
+            config.last_open = "long.md";
+        });
+        const std::size_t caret = body.find("The keeper", body.size() / 2) + 4;
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        Seen seen;
+        bool caret_placed = false;
+        AppWindowHooks hooks;
+        hooks.before_each_frame = [&](App& app) {
+            if (caret_placed || !app.current_note || !app.note_view_shown) return;
+            app.pending_selection = std::pair{caret, caret};
+            caret_placed = true;
+        };
+        hooks.after_each_frame = [&](App& app) {
+            if (!app.note_view) return;
+            NoteViewState& s = *app.note_view;
+            const FontBank& bank = font_bank(ImGui::GetCurrentContext());
+            std::lock_guard lock(mutex);
+            seen.editor = text_editor_bytes(s.editor);
+            seen.viewer = viewer_blocks_current(s) ? seen.editor : 0;
+            seen.rebuilds = bank.rebuild_count();
+            seen.metrics = bank.metrics_generation();
+            seen.idle = false;
+            const bool keyboard = GImGui->ActiveId != 0 && GImGui->ActiveIdWindow &&
+                                  std::string_view(GImGui->ActiveIdWindow->Name).find("bw-editor-pane") !=
+                                      std::string_view::npos;
+            if (!seen.ready) {
+                if (caret_placed && keyboard && viewer_blocks_current(s) && !s.parse->blocks.empty() &&
+                    s.view_cache.unmeasured == 0) {
+                    seen.ready = true;
+                    seen.base = seen.editor;
+                }
+            } else if (seen.editor > seen.base) {
+                seen.blocks = s.parse->blocks.size();
+                seen.most_drawn = std::max(seen.most_drawn, s.view_cache.drawn);
+                if (s.view_cache.drawn > 100) ++seen.relayout_frames;
+            }
+            changed.notify_all();
+        };
+        hooks.on_idle = [&](App&) {
+            std::lock_guard lock(mutex);
+            seen.idle = true;
+            if (seen.ready && seen.rebuilds_at_ready < 0 && seen.editor == seen.base) {
+                seen.rebuilds_at_ready = seen.rebuilds;
+                seen.metrics_at_ready = seen.metrics;
+            }
+            changed.notify_all();
+        };
+
+        std::string failure;
+        std::thread driver([&] {
+            std::unique_lock lock(mutex);
+            // Settled: the note drawn, measured, and nothing more to do.
+            if (!changed.wait_for(lock, 120s, [&] { return seen.rebuilds_at_ready >= 0 && seen.idle; })) {
+                failure = "the note never showed in both panes with the editor holding the keyboard";
+                lock.unlock();
+                request_close();
+                return;
+            }
+            lock.unlock();
+            xdotool({"search", "--sync", "--pid", std::to_string(getpid()), "--name", "^BrindleWick$", "windowfocus",
+                     "--sync"});
+            // A typist's pace, not a synchronisation: what follows waits on the frames.
+            xdotool({"type", "--delay", "40", std::string(KEYS, 'x')});
+            lock.lock();
+            if (!changed.wait_for(lock, 60s, [&] {
+                    return seen.idle && seen.editor >= seen.base + KEYS && seen.viewer >= seen.base + KEYS;
+                }))
+                failure = "the keys were never shown in both panes";
+            lock.unlock();
+            request_close();
+        });
+        StartupArgs args;
+        args.workspace_override = fx.workspace().string();
+        auto r = run_app_window(args, hooks);
+        driver.join();
+        ASSERT_TRUE(r.has_value()) << r.error();
+        ASSERT_EQ(failure, "");
+
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seen.rebuilds, seen.rebuilds_at_ready) << "the font atlas was built again for the first keys";
+        EXPECT_EQ(seen.metrics, seen.metrics_at_ready) << "the fonts measure differently after the first keys";
+        EXPECT_EQ(seen.relayout_frames, 0) << "a frame laid out " << seen.most_drawn << " of the " << seen.blocks
+                                           << " blocks again while the first keys were typed";
+    }
+}
+
+}  // namespace
+}  // namespace bw::test
