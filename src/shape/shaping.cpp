@@ -227,7 +227,12 @@ bool has_rtl_glyphs(std::string_view text) {
     return false;
 }
 
-bool has_script_glyphs(std::string_view text, Script script) {
+namespace {
+
+// Whether a private-use code in `text` is a glyph of a shaping face that
+// `wanted` accepts.
+template <class Wanted>
+bool has_shaped_glyph_where(std::string_view text, Wanted wanted) {
     // Private-use characters lead with 0xEE, 0xEF (U+E000–U+FFFF) or 0xF3, 0xF4.
     if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xEE; })) return false;
     std::optional<ShapeFacesReader> reader;
@@ -237,23 +242,19 @@ bool has_script_glyphs(std::string_view text, Script script) {
         if (c < PUA_BMP_START || (c > PUA_BMP_END && c < PUA_PLANE15_START)) continue;
         if (!reader) reader.emplace();
         for (const auto& face : reader->faces())
-            if (face.owns(c) && face.serves(script)) return true;
+            if (face.owns(c) && wanted(face)) return true;
     }
     return false;
 }
 
+}  // namespace
+
+bool has_script_glyphs(std::string_view text, Script script) {
+    return has_shaped_glyph_where(text, [script](const auto& face) { return face.serves(script); });
+}
+
 bool has_any_shaped_glyph(std::string_view text) {
-    if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xEE; })) return false;
-    std::optional<ShapeFacesReader> reader;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t c = text::decode_next(text, pos);
-        if (c < PUA_BMP_START || (c > PUA_BMP_END && c < PUA_PLANE15_START)) continue;
-        if (!reader) reader.emplace();
-        for (const auto& face : reader->faces())
-            if (face.owns(c)) return true;
-    }
-    return false;
+    return has_shaped_glyph_where(text, [](const auto&) { return true; });
 }
 
 bool is_shaped_glyph_code(char32_t c) {

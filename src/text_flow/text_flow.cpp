@@ -68,6 +68,30 @@ private:
             atom = Atom{};
             atom.first_seg = static_cast<std::uint32_t>(segs_.size());
         };
+        // White space: one gap before the next word, however many spaces.
+        auto open_gap = [&](const FlowRun& run) {
+            if (!pending_gap) {
+                pending_gap = true;
+                gap = metrics_.advance(run.style, U' ');
+            }
+            prev = before_prev = 0;
+        };
+        // A character joins the current word, or starts the next one when
+        // the flow may break before it.
+        auto add = [&](bool starts_word, std::uint32_t r, std::size_t at, std::size_t end, char32_t c) {
+            if (starts_word) {
+                close();
+                atom.gap_before = pending_gap ? gap : 0;
+                atom.newlines_before = newlines;
+                atom.newline_run = newline_run;
+                newlines = 0;
+                pending_gap = false;
+            }
+            add_char(atom, r, at, end, c);
+            before_prev = prev;
+            prev = c;
+            prev_run = r;
+        };
         for (std::uint32_t r = 0; r < runs_.size(); ++r) {
             const FlowRun& run = runs_[r];
             const std::string_view s = run.text;
@@ -104,47 +128,18 @@ private:
                     // White space is a gap where a line may break after it,
                     // text elsewhere; the run says where lines may break.
                     if (text::is_whitespace(c) && !run.keep_together && gap_follows(r, at)) {
-                        if (!pending_gap) {
-                            pending_gap = true;
-                            gap = metrics_.advance(run.style, U' ');
-                        }
-                        prev = before_prev = 0;
+                        open_gap(run);
                         continue;
                     }
-                    if (pending_gap || (atom.seg_count && given_break) || newlines) {
-                        close();
-                        atom.gap_before = pending_gap ? gap : 0;
-                        atom.newlines_before = newlines;
-                        atom.newline_run = newline_run;
-                        newlines = 0;
-                        pending_gap = false;
-                    }
-                    add_char(atom, r, at, pos, c);
-                    before_prev = prev;
-                    prev = c;
-                    prev_run = r;
+                    add(pending_gap || (atom.seg_count && given_break) || newlines, r, at, pos, c);
                     continue;
                 }
                 if (text::is_whitespace(c) && !together) {
-                    if (!pending_gap) {
-                        pending_gap = true;
-                        gap = metrics_.advance(run.style, U' ');
-                    }
-                    prev = before_prev = 0;
+                    open_gap(run);
                     continue;
                 }
-                if (pending_gap || (atom.seg_count && !together && flow::break_between(before_prev, prev, c)) || newlines) {
-                    close();
-                    atom.gap_before = pending_gap ? gap : 0;
-                    atom.newlines_before = newlines;
-                    atom.newline_run = newline_run;
-                    newlines = 0;
-                    pending_gap = false;
-                }
-                add_char(atom, r, at, pos, c);
-                before_prev = prev;
-                prev = c;
-                prev_run = r;
+                add(pending_gap || (atom.seg_count && !together && flow::break_between(before_prev, prev, c)) || newlines,
+                    r, at, pos, c);
             }
         }
         close();
