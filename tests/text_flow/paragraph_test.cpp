@@ -242,3 +242,28 @@ TEST(Paragraph, AwkwardTextKeepsEveryCharacterOnce) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// A word wider than the line is cut between grapheme clusters, never inside
+// one: a flag stays whole, a mark stays on its letter's line.
+TEST(Paragraph, AWordWiderThanTheLineIsCutBetweenClusters) {
+    struct Case {
+        std::string text;
+        float width;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"🇯🇵🇺🇸🇩🇪", 25, "🇯🇵/🇺🇸/🇩🇪"},
+        {"e\u0301e\u0301e\u0301", 25, "e\u0301/e\u0301/e\u0301"},
+        {"a👍🏽b", 15, "a/👍🏽/b"},
+        {"א\u05B8ב\u05B8ג\u05B8", 25, "א\u05B8/ב\u05B8/ג\u05B8"},
+        {"e\u0301e\u0301", 15, "e\u0301/e\u0301"},
+        {"א\u05B8ב\u05B8", 15, "א\u05B8/ב\u05B8"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown(lay({text_run(c.text)}, c.width)), c.shown) << c.text;
+}
+
+}  // namespace
+}  // namespace bw
