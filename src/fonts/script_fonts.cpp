@@ -287,6 +287,11 @@ bool has_shape_faces() {
     return !reader.faces().empty();
 }
 
+std::size_t shape_face_count() {
+    ShapeFacesReader reader;
+    return reader.faces().size();
+}
+
 bool shape_faces_serve(Script script) {
     ShapeFacesReader reader;
     return std::any_of(reader.faces().begin(), reader.faces().end(),

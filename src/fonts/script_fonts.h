@@ -7,6 +7,7 @@
 // from the same patched bytes.
 #include <hb.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -102,6 +103,9 @@ private:
 };
 void register_shape_face(ShapeFace face);
 bool has_shape_faces();
+// How many faces are registered: what was shaped with fewer may be shaped
+// differently now.
+std::size_t shape_face_count();
 // True when some registered face shapes `script`.
 bool shape_faces_serve(Script script);
 

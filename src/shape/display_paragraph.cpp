@@ -32,10 +32,11 @@ void append_key(std::string& key, const FlowRun& run) {
 
 const FlowParagraph& display_paragraph(std::span<const FlowRun> runs, flow::BaseDirection base) {
     thread_local std::unordered_map<std::string, FlowParagraph> kept;
-    // Text is shaped differently once the first shaping face is registered:
-    // what was kept before is dropped then.
-    thread_local bool kept_with_faces = false;
-    if (const bool faces = has_shape_faces(); faces != kept_with_faces) {
+    // Text is shaped differently with every face registered (the script
+    // fonts load one by one, possibly while frames are drawn): what was kept
+    // with fewer faces is dropped then.
+    thread_local std::size_t kept_with_faces = 0;
+    if (const std::size_t faces = shape_face_count(); faces != kept_with_faces) {
         kept.clear();
         kept_with_faces = faces;
     }

@@ -274,7 +274,8 @@ private:
             float w = 0;
             while (pos < s.end) {
                 const std::size_t at = pos;
-                const float cw = metrics_.advance(runs_[s.run].style, next_char(t, pos));
+                pos = cluster_end(t, at, s.end);
+                const float cw = text_width(s.run, at, pos);
                 if (x_ + w + cw > opt_.wrap_width && (x_ + w > 0)) {
                     const std::size_t cut = soft_wrap_point(s.run, piece, at);
                     const float cut_w = cut == at ? w : text_width(s.run, piece, cut);
@@ -305,6 +306,30 @@ private:
         return space + 1;
     }
 
+    // The end of the grapheme cluster at `at` (a letter and its marks, an
+    // emoji and its modifier, a flag), within [at, end): a word cut because
+    // it is wider than a line is cut between clusters.
+    static std::size_t cluster_end(std::string_view t, std::size_t at, std::size_t end) {
+        const std::string_view rest = t.substr(at, end - at);
+        std::size_t first = rest.size();
+        // Only the first cluster matters; a short window is enough for all
+        // but the longest emoji sequences.
+        for (std::size_t window = 64;; window *= 4) {
+            const std::string_view part = rest.substr(0, std::min(window, rest.size()));
+            const std::vector<std::uint32_t> cuts = flow::grapheme_boundaries(part);
+            if (!cuts.empty()) { first = cuts.front(); break; }
+            if (part.size() == rest.size()) break;
+        }
+        return at + first;
+    }
+    // The start of the grapheme cluster that ends at `end` (> begin).
+    static std::size_t cluster_start(std::string_view t, std::size_t begin, std::size_t end) {
+        std::size_t from = end > begin + 64 ? end - 64 : begin;
+        while (from > begin && !text::is_char_boundary(t, from)) --from;
+        const std::vector<std::uint32_t> cuts = flow::grapheme_boundaries(t.substr(from, end - from));
+        return cuts.empty() ? from : from + cuts.back();
+    }
+
     float text_width(std::uint32_t run, std::size_t begin, std::size_t end) const {
         const std::string_view t = runs_[run].text;
         float w = 0;
@@ -319,10 +344,8 @@ private:
         std::size_t pos = s.end, piece = s.end;
         float w = 0;
         while (pos > s.begin) {
-            std::size_t at = pos - 1;
-            while (at > s.begin && !text::is_char_boundary(t, at)) --at;
-            std::size_t next = at;
-            const float cw = metrics_.advance(runs_[s.run].style, next_char(t, next));
+            const std::size_t at = cluster_start(t, s.begin, pos);
+            const float cw = text_width(s.run, at, pos);
             if (x_ + w + cw > opt_.wrap_width && (x_ + w > 0)) {
                 if (piece > pos) put(s.run, static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(piece), w);
                 new_line(0);

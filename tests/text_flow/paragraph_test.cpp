@@ -185,3 +185,85 @@ TEST(Paragraph, RunsKeepTheirStylesAndTheFlowsRules) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// The code points of a text as a multiset, brackets folded to one of their
+// pair, white space and invisible characters dropped: what any reordering must keep.
+std::vector<char32_t> kept_chars(std::string_view s) {
+    std::vector<char32_t> out;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const char32_t c = text::decode_next(s, pos);
+        if (c == U'\n' || text::is_whitespace(c)) continue;  // the flow drops spaces where lines wrap
+        const auto dir = u_charDirection(static_cast<UChar32>(c));
+        if (dir == U_LEFT_TO_RIGHT_EMBEDDING || dir == U_LEFT_TO_RIGHT_OVERRIDE || dir == U_RIGHT_TO_LEFT_EMBEDDING ||
+            dir == U_RIGHT_TO_LEFT_OVERRIDE || dir == U_POP_DIRECTIONAL_FORMAT || dir == U_LEFT_TO_RIGHT_ISOLATE ||
+            dir == U_RIGHT_TO_LEFT_ISOLATE || dir == U_FIRST_STRONG_ISOLATE || dir == U_POP_DIRECTIONAL_ISOLATE ||
+            u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+            continue;  // invisible: joiners and direction marks draw nothing
+        out.push_back(std::min(c, static_cast<char32_t>(u_charMirror(static_cast<UChar32>(c)))));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Awkward paragraphs at every width down to none: nothing crashes, every
+// character is drawn exactly once, whatever the reordering and breaking.
+TEST(Paragraph, AwkwardTextKeepsEveryCharacterOnce) {
+    std::string deep;
+    for (int i = 0; i < 130; ++i) deep += (i % 2 ? "\u202B" : "\u202A") + std::string(i % 3 ? "a" : "א");
+    std::string deep_isolates;
+    for (int i = 0; i < 130; ++i) deep_isolates += (i % 2 ? "\u2067" : "\u2066") + std::string("ب1");
+    std::string long_mixed;
+    for (int i = 0; i < 400; ++i) long_mixed += i % 3 ? "שלום world 12.5% " : "مرحبا (نص) ";
+    const std::string cases[] = {
+        "", " ", "     ", "\u0301", "\u0301\u0301\u0301", "\u05B0\u05B0", "a\xFF\xFE" "b", "\xD7\x90\xD7\x80\x80", "\xD7",
+        "\xC3\xA9\x80\x80\xD7\x91 ok", "\xE0\xB8\xA3\x80\xE0\xB8\xB1", "שלום\xF0\x9F\x91" " x",
+        "👨‍👩‍👧‍👦👨‍👩‍👧‍👦🇯🇵🇺🇸👍🏽", "שלום 👨‍👩‍👧‍👦 🇮🇱 עולם", "ภาษาไทยเป็นภาษาที่มีวรรณยุกต์", "กกกกกกกกกกกกกกกกกกกกกกกก",
+        "မြန်မာစာသည်မြန်မာနိုင်ငံ၏", "日本語の文章です。「括弧」、句読点。", deep, deep_isolates, long_mixed,
+        "\u202E\u202E\u202E", "\u2067", "a\u2069b\u202Cc", "\u200F\u200E\u061C", "(\u05D0[b)c]", "\n\n", "a\n\u05D0\n",
+    };
+    const float widths[] = {-10, 0, 1, 9, 25, 60, 1000};
+    for (const std::string& text : cases) {
+        for (const float w : widths) {
+            for (const auto base : {flow::BaseDirection::Auto, flow::BaseDirection::RightToLeft,
+                                    flow::BaseDirection::LeftToRight}) {
+                const Laid l = lay({text_run(text)}, w, base);
+                std::string drawn;
+                for (const FlowFragment& f : l.layout.fragments) drawn += fragment_text(f, l.para.runs);
+                EXPECT_EQ(kept_chars(drawn), kept_chars(text))
+                    << "text \"" << text.substr(0, 60) << "\" width " << w << " base " << static_cast<int>(base);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// A word wider than the line is cut between grapheme clusters, never inside
+// one: a flag stays whole, a mark stays on its letter's line.
+TEST(Paragraph, AWordWiderThanTheLineIsCutBetweenClusters) {
+    struct Case {
+        std::string text;
+        float width;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"🇯🇵🇺🇸🇩🇪", 25, "🇯🇵/🇺🇸/🇩🇪"},
+        {"e\u0301e\u0301e\u0301", 25, "e\u0301/e\u0301/e\u0301"},
+        {"a👍🏽b", 15, "a/👍🏽/b"},
+        {"א\u05B8ב\u05B8ג\u05B8", 25, "א\u05B8/ב\u05B8/ג\u05B8"},
+        {"e\u0301e\u0301", 15, "e\u0301/e\u0301"},
+        {"א\u05B8ב\u05B8", 15, "א\u05B8/ב\u05B8"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown(lay({text_run(c.text)}, c.width)), c.shown) << c.text;
+}
+
+}  // namespace
+}  // namespace bw
