@@ -173,19 +173,27 @@ std::vector<std::int32_t> visual_order(std::span<const std::uint8_t> levels) {
     return order;
 }
 
-std::vector<std::uint32_t> unicode_line_breaks(std::string_view text) {
+namespace {
+
+// Byte offsets of the iterator's boundaries inside the text, the text's
+// start and end left out.
+std::vector<std::uint32_t> boundaries(std::string_view text, UBreakIteratorType kind) {
     std::vector<std::uint32_t> out;
-    UBreakIterator* line = break_iterator(UBRK_LINE);
-    if (!line || text.empty()) return out;
+    UBreakIterator* it = break_iterator(kind);
+    if (!it || text.empty()) return out;
     const Utf16 u = to_utf16(text);
     const auto n = static_cast<int32_t>(u.units.size());
     UErrorCode err = U_ZERO_ERROR;
-    ubrk_setText(line, u.units.data(), n, &err);
+    ubrk_setText(it, u.units.data(), n, &err);
     if (U_FAILURE(err)) return out;
-    for (int32_t b = ubrk_following(line, 0); b != UBRK_DONE && b < n; b = ubrk_next(line))
+    for (int32_t b = ubrk_following(it, 0); b != UBRK_DONE && b < n; b = ubrk_next(it))
         out.push_back(u.byte_at[static_cast<std::size_t>(b)]);
     return out;
 }
+
+}  // namespace
+
+std::vector<std::uint32_t> unicode_line_breaks(std::string_view text) { return boundaries(text, UBRK_LINE); }
 
 std::vector<std::uint32_t> line_break_opportunities(std::string_view text) {
     std::vector<std::uint32_t> out = unicode_line_breaks(text);
@@ -204,18 +212,6 @@ std::vector<std::uint32_t> line_break_opportunities(std::string_view text) {
     return out;
 }
 
-std::vector<std::uint32_t> grapheme_boundaries(std::string_view text) {
-    std::vector<std::uint32_t> out;
-    UBreakIterator* character = break_iterator(UBRK_CHARACTER);
-    if (!character || text.empty()) return out;
-    const Utf16 u = to_utf16(text);
-    const auto n = static_cast<int32_t>(u.units.size());
-    UErrorCode err = U_ZERO_ERROR;
-    ubrk_setText(character, u.units.data(), n, &err);
-    if (U_FAILURE(err)) return out;
-    for (int32_t b = ubrk_following(character, 0); b != UBRK_DONE && b < n; b = ubrk_next(character))
-        out.push_back(u.byte_at[static_cast<std::size_t>(b)]);
-    return out;
-}
+std::vector<std::uint32_t> grapheme_boundaries(std::string_view text) { return boundaries(text, UBRK_CHARACTER); }
 
 }  // namespace bw::flow

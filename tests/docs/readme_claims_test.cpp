@@ -345,16 +345,17 @@ void expect_said(std::string_view sentence) {
     EXPECT_NE(readme_flowing().find(sentence), std::string::npos) << "the README should say: " << sentence;
 }
 
-TEST(ReadmeClaims, TitlesAreOneLineAndNamesLeaveControlsOut) {
+TEST(ReadmeClaims, TitlesAreOneLineAndNamesHoldNoLineBreaks) {
     FrontMatter fm;
     fm.title = "a\nb\u2028c\u0085d\x7f" "e\x01" "f";
     fm.tags = {"x\u2029y"};
     const std::string text = serialize_note(fm, "");
     EXPECT_NE(text.find("\ntitle: a b c d e f\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\ntags: [x y]\n"), std::string::npos) << text;
-    EXPECT_EQ(title_to_file_stem("a\u2028b\u0085c\x7f" "d\x01" "e"), "abcd e");
-    expect_said("line breaks, line separators and control characters in it are saved as spaces, and file names made "
-                "from a title leave them out.");
+    EXPECT_EQ(title_to_file_stem("a\u2028b\u0085c\x7f" "d\x01" "e\n" "f\u2029g"), "abcd e fg");
+    expect_said("line breaks, line separators and control characters in it are saved as spaces.");
+    expect_said("A file name made from a title turns line breaks and the ASCII control characters into spaces and "
+                "leaves line separators, DEL and the other control characters out.");
 
     test::TempDir dir;
     EXPECT_EQ(unique_moved_path(dir.path(), "/elsewhere/lat\xe9.md"), dir / "lat\xe9.md");
