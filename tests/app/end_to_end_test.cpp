@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <functional>
@@ -126,7 +128,6 @@ std::string xdotool(std::vector<std::string> args) {
     return out;
 }
 
-std::string at(ImVec2 p) { return std::to_string(int(p.x)) + " " + std::to_string(int(p.y)); }
 
 bool tooltip_visible() {
     for (const ImGuiWindow* w : GImGui->Windows)
@@ -145,6 +146,7 @@ struct DialogWatch {
     bool shown = false;  // a dialog window drawn in the last frame
     std::string name;    // its window's name
     ImVec2 pos, size;    // its window
+    float title_edge = 0;  // where its title bar meets its body
     ImVec2 display;      // the program's window
     std::optional<RgbaImage> frame;
     // The frame that first drew the dialog now shown: its window's size, and
@@ -166,12 +168,31 @@ void watch_dialog() {
             dialog_watch.name = w->Name;
             dialog_watch.pos = w->Pos;
             dialog_watch.size = w->Size;
+            dialog_watch.title_edge = w->InnerRect.Min.y;
         }
     if (dialog_watch.capture_frames) dialog_watch.frame = read_back_buffer();
     if (dialog_watch.shown && dialog_watch.name != before) {
         dialog_watch.first_size = dialog_watch.size;
         if (dialog_watch.capture_frames) dialog_watch.first_frame = dialog_watch.frame;
     }
+}
+
+// The pixel rows where a dialog's title bar meets its body are each one
+// colour across the dialog: nothing drawn behind the dialog shows there.
+std::string seam_shows_through(const RgbaImage& frame, ImVec2 pos, ImVec2 size, float edge) {
+    const auto pixel = [&](int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * frame.width + x) * 4;
+        return std::array{frame.rgba[at], frame.rgba[at + 1], frame.rgba[at + 2]};
+    };
+    const int left = static_cast<int>(pos.x) + 14, right = static_cast<int>(pos.x + size.x) - 14;
+    for (int y = static_cast<int>(std::floor(edge - 0.5f)); y < static_cast<int>(std::ceil(edge + 0.5f)); ++y) {
+        if (y < 0 || y >= frame.height || left < 0 || right > frame.width) continue;
+        for (int x = left; x < right; ++x)
+            if (pixel(x, y) != pixel(left, y))
+                return "the background shows through below the title bar at " + std::to_string(x) + "," +
+                       std::to_string(y);
+    }
+    return {};
 }
 
 // Runs the program in its window on this thread while `drive` sends input
@@ -1001,9 +1022,14 @@ TEST(EndToEnd, EveryDialogIsDrawnWholeAtItsFirstOpeningWithTheMouseAtRest) {
                         display = dialog_watch.display;
                         missing = seen.missing_glyphs;
                         dialog_watch.capture_frames = false;
-                        if (dialog_watch.frame)
+                        if (dialog_watch.frame) {
                             (void)write_review_png(std::string("settle-dialog-") + code + "-" + size.name + "-" + o.name,
                                                    *dialog_watch.frame);
+                            if (auto f = seam_shows_through(*dialog_watch.frame, dialog_watch.pos, dialog_watch.size,
+                                                            dialog_watch.title_edge);
+                                !f.empty())
+                                faults.push_back(where + ", " + o.name + ": " + f);
+                        }
                     }
                     const std::string at = where + ", " + o.name + ": ";
                     if (pos.y < 0 || pos.x < 0 || pos.y + size_at_rest.y > display.y + 0.5f ||

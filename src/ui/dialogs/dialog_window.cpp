@@ -106,6 +106,22 @@ void paint_shadow(const Palette& palette, ImGuiWindow* dialog, ImVec2 min, ImVec
     if (GImGui->NavWindow == shadow) ImGui::FocusWindow(dialog);
 }
 
+// ImGui fills the title bar and the body as two rounded shapes whose
+// anti-aliased edges meet on one pixel row, so whatever lies behind the
+// dialog showed through that row. The rows are filled again, opaque, with
+// a hairline in the border colour where the title bar ends.
+void close_title_seam(ImGuiWindow& window, const DialogWindow& w) {
+    const float edge = window.InnerRect.Min.y;
+    const float left = window.Pos.x + window.WindowBorderSize;
+    const float right = window.Pos.x + window.Size.x - window.WindowBorderSize;
+    const float line = std::floor(edge);
+    ImDrawList* dl = window.DrawList;
+    dl->PushClipRect(window.Pos, {window.Pos.x + window.Size.x, window.Pos.y + window.Size.y}, false);
+    dl->AddRectFilled({left, std::floor(edge - 0.5f)}, {right, std::ceil(edge + 0.5f)}, im_color(w.fill));
+    dl->AddRectFilled({left, line}, {right, line + 1.0f}, im_color(w.border));
+    dl->PopClipRect();
+}
+
 }  // namespace
 
 float top_anchor_offset(float window_height) { return std::clamp(0.08f * window_height, 24.0f, 90.0f); }
@@ -164,6 +180,7 @@ bool begin_dialog_window(const DialogWindow& w, const Palette& palette, bool* op
     const std::string label = std::string(w.title) + "###" + std::string(w.id);
     const bool visible = ImGui::Begin(label.c_str(), open, DIALOG_FLAGS);
     g_open.window = ImGui::GetCurrentWindow();
+    if (visible) close_title_seam(*g_open.window, w);
     g_open.max_height = max_height;
     g_open.title_scale = title.font ? title.size / (title.font->FontSize * title.font->Scale) : 1.0f;
     ImGui::PushFont(body_font);
