@@ -56,7 +56,7 @@ void on_mouse_button(GLFWwindow* window, int button, int action, int mods) {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     const ImU32 next_event = g.InputEventsNextEventId;
     if (s.backend_mouse_button) s.backend_mouse_button(window, button, action, mods);
-    const ClickStamp stamp{glfwGetTime(), take_button_time(button, action == GLFW_PRESS)};
+    const ClickStamp stamp{glfwGetTime(), action == GLFW_PRESS ? take_press_time(button) : std::nullopt};
     // ImGui queues nothing for a button it already has in that state.
     if (g.InputEventsNextEventId != next_event) stamp_queued_button_event(s.clicks, g, stamp);
 }

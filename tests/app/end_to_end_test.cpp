@@ -128,7 +128,6 @@ std::string xdotool(std::vector<std::string> args) {
     return out;
 }
 
-
 bool tooltip_visible() {
     for (const ImGuiWindow* w : GImGui->Windows)
         if ((w->Flags & ImGuiWindowFlags_Tooltip) && w->Active && w->HiddenFramesCannotSkipItems == 0 &&

@@ -15,9 +15,8 @@ namespace bw {
 
 namespace {
 
-struct ButtonTime {
+struct PressTime {
     unsigned int button;  // X's numbering: 1 left, 2 middle, 3 right, 4–7 the wheel
-    bool pressed;
     std::uint32_t ms;
 };
 
@@ -31,8 +30,8 @@ constexpr std::size_t MOST_KEPT = 1024;
 struct Watch {
     Display* display = nullptr;
     using Converter = Bool (*)(Display*, XEvent*, xEvent*);
-    Converter previous_press = nullptr, previous_release = nullptr;
-    std::deque<ButtonTime> times;
+    Converter previous = nullptr;
+    std::deque<PressTime> times;
 };
 
 Watch& watch() {
@@ -42,15 +41,13 @@ Watch& watch() {
 
 Bool convert(Display* display, XEvent* out, xEvent* wire) {
     Watch& w = watch();
-    const bool pressed = (wire->u.u.type & 0x7f) == ButtonPress;
-    const Watch::Converter previous = pressed ? w.previous_press : w.previous_release;
-    const Bool kept = previous ? previous(display, out, wire) : False;
+    const Bool kept = w.previous ? w.previous(display, out, wire) : False;
     if (kept && display == w.display) {
         // The wheel's notches reach GLFW's scroll callback, not the button one.
         const unsigned int button = out->xbutton.button;
         if (button < 4 || button > 7) {
             if (w.times.size() == MOST_KEPT) w.times.pop_front();
-            w.times.push_back({button, pressed, std::uint32_t(out->xbutton.time)});
+            w.times.push_back({button, std::uint32_t(out->xbutton.time)});
         }
     }
     return kept;
@@ -74,21 +71,23 @@ void watch_button_times() {
     if (!display || w.display) return;
     w.display = display;
     w.times.clear();
-    w.previous_press = XESetWireToEvent(display, ButtonPress, convert);
-    w.previous_release = XESetWireToEvent(display, ButtonRelease, convert);
+    // Presses only: GLFW also makes up releases of its own (for a button
+    // held while the window loses focus), so releases could not be paired
+    // with the server's events one for one.
+    w.previous = XESetWireToEvent(display, ButtonPress, convert);
 }
 
-std::optional<std::uint32_t> take_button_time(int glfw_button, bool pressed) {
+std::optional<std::uint32_t> take_press_time(int glfw_button) {
     Watch& w = watch();
     if (!w.display || glfw_button < 0) return std::nullopt;
     const unsigned int button = x_button(glfw_button);
     while (!w.times.empty()) {
-        const ButtonTime t = w.times.front();
+        const PressTime t = w.times.front();
         w.times.pop_front();
         // An event another program sent to the window (XSendEvent, as
         // automation tools do) mostly carries "now" (zero) for its time:
         // no time to compare a click with.
-        if (t.button == button && t.pressed == pressed)
+        if (t.button == button)
             return t.ms == CurrentTime ? std::nullopt : std::optional<std::uint32_t>(t.ms);
     }
     return std::nullopt;
@@ -97,8 +96,7 @@ std::optional<std::uint32_t> take_button_time(int glfw_button, bool pressed) {
 void stop_watching_button_times() {
     Watch& w = watch();
     if (!w.display) return;
-    XESetWireToEvent(w.display, ButtonPress, w.previous_press);
-    XESetWireToEvent(w.display, ButtonRelease, w.previous_release);
+    XESetWireToEvent(w.display, ButtonPress, w.previous);
     w = Watch{};
 }
 

@@ -1,4 +1,4 @@
-// The server's time of each button event reaches the callback GLFW calls
+// The server's time of each button press reaches the callback GLFW calls
 // for it, also when many events wait behind a slow frame: every round trip
 // the frame makes reads them all from the socket before GLFW hands the first
 // to its callback.
@@ -35,7 +35,7 @@ std::vector<Taken> taken;
 
 void on_button(GLFWwindow*, int button, int action, int) {
     const bool pressed = action == GLFW_PRESS;
-    taken.push_back({button, pressed, take_button_time(button, pressed)});
+    taken.push_back({button, pressed, pressed ? take_press_time(button) : std::nullopt});
 }
 
 // Another client sends the window a button event with a time of its choice.
@@ -51,7 +51,17 @@ void send_button(Display* tool, Window to, unsigned int button, bool press, std:
     XSendEvent(tool, to, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
 }
 
-TEST(ButtonTimes, EachEventGetsItsOwnTimeWhenManyWaitedTogether) {
+// A focus change the window is told of, as the window manager sends it.
+void send_focus_out(Display* tool, Window to) {
+    XEvent e{};
+    e.xfocus.type = FocusOut;
+    e.xfocus.window = to;
+    e.xfocus.mode = NotifyNormal;
+    e.xfocus.detail = NotifyNonlinear;
+    XSendEvent(tool, to, False, FocusChangeMask, &e);
+}
+
+TEST(ButtonTimes, EachPressGetsItsOwnTimeWhenManyWaitedTogether) {
     test::PrivateDisplay server;
     ASSERT_EQ(server.start(), "");
     setenv("DISPLAY", server.name.c_str(), 1);
@@ -65,15 +75,17 @@ TEST(ButtonTimes, EachEventGetsItsOwnTimeWhenManyWaitedTogether) {
     const Window to = glfwGetX11Window(window);
 
     // Left, right, the wheel (scrolls, no button callback), X's button 8
-    // (GLFW's 3), and an event sent with no time ("now").
+    // (GLFW's 3), and a press sent with no time ("now"). Releases carry no
+    // time.
     struct Sent {
         unsigned int x_button;
         bool press;
         std::uint32_t ms;
+        bool focus_out = false;  // the window loses focus before this event
     };
     std::vector<Sent> sent;
     std::vector<Taken> expected;
-    constexpr int ROUNDS = 40;  // 240 clicks and releases
+    constexpr int ROUNDS = 40;  // 400 presses and releases
     for (int i = 0; i < ROUNDS; ++i) {
         const std::uint32_t t = 1000u + 100u * std::uint32_t(i);
         sent.push_back({1, true, t});
@@ -83,16 +95,36 @@ TEST(ButtonTimes, EachEventGetsItsOwnTimeWhenManyWaitedTogether) {
         sent.push_back({1, false, t + 30});
         sent.push_back({8, true, t + 40});
         sent.push_back({3, false, t + 50});
-        sent.push_back({8, false, CurrentTime});
+        sent.push_back({8, false, t + 60});
+        sent.push_back({8, true, CurrentTime});
+        sent.push_back({8, false, t + 70});
         expected.insert(expected.end(), {{0, true, t},
                                          {1, true, t + 10},
-                                         {0, false, t + 30},
+                                         {0, false, std::nullopt},
                                          {3, true, t + 40},
-                                         {1, false, t + 50},
+                                         {1, false, std::nullopt},
+                                         {3, false, std::nullopt},
+                                         {3, true, std::nullopt},
                                          {3, false, std::nullopt}});
     }
+    // The window loses focus with the left button held: GLFW makes up a
+    // release of its own, and the presses after it keep their own times.
+    sent.push_back({1, true, 9000});
+    sent.push_back({1, false, 9050, true});
+    sent.push_back({1, true, 9100});
+    sent.push_back({1, false, 9150});
+    sent.push_back({1, true, 9200});
+    expected.insert(expected.end(), {{0, true, 9000},
+                                     {0, false, std::nullopt},
+                                     {0, false, std::nullopt},
+                                     {0, true, 9100},
+                                     {0, false, std::nullopt},
+                                     {0, true, 9200}});
 
-    for (const Sent& s : sent) send_button(tool, to, s.x_button, s.press, s.ms);
+    for (const Sent& s : sent) {
+        if (s.focus_out) send_focus_out(tool, to);
+        send_button(tool, to, s.x_button, s.press, s.ms);
+    }
     XSync(tool, False);
     // A round trip of the window's own (the focus query) reads every event
     // the server sent it before answering; only then are they handed out.
