@@ -342,8 +342,7 @@ bool imgui_settling() {
             const float content = w->ContentSizeExplicit.y != 0.0f
                                       ? w->ContentSizeExplicit.y
                                       : IM_TRUNC(w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y);
-            const float room = w->InnerRect.GetHeight() + w->ScrollbarSizes.y;
-            if ((content + w->WindowPadding.y * 2.0f > room) != w->ScrollbarY) return true;
+            if ((content + w->WindowPadding.y * 2.0f > w->InnerRect.GetHeight()) != w->ScrollbarY) return true;
         }
         // A window that fits its contents takes the size they had in the
         // frame before: when they changed (a note's header filled in, a

@@ -238,13 +238,11 @@ const std::vector<Tricky> TRICKY = {
 TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
     test::TempDir dir;
     std::vector<std::filesystem::path> files;
-    std::vector<bool> has_tag;
     for (std::size_t i = 0; i < TRICKY.size(); ++i) {
         FrontMatter fm;
         fm.title = TRICKY[i].value;
         // Tags with commas ("1,000") too: quoted, the comma is the tag's.
-        has_tag.push_back(true);
-        if (has_tag.back()) fm.tags = {TRICKY[i].value, "plain"};
+        fm.tags = {TRICKY[i].value, "plain"};
         const std::string file = serialize_note(fm, "Body\n");
         files.push_back(dir / ("n" + std::to_string(i) + ".md"));
         test::write_file(files.back(), file);
@@ -254,7 +252,7 @@ TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
         ASSERT_NO_THROW(doc = YAML::Load(block_of(file)));
         EXPECT_EQ(doc["title"].Scalar(), TRICKY[i].read);
         EXPECT_EQ(doc["title"].Tag() == "?", !TRICKY[i].quoted);
-        if (has_tag.back()) EXPECT_EQ(doc["tags"][0].Scalar(), TRICKY[i].read);
+        EXPECT_EQ(doc["tags"][0].Scalar(), TRICKY[i].read);
         // The program reads its own file back the same way (a tag is trimmed).
         ParsedNote back = parse_note_text(file);
         EXPECT_EQ(back.front_matter.title, TRICKY[i].read);
@@ -269,10 +267,8 @@ TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
         ASSERT_FALSE(got.contains("error")) << got["error"];
         const std::string style = c.quoted ? "\"" : "";
         EXPECT_EQ(got["title"], nlohmann::json::array({c.read, "str", style}));
-        if (has_tag[i]) {
-            EXPECT_EQ(got["tags"][0], nlohmann::json::array({c.read, "str", style}));
-            EXPECT_EQ(got["tags"][1], nlohmann::json::array({"plain", "str", ""}));
-        }
+        EXPECT_EQ(got["tags"][0], nlohmann::json::array({c.read, "str", style}));
+        EXPECT_EQ(got["tags"][1], nlohmann::json::array({"plain", "str", ""}));
     }
 }
 

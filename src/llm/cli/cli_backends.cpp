@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "i18n/unicode.h"
-#include "llm/cli/terminal_text.h"
 #include "llm/http_stream.h"
 #include "llm/worker/ai_job.h"
 #include "platform/file_io.h"
@@ -152,10 +151,7 @@ namespace {
 // The message followed by what the tool last printed on its standard error,
 // which often says why it stopped (a sign-in hint, a rate limit).
 std::string with_stderr_tail(std::string message, std::string_view stderr_tail) {
-    // Colour and cursor sequences (from a tool that ignores NO_COLOR) and
-    // progress lines would show as stray letters and boxes in the panel.
-    const std::string shown = terminal_plain_text(stderr_tail);
-    std::string_view tail = text::trim(shown);
+    std::string_view tail = text::trim(stderr_tail);
     if (!tail.empty()) {
         message += "\n\n";
         message += tail;

@@ -140,6 +140,8 @@ void feed_stdin(UniqueFd in, const std::string& input) {
 }
 
 std::string read_tail(UniqueFd err) {
+    // Colour and cursor sequences (from a tool that ignores NO_COLOR) and
+    // progress lines would show as stray letters and boxes in the panel.
     // Cut what the terminal would show, not its bytes: a cut inside an escape
     // would show its rest as text, and a line of escapes alone would count as
     // the line to start at.
