@@ -529,10 +529,11 @@ std::string title_to_file_stem(std::string_view title) {
                 else text::append_utf8(mapped, c);
         }
     }
+    // Dots and spaces go from both ends until neither is left: one round
+    // would make ". .hidden" a dot file, which the workspace scan skips.
     std::string_view s = text::trim(mapped);
-    while (!s.empty() && s.front() == '.') s.remove_prefix(1);
-    while (!s.empty() && s.back() == '.') s.remove_suffix(1);
-    s = text::trim(s);
+    while (!s.empty() && s.front() == '.') s = text::trim(s.substr(1));
+    while (!s.empty() && s.back() == '.') s = text::trim(s.substr(0, s.size() - 1));
     std::string stem = s.empty() ? std::string(untitled()) : std::string(s);
     if (is_reserved_device_name(stem)) stem.insert(0, "_");
     if (text::char_count(stem) > STEM_MAX_CHARS) stem.resize(text::char_to_byte(stem, STEM_MAX_CHARS));
