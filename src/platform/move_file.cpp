@@ -2,15 +2,30 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace bw {
 
+std::expected<void, int> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return std::unexpected(errno);
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return {};
+    }
+    if (errno == EEXIST) return std::unexpected(errno);
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return std::unexpected(EEXIST);
+    if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(errno);
+    return {};
+}
+
 std::expected<void, int> move_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (std::rename(from.c_str(), to.c_str()) == 0) return {};
-    const int err = errno;
-    if (err != EXDEV) return std::unexpected(err);
+    auto renamed = rename_no_replace(from, to);
+    if (renamed || renamed.error() != EXDEV) return renamed;
     std::error_code ec;
     // Never over a file that is there already: that one is not ours to remove.
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec);

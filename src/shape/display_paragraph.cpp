@@ -11,8 +11,6 @@ namespace bw {
 
 namespace {
 
-std::string shape_for_flow(std::string_view logical, bool rtl) { return shape_one_direction(logical, rtl); }
-
 void append_key(std::string& key, const FlowRun& run) {
     const auto add = [&](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
     add(run.style.font);
@@ -44,7 +42,7 @@ const FlowParagraph& display_paragraph(std::span<const FlowRun> runs, flow::Base
     for (const FlowRun& run : runs) append_key(key, run);
     if (auto it = kept.find(key); it != kept.end()) return it->second;
     if (kept.size() >= 2048) kept.clear();
-    return kept.emplace(std::move(key), prepare_paragraph(runs, base, shape_for_flow)).first->second;
+    return kept.emplace(std::move(key), prepare_paragraph(runs, base, shape_one_direction)).first->second;
 }
 
 flow::BaseDirection interface_base(std::string_view text, bool rtl_interface) {

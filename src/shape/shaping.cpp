@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "i18n/unicode.h"
+#include "text_flow/paragraph.h"
 
 namespace bw {
 namespace {
@@ -46,36 +47,10 @@ bool is_joining(char32_t c) {
 
 using text::is_bidi_control;
 
-// Marks that stay after their base when unshaped right-to-left text is
-// reversed.
-bool is_reversal_mark(char32_t c) {
-    return in_ranges(c, {{0x0300, 0x036F}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
-                         {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F},
-                         {0x0670, 0x0670}, {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8},
-                         {0x06EA, 0x06ED}, {0x1AB0, 0x1AFF}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F}});
-}
-
-char32_t mirrored(char32_t c) { return static_cast<char32_t>(u_charMirror(static_cast<UChar32>(c))); }
-
-// Unshaped right-to-left text in display order: grapheme-ish groups (a base
-// and its marks) reversed, brackets mirrored.
-std::string reverse_for_display(std::string_view segment) {
-    std::string stripped = strip_bidi_controls(segment);
-    std::vector<std::string> groups;
-    std::size_t pos = 0;
-    while (pos < stripped.size()) {
-        char32_t c = text::decode_next(stripped, pos);
-        if (is_reversal_mark(c) && !groups.empty()) {
-            text::append_utf8(groups.back(), c);
-        } else {
-            groups.emplace_back();
-            text::append_utf8(groups.back(), mirrored(c));
-        }
-    }
-    std::string out;
-    for (auto it = groups.rbegin(); it != groups.rend(); ++it) out += *it;
-    return out;
-}
+// Unshaped right-to-left text in display order: grapheme clusters (a letter
+// and its marks, an emoji and its modifier, a flag) reversed, brackets
+// mirrored.
+std::string reverse_for_display(std::string_view segment) { return unshaped_display_form(segment, true); }
 
 // The glyphs of one segment as private-use characters; nothing when the
 // face lacks a glyph for some character.

@@ -16,6 +16,7 @@
 #include "i18n/lookup.h"
 #include "i18n/unicode.h"
 #include "platform/file_io.h"
+#include "platform/move_file.h"
 #include "storage/fast_text.h"
 #include "storage/front_matter.h"
 #include "storage/note_read_detail.h"
@@ -133,25 +134,6 @@ void remove_stale_temps_of(const fs::path& path) {
     ::close(fd);
 }
 
-// Renames without ever replacing an existing file. File systems without
-// RENAME_NOREPLACE get a hard link (which also refuses to replace), and those
-// without links a check just before the rename.
-int rename_no_replace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return 0;
-    }
-    if (errno == EEXIST) return -1;
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::rename(from.c_str(), to.c_str());
-}
-
 // The atomic replace; with `replace` false an existing target is never
 // overwritten (a new note must not take the place of another file).
 std::expected<void, std::string> write_through_temp(const fs::path& path, std::string_view bytes, bool replace) {
@@ -177,9 +159,13 @@ std::expected<void, std::string> write_through_temp(const fs::path& path, std::s
         ::unlink(tmp.c_str());
         return std::unexpected(os_error(err));
     }
-    int rc = replace ? ::rename(tmp.c_str(), path.c_str()) : rename_no_replace(tmp, path);
-    if (rc != 0) {
-        int err = errno;
+    int err = 0;
+    if (replace) {
+        if (::rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+    } else if (auto moved = rename_no_replace(tmp, path); !moved) {
+        err = moved.error();
+    }
+    if (err != 0) {
         ::unlink(tmp.c_str());
         return std::unexpected(os_error(err));
     }
@@ -543,10 +529,11 @@ std::string title_to_file_stem(std::string_view title) {
                 else text::append_utf8(mapped, c);
         }
     }
+    // Dots and spaces go from both ends until neither is left: one round
+    // would make ". .hidden" a dot file, which the workspace scan skips.
     std::string_view s = text::trim(mapped);
-    while (!s.empty() && s.front() == '.') s.remove_prefix(1);
-    while (!s.empty() && s.back() == '.') s.remove_suffix(1);
-    s = text::trim(s);
+    while (!s.empty() && s.front() == '.') s = text::trim(s.substr(1));
+    while (!s.empty() && s.back() == '.') s = text::trim(s.substr(0, s.size() - 1));
     std::string stem = s.empty() ? std::string(untitled()) : std::string(s);
     if (is_reserved_device_name(stem)) stem.insert(0, "_");
     if (text::char_count(stem) > STEM_MAX_CHARS) stem.resize(text::char_to_byte(stem, STEM_MAX_CHARS));

@@ -269,12 +269,11 @@ private:
                 cut_backwards(s);
                 continue;
             }
-            const std::string_view t = runs_[s.run].text;
             std::size_t pos = s.begin, piece = s.begin;
             float w = 0;
-            while (pos < s.end) {
+            for (const std::uint32_t end : cluster_ends(s)) {
                 const std::size_t at = pos;
-                pos = cluster_end(t, at, s.end);
+                pos = end;
                 const float cw = text_width(s.run, at, pos);
                 if (x_ + w + cw > opt_.wrap_width && (x_ + w > 0)) {
                     const std::size_t cut = soft_wrap_point(s.run, piece, at);
@@ -306,28 +305,16 @@ private:
         return space + 1;
     }
 
-    // The end of the grapheme cluster at `at` (a letter and its marks, an
-    // emoji and its modifier, a flag), within [at, end): a word cut because
-    // it is wider than a line is cut between clusters.
-    static std::size_t cluster_end(std::string_view t, std::size_t at, std::size_t end) {
-        const std::string_view rest = t.substr(at, end - at);
-        std::size_t first = rest.size();
-        // Only the first cluster matters; a short window is enough for all
-        // but the longest emoji sequences.
-        for (std::size_t window = 64;; window *= 4) {
-            const std::string_view part = rest.substr(0, std::min(window, rest.size()));
-            const std::vector<std::uint32_t> cuts = flow::grapheme_boundaries(part);
-            if (!cuts.empty()) { first = cuts.front(); break; }
-            if (part.size() == rest.size()) break;
-        }
-        return at + first;
-    }
-    // The start of the grapheme cluster that ends at `end` (> begin).
-    static std::size_t cluster_start(std::string_view t, std::size_t begin, std::size_t end) {
-        std::size_t from = end > begin + 64 ? end - 64 : begin;
-        while (from > begin && !text::is_char_boundary(t, from)) --from;
-        const std::vector<std::uint32_t> cuts = flow::grapheme_boundaries(t.substr(from, end - from));
-        return cuts.empty() ? from : from + cuts.back();
+    // Where the grapheme clusters of a segment end (a letter and its marks,
+    // an emoji and its modifier, a flag), the segment's end last (none when
+    // it is empty): a word cut because it is wider than a line is cut
+    // between clusters. ICU reads the segment once, however long the word.
+    std::vector<std::uint32_t> cluster_ends(const Segment& s) const {
+        std::vector<std::uint32_t> ends =
+            flow::grapheme_boundaries(std::string_view(runs_[s.run].text).substr(s.begin, s.end - s.begin));
+        for (std::uint32_t& b : ends) b += s.begin;
+        if (s.end > s.begin) ends.push_back(s.end);
+        return ends;
     }
 
     float text_width(std::uint32_t run, std::size_t begin, std::size_t end) const {
@@ -340,11 +327,11 @@ private:
     // Right-to-left display text read from its last character back: each
     // line takes the next piece towards the left end.
     void cut_backwards(const Segment& s) {
-        const std::string_view t = runs_[s.run].text;
+        const std::vector<std::uint32_t> ends = cluster_ends(s);
         std::size_t pos = s.end, piece = s.end;
         float w = 0;
-        while (pos > s.begin) {
-            const std::size_t at = cluster_start(t, s.begin, pos);
+        for (std::size_t k = ends.size(); k-- > 0;) {
+            const std::size_t at = k ? ends[k - 1] : s.begin;
             const float cw = text_width(s.run, at, pos);
             if (x_ + w + cw > opt_.wrap_width && (x_ + w > 0)) {
                 if (piece > pos) put(s.run, static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(piece), w);

@@ -62,9 +62,10 @@ TEST(MoveFile, MovesWithinAndAcrossFileSystems) {
     }
 }
 
-// The failures a user meets: no such target folder, a name that is taken on
-// the other file system, and a folder the user may not write to (the file
-// can't leave it). Each leaves the file where it was and adds nothing.
+// The failures a user meets: no such target folder, a name that is taken
+// (on this file system or another), and a folder the user may not write to
+// (the file can't leave it). Each leaves the file where it was and adds
+// nothing, and never touches a file already at the target.
 TEST(MoveFile, AFailedMoveLeavesTheFileWhereItWasAndNothingElse) {
     test::TempDir dir;
     OtherFileSystem other;
@@ -73,6 +74,7 @@ TEST(MoveFile, AFailedMoveLeavesTheFileWhereItWasAndNothingElse) {
     fs::create_directories(dir / "to");
     test::open_to_everyone(dir / "to");
     ::chmod((dir / "locked").c_str(), 0555);
+    test::write_file(dir / "to" / "taken.md", "someone else's\n");
     if (!other.dir.empty()) test::write_file(other.dir / "taken.md", "someone else's\n");
     struct Case {
         const char* name;
@@ -82,6 +84,7 @@ TEST(MoveFile, AFailedMoveLeavesTheFileWhereItWasAndNothingElse) {
     };
     const Case cases[] = {
         {"no target folder", dir / "missing" / "plan.md", ENOENT, false},
+        {"name taken on the same file system", dir / "to" / "taken.md", EEXIST, false},
         {"name taken on another file system", other.dir.empty() ? fs::path() : other.dir / "taken.md", EEXIST, false},
         {"folder not writable, same file system", dir / "to" / "plan.md", EACCES, true},
         {"folder not writable, another file system", other.dir.empty() ? fs::path() : other.dir / "plan.md", EACCES,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "shape/display_paragraph.h"
 #include "shape_fixtures.h"
 
 namespace bw {
@@ -122,6 +123,35 @@ TEST(ShapeText, UnshapedLayoutLosesNoCharacter) {
         bool rtl = next() % 2;
         EXPECT_EQ(canonical(shape_text(text, rtl)), canonical(text)) << code_points(text) << " rtl " << rtl;
     }
+}
+
+// Unshaped right-to-left text is reversed by grapheme cluster: an emoji
+// keeps its skin tone, a flag its two letters, a letter every combining mark
+// (whatever its block), each in logical order within it.
+TEST(ShapeText, RightToLeftReversalKeepsClustersWhole) {
+    const std::tuple<std::string_view, bool, std::string_view> one_direction[] = {
+        {"👍🏽", true, "👍🏽"},
+        {"🇮🇱", true, "🇮🇱"},
+        {"a\u0301b", true, "ba\u0301"},
+        {"a\u1DC0\u0483b", true, "ba\u1DC0\u0483"},
+        {"x👍🏽(", true, ")👍🏽x"},  // brackets still mirrored
+        {"👍🏽", false, "👍🏽"},
+    };
+    for (auto [text, rtl, want] : one_direction)
+        EXPECT_EQ(shape_one_direction(text, rtl), want) << code_points(text) << " rtl " << rtl;
+    const std::pair<std::string_view, std::string_view> lines[] = {
+        {"שלום 👍🏽", "👍🏽 םולש"},
+        {"שלום 🇮🇱 עולם", "םלוע 🇮🇱 םולש"},
+        {"שלום *\u1DC0 עולם", "םלוע *\u1DC0 םולש"},
+    };
+    for (auto [text, want] : lines) EXPECT_EQ(shape_text(text, false), want) << code_points(text);
+    // Labels and notes lay text out through the paragraph flow.
+    FlowRun run;
+    run.text = "שלום 👍🏽";
+    const FlowRun runs[] = {run};
+    std::string shown;
+    for (const FlowRun& r : display_paragraph(runs, flow::BaseDirection::Auto).runs) shown += r.text;
+    EXPECT_NE(shown.find("👍🏽"), std::string::npos) << code_points(shown);
 }
 
 TEST(ShapeText, LinesAndUnshapedText) {

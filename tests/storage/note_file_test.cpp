@@ -406,6 +406,12 @@ TEST(TitleToFileStem, Cases) {
         {"v1.2.", "v1.2"},
         {std::string(100, 'a'), std::string(80, 'a')},
         {" . x . ", "x"},
+        // Leading dots with spaces between would leave a dot file the scan
+        // skips: the new note would vanish.
+        {". .hidden", "hidden"},
+        {" . . x", "x"},
+        {". . .", "Untitled"},
+        {"x. .", "x"},
     };
     for (const auto& c : cases) EXPECT_EQ(title_to_file_stem(c.title), c.stem) << c.title;
 }

@@ -248,6 +248,11 @@ namespace {
 
 // A word wider than the line is cut between grapheme clusters, never inside
 // one: a flag stays whole, a mark stays on its letter's line.
+std::string long_cluster(std::string base, std::string_view mark) {
+    for (int i = 0; i < 40; ++i) base += mark;
+    return base;
+}
+
 TEST(Paragraph, AWordWiderThanTheLineIsCutBetweenClusters) {
     struct Case {
         std::string text;
@@ -261,6 +266,9 @@ TEST(Paragraph, AWordWiderThanTheLineIsCutBetweenClusters) {
         {"א\u05B8ב\u05B8ג\u05B8", 25, "א\u05B8/ב\u05B8/ג\u05B8"},
         {"e\u0301e\u0301", 15, "e\u0301/e\u0301"},
         {"א\u05B8ב\u05B8", 15, "א\u05B8/ב\u05B8"},
+        // Clusters longer than 64 bytes, in both directions.
+        {"x" + long_cluster("a", "\u0301") + "y", 15, "x/" + long_cluster("a", "\u0301") + "/y"},
+        {"ב" + long_cluster("א", "\u05B8") + "ג", 15, "ב/" + long_cluster("א", "\u05B8") + "/ג"},
     };
     for (const Case& c : cases) EXPECT_EQ(shown(lay({text_run(c.text)}, c.width)), c.shown) << c.text;
 }

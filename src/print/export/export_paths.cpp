@@ -87,10 +87,11 @@ std::filesystem::path default_export_dir() {
 
 std::string default_export_file_name(std::string_view title, ExportFormat format) {
     std::string name;
-    for (char32_t c : text::to_u32(text::without_bidi_controls(title))) {
-        // Line and paragraph separators are left out, as from a note's file
-        // name: the dialog refuses a name that holds them.
-        if (c == 0x2028 || c == 0x2029) continue;
+    for (char32_t c : text::to_u32(title)) {
+        // What a file name never holds is left out, as from a note's file
+        // name, by the rule the dialog refuses a typed name with; controls
+        // among it (DEL, C1) become '_' below, as the C0 controls do.
+        if (text::is_dropped_from_names(c) && !text::is_control(c)) continue;
         bool bad = text::is_control(c) || c == '/' || c == '\\' ||
                    (c < 0x80 && RESERVED.find(static_cast<char>(c)) != std::string_view::npos);
         text::append_utf8(name, bad ? U'_' : c);

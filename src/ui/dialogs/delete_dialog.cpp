@@ -8,6 +8,7 @@
 #include "i18n/unicode.h"
 #include "imgui.h"
 #include "platform/file_io.h"
+#include "platform/move_file.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
 #include "storage/front_matter.h"
@@ -32,21 +33,20 @@ void report_delete_error(App& app, const std::string& e) {
     set_status(app, tr_fmt("削除できませんでした: {e}", "Couldn't delete: {e}", {{"e", e}}));
 }
 
-// Rename, else copy and remove the original (another file system). The
-// error of the first failing step of the copy, not the rename's.
+// Rename, else copy and remove the original (another file system). A file
+// goes through move_file, which never leaves it in both places; a folder is
+// copied whole. The error of the first failing step of the copy, not the
+// rename's.
 std::expected<void, std::string> move_entry(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(from, ec))) {
+        if (auto moved = move_file(from, to); !moved) return std::unexpected(os_error(moved.error()));
+        return {};
+    }
     std::filesystem::rename(from, to, ec);
     if (!ec) return {};
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(from, ec))) {
-        if (auto copied = copy_dir_recursive(from, to); !copied) return copied;
-        std::filesystem::remove_all(from, ec);
-    } else {
-        ec.clear();
-        std::filesystem::copy_file(from, to, ec);
-        if (ec) return std::unexpected(os_error(ec.value()));
-        std::filesystem::remove(from, ec);
-    }
+    if (auto copied = copy_dir_recursive(from, to); !copied) return copied;
+    std::filesystem::remove_all(from, ec);
     if (ec) return std::unexpected(os_error(ec.value()));
     return {};
 }

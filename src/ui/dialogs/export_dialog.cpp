@@ -67,16 +67,24 @@ void pdf_browser_line(const ExportDialogState& state, const Palette& palette, Di
 }
 
 // Direction controls and other characters that show as nothing never enter
-// the path field: typed or pasted, the file written would show its name
+// the file name: typed or pasted, the file written would show its name
 // reversed or hide part of it. The field shows the path that will be written.
+// Only what follows the last '/' is filtered: the folder, picked or saved,
+// may hold such characters and must be written to as it is named.
 int drop_name_invisibles(ImGuiInputTextCallbackData* data) {
     const std::string_view typed(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    std::string kept = text::without_name_invisibles(typed);
-    if (kept == typed) return 0;
+    const std::size_t slash = typed.rfind('/');
+    const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string_view name = typed.substr(name_start);
+    std::string kept_name = text::without_name_invisibles(name);
+    if (kept_name == name) return 0;
     const auto cursor = static_cast<std::size_t>(std::clamp(data->CursorPos, 0, data->BufTextLen));
-    const std::size_t kept_cursor = text::without_name_invisibles(typed.substr(0, cursor)).size();
-    data->DeleteChars(0, data->BufTextLen);
-    data->InsertChars(0, kept.data(), kept.data() + kept.size());
+    const std::size_t kept_cursor =
+        cursor <= name_start
+            ? cursor
+            : name_start + text::without_name_invisibles(name.substr(0, cursor - name_start)).size();
+    data->DeleteChars(static_cast<int>(name_start), static_cast<int>(name.size()));
+    data->InsertChars(static_cast<int>(name_start), kept_name.data(), kept_name.data() + kept_name.size());
     data->CursorPos = data->SelectionStart = data->SelectionEnd = static_cast<int>(kept_cursor);
     return 0;
 }

@@ -164,8 +164,7 @@ void hit_footer_row(App& app, const Note& note, const std::string& date) {
         const std::string& tag = note.front_matter.tags[i];
         const std::string shown = tag_chip_label(tag);
         FontScope font(FontFamily::Proportional, 11.0f);
-        const std::string& chip_text = shown;
-        if (x + ImGui::CalcTextSize(chip_text.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x > limit) break;
+        if (x + ImGui::CalcTextSize(shown.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x > limit) break;
         ImGui::PushID(static_cast<int>(i));
         const float chip_h = ImGui::GetFontSize();
         ImGui::SetCursorScreenPos(ImVec2(x, mid - chip_h * 0.5f));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <set>
@@ -14,6 +16,7 @@
 #include "config/config.h"
 #include "dialog_fixture.h"
 #include "storage/trash.h"
+#include "support/ordinary_user.h"
 #include "ui/dialogs/delete_dialog.h"
 #include "ui/dialogs/dialog_window.h"
 #include "ui/dialogs/move_dialog.h"
@@ -269,6 +272,52 @@ TEST_F(Outcome, DeleteStopsWhenTheOpenNoteCannotBeSavedFirst) {
     ASSERT_TRUE(app->current_note.has_value());
     EXPECT_EQ(app->editor_text, "words that must not be lost\n");
     EXPECT_TRUE(app->dirty);
+}
+
+// A note in a folder the user may not write to can't leave it: the delete
+// fails, with .trash on the same file system (the rename is refused) and on
+// another one (the copy is made, but the original can't be removed). Either
+// way the note stays and no copy of it is left in .trash.
+TEST_F(Outcome, AFailedDeleteLeavesNoCopyInTrash) {
+    std::filesystem::path other_fs;
+    char shm[] = "/dev/shm/bw-trash-XXXXXX";
+    struct stat a {}, b {};
+    if (::stat("/dev/shm", &a) == 0 && ::stat(ws().c_str(), &b) == 0 && a.st_dev != b.st_dev && ::mkdtemp(shm)) {
+        other_fs = shm;
+        open_to_everyone(other_fs);
+    }
+    struct Case {
+        const char* name;
+        std::filesystem::path trash_elsewhere;  // .trash links here; empty: a folder of its own
+        bool skip;
+    };
+    const Case cases[] = {
+        {"same file system", {}, false},
+        {"another file system", other_fs, other_fs.empty()},
+    };
+    write_note_file(ws() / "locked" / "plan.md", "Plan", "the plan\n");
+    for (const auto& dir : {f.path(""), ws()}) open_to_everyone(dir);
+    ::chmod((ws() / "locked").c_str(), 0555);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.skip) {
+            std::printf("no second file system at /dev/shm: case skipped\n");
+            continue;
+        }
+        std::filesystem::remove_all(ws() / ".trash");
+        if (c.trash_elsewhere.empty()) std::filesystem::create_directory(ws() / ".trash");
+        else std::filesystem::create_directory_symlink(c.trash_elsewhere, ws() / ".trash");
+        open_to_everyone(ws() / ".trash");
+        const std::string said = run_as_ordinary_user([&] {
+            move_note_to_trash(*app, ws() / "locked" / "plan.md");
+            return status();
+        });
+        EXPECT_EQ(said, "Couldn't delete: Permission denied (os error 13)");
+        EXPECT_EQ(read_file(ws() / "locked" / "plan.md"), "---\ntitle: Plan\n---\nthe plan\n");
+        EXPECT_TRUE(trash_entries().empty()) << trash_entries().front();
+    }
+    ::chmod((ws() / "locked").c_str(), 0755);
+    if (!other_fs.empty()) std::filesystem::remove_all(other_fs);
 }
 
 TEST_F(Outcome, TwoNotesOfOneNameTrashedInOneSecondGetASuffix) {

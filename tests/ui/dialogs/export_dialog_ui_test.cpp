@@ -213,6 +213,50 @@ TEST_F(ExportUi, DroppedControlsLeaveCaretAndUndoSound) {
     EXPECT_EQ(text::without_name_invisibles(undone), undone);
 }
 
+// Only the file name is kept clear of invisible characters: a folder that
+// holds one, saved as the export folder or picked with Browse…, keeps its
+// name through typing, and the file is written into it.
+TEST_F(ExportUi, AFolderHoldingInvisiblesKeepsItsName) {
+    const auto folder = export_dir / "Notes\u200Fold";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        bool picked;
+    };
+    for (const Case c : {Case{"saved export folder", false}, Case{"picked folder", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file = c.picked ? "Picked.html" : "Idea.html";
+        const auto target = folder / file;
+        if (c.picked) {
+            programs.add("zenity", "echo '" + target.string() + "'");
+        } else {
+            app->config.export_dir = folder;
+        }
+        open_dialog();
+        if (c.picked) ASSERT_NO_FATAL_FAILURE(browse());
+        ASSERT_EQ(state().path_text, target.string());
+        // A control typed at the end goes; the folder's mark stays.
+        ASSERT_TRUE(ui.type_into("###bw-export-path", "\u202E"));
+        EXPECT_EQ(state().path_text, target.string());
+        // The caret stays at the end of the name, after the folder's mark.
+        ui.press(ImGuiKey_LeftArrow);
+        ui.frames(1);
+        ui.type_text("\u00e9\u2028");
+        EXPECT_EQ(state().path_text, (folder / (file.substr(0, file.size() - 1) + "\u00e9l")).string());
+        ui.press(ImGuiKey_Backspace);
+        ui.frames(2);
+        ASSERT_EQ(state().path_text, target.string());
+        ASSERT_TRUE(ui.click("Save"));
+        until_done();
+        EXPECT_EQ(state().saved_path, target) << state().error.value_or("");
+        EXPECT_NE(read_file(target).find("written in the dialog test"), std::string::npos);
+        EXPECT_EQ(list_names(export_dir), std::vector<std::string>{"Notes\u200Fold"});
+        ASSERT_TRUE(ui.click("Close"));
+        ASSERT_EQ(app->dialog, Dialog(dlg::None{}));
+    }
+    EXPECT_EQ(list_names(folder), (std::vector<std::string>{"Idea.html", "Picked.html"}));
+}
+
 TEST_F(ExportUi, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
     const auto target = export_dir / "Idea.html";
     write_file(target, "old contents");
