@@ -233,7 +233,9 @@ TEST_F(ExportUi, AFolderHoldingInvisiblesKeepsItsName) {
             app->config.export_dir = folder;
         }
         open_dialog();
-        if (c.picked) ASSERT_NO_FATAL_FAILURE(browse());
+        if (c.picked) {
+            ASSERT_NO_FATAL_FAILURE(browse());
+        }
         ASSERT_EQ(state().path_text, target.string());
         // A control typed at the end goes; the folder's mark stays.
         ASSERT_TRUE(ui.type_into("###bw-export-path", "\u202E"));
