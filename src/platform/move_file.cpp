@@ -13,7 +13,14 @@ std::expected<void, int> rename_no_replace(const std::filesystem::path& from, co
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return std::unexpected(errno);
     if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
+        // The link is only half a move: when the old name can't go (a folder
+        // the user may not write to), the new one goes again, so the file is
+        // never in two places while the move is reported done.
+        if (::unlink(from.c_str()) != 0) {
+            const int unlink_err = errno;
+            ::unlink(to.c_str());
+            return std::unexpected(unlink_err);
+        }
         return {};
     }
     if (errno == EEXIST) return std::unexpected(errno);

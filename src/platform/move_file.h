@@ -11,8 +11,10 @@ namespace bw {
 
 // Renames `from` to `to` unless something already has the name `to` (EEXIST).
 // File systems without RENAME_NOREPLACE get a hard link (which also refuses
-// to replace), and those without links a check just before the rename.
-// Across file systems the error is EXDEV, as from rename().
+// to replace) and the old name removed; when that removal fails the link is
+// removed again and the removal's error returned. File systems without links
+// get a check just before the rename. Across file systems the error is EXDEV,
+// as from rename().
 std::expected<void, int> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Renames `from` to `to`, never over a file that is there already (EEXIST):

@@ -13,6 +13,7 @@
 #include "app/system_access.h"
 #include "app_fixture.h"
 #include "platform/programs.h"
+#include "support/no_replace_rename.h"
 #include "support/ordinary_user.h"
 #include "storage/note_file.h"
 #include "support/fake_programs.h"
@@ -341,13 +342,16 @@ TEST_F(Actions, MoveKeepsTheNamesBytes) {
 }
 
 // Moving a note out of a folder the user may not write to fails, on the
-// same file system (the rename is refused) and to another one (the copy is
-// made, but the original can't be removed): either way the note stays where
-// it was, nothing is left at the target, and a second try adds nothing.
+// same file system (the rename is refused), to another one (the copy is
+// made, but the original can't be removed) and on a file system without the
+// rename that refuses to replace (the link is made, but the original can't
+// be removed): each way the note stays where it was, nothing is left at the
+// target, and a second try adds nothing.
 TEST_F(Actions, AFailedMoveLeavesNothingBehind) {
     struct Case {
         const char* name;
         std::filesystem::path target;  // the folder moved to; empty: no such place here
+        int no_replace_refusal = 0;    // what the no-replace rename answers; 0: it works
     };
     // A folder on another file system, reached from inside the workspace.
     std::filesystem::path other_fs;
@@ -361,8 +365,11 @@ TEST_F(Actions, AFailedMoveLeavesNothingBehind) {
     const std::vector<Case> cases = {
         {"same file system", f.workspace()},
         {"another file system", other_fs.empty() ? std::filesystem::path() : ws("elsewhere")},
+        {"no no-replace rename", f.workspace(), EINVAL},
     };
     test::write_note_file(ws("locked/plan.md"), "Plan", "the plan\n");
+    // The user's own note: the kernel refuses a hard link to another's file.
+    if (::geteuid() == 0) ASSERT_EQ(::chown(ws("locked/plan.md").c_str(), test::NOBODY, gid_t(-1)), 0);
     for (const auto& dir : {f.path(""), f.workspace(), ws("elsewhere")}) test::open_to_everyone(dir);
     ::chmod(ws("locked").c_str(), 0555);
     for (const Case& c : cases) {
@@ -371,6 +378,8 @@ TEST_F(Actions, AFailedMoveLeavesNothingBehind) {
             std::printf("no second file system at /dev/shm: case skipped\n");
             continue;
         }
+        std::optional<test::NoReplaceRenameUnsupported> unsupported;
+        if (c.no_replace_refusal != 0) unsupported.emplace(c.no_replace_refusal);
         const std::string said = test::run_as_ordinary_user([&] {
             auto mover = f.make();
             apply_action(*mover, act::OpenPath{ws("locked/plan.md"), OpenMode::Editor});

@@ -1,5 +1,6 @@
 // Moving a file: a rename on one file system, a copy and a removal across
-// two, and nothing left behind when it fails.
+// two, a link and a removal where the rename can't refuse to replace, and
+// nothing left behind when it fails.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/move_file.h"
+#include "support/no_replace_rename.h"
 #include "support/ordinary_user.h"
 #include "support/temp_dir.h"
 
@@ -107,6 +109,58 @@ TEST(MoveFile, AFailedMoveLeavesTheFileWhereItWasAndNothingElse) {
         EXPECT_EQ(test::read_file(dir / "locked" / "plan.md"), "the plan\n");
         if (target_before) EXPECT_EQ(test::read_file(c.target), *target_before);
         else EXPECT_FALSE(fs::exists(c.target));
+    }
+    ::chmod((dir / "locked").c_str(), 0755);
+}
+
+// Where the file system has no rename that refuses to replace, the move is a
+// hard link and the removal of the old name. It still moves, still never
+// replaces, and when the old name can't be removed (the user's own note in a
+// folder they may not write to) the link goes again: the note is in one place
+// and the move is reported failed.
+TEST(MoveFile, WithoutTheNoReplaceRenameTheFileIsNeverInTwoPlaces) {
+    test::TempDir dir;
+    test::open_to_everyone(dir.path());
+    for (const char* note : {"work/plan.md", "work/draft.md", "locked/plan.md"}) test::write_file(dir / note, "the plan\n");
+    test::write_file(dir / "to" / "taken.md", "someone else's\n");
+    for (const char* folder : {"work", "to"}) test::open_to_everyone(dir / folder);
+    // Notes belong to the user who moves them (a hard link to someone
+    // else's file is refused by the kernel's link protection).
+    if (::geteuid() == 0) ASSERT_EQ(::chown((dir / "locked" / "plan.md").c_str(), test::NOBODY, gid_t(-1)), 0);
+    ::chmod((dir / "locked").c_str(), 0555);
+    struct Case {
+        const char* name;
+        int unsupported;  // what the no-replace rename answers
+        fs::path from, to;
+        const char* result;  // "moved" or the errno
+        bool as_user;
+    };
+    const Case cases[] = {
+        {"moves", EINVAL, dir / "work" / "plan.md", dir / "to" / "plan.md", "moved", false},
+        {"name taken", ENOSYS, dir / "work" / "draft.md", dir / "to" / "taken.md", "17", false},
+        {"old name can't go", ENOTSUP, dir / "locked" / "plan.md", dir / "to" / "locked.md", "13", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> target_before =
+            fs::exists(c.to) ? std::optional(test::read_file(c.to)) : std::nullopt;
+        test::NoReplaceRenameUnsupported unsupported(c.unsupported);
+        auto attempt = [&] {
+            auto moved = move_file(c.from, c.to);
+            return moved ? std::string("moved") : std::to_string(moved.error());
+        };
+        EXPECT_EQ(c.as_user ? test::run_as_ordinary_user(attempt) : attempt(), c.result);
+        if (std::string(c.result) == "moved") {
+            EXPECT_FALSE(fs::exists(c.from));
+            EXPECT_EQ(test::read_file(c.to), "the plan\n");
+            continue;
+        }
+        EXPECT_EQ(test::read_file(c.from), "the plan\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(c.from.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u) << "a second name is left";
+        if (target_before) EXPECT_EQ(test::read_file(c.to), *target_before);
+        else EXPECT_FALSE(fs::exists(c.to));
     }
     ::chmod((dir / "locked").c_str(), 0755);
 }

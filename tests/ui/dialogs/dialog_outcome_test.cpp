@@ -16,6 +16,7 @@
 #include "config/config.h"
 #include "dialog_fixture.h"
 #include "storage/trash.h"
+#include "support/no_replace_rename.h"
 #include "support/ordinary_user.h"
 #include "ui/dialogs/delete_dialog.h"
 #include "ui/dialogs/dialog_window.h"
@@ -275,9 +276,11 @@ TEST_F(Outcome, DeleteStopsWhenTheOpenNoteCannotBeSavedFirst) {
 }
 
 // A note in a folder the user may not write to can't leave it: the delete
-// fails, with .trash on the same file system (the rename is refused) and on
-// another one (the copy is made, but the original can't be removed). Either
-// way the note stays and no copy of it is left in .trash.
+// fails, with .trash on the same file system (the rename is refused), on
+// another one (the copy is made, but the original can't be removed) and on a
+// file system without the rename that refuses to replace (the link is made,
+// but the original can't be removed). Each way the note stays and no copy or
+// second name of it is left in .trash.
 TEST_F(Outcome, AFailedDeleteLeavesNoCopyInTrash) {
     std::filesystem::path other_fs;
     char shm[] = "/dev/shm/bw-trash-XXXXXX";
@@ -290,12 +293,16 @@ TEST_F(Outcome, AFailedDeleteLeavesNoCopyInTrash) {
         const char* name;
         std::filesystem::path trash_elsewhere;  // .trash links here; empty: a folder of its own
         bool skip;
+        int no_replace_refusal = 0;  // what the no-replace rename answers; 0: it works
     };
     const Case cases[] = {
         {"same file system", {}, false},
         {"another file system", other_fs, other_fs.empty()},
+        {"no no-replace rename", {}, false, ENOTSUP},
     };
     write_note_file(ws() / "locked" / "plan.md", "Plan", "the plan\n");
+    // The user's own note: the kernel refuses a hard link to another's file.
+    if (::geteuid() == 0) ASSERT_EQ(::chown((ws() / "locked" / "plan.md").c_str(), NOBODY, gid_t(-1)), 0);
     for (const auto& dir : {f.path(""), ws()}) open_to_everyone(dir);
     ::chmod((ws() / "locked").c_str(), 0555);
     for (const Case& c : cases) {
@@ -308,6 +315,8 @@ TEST_F(Outcome, AFailedDeleteLeavesNoCopyInTrash) {
         if (c.trash_elsewhere.empty()) std::filesystem::create_directory(ws() / ".trash");
         else std::filesystem::create_directory_symlink(c.trash_elsewhere, ws() / ".trash");
         open_to_everyone(ws() / ".trash");
+        std::optional<NoReplaceRenameUnsupported> unsupported;
+        if (c.no_replace_refusal != 0) unsupported.emplace(c.no_replace_refusal);
         const std::string said = run_as_ordinary_user([&] {
             move_note_to_trash(*app, ws() / "locked" / "plan.md");
             return status();
