@@ -85,6 +85,8 @@ struct StatusMessage {
     // It says the open note could not be saved: a later save that succeeds
     // takes it away, so "Save failed" never shows beside "Saved".
     bool save_failure = false;
+    // A frame has drawn it; until then it needs one at once.
+    bool drawn = false;
 };
 
 // The autosave's wait after the open note's save failed.

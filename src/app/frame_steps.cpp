@@ -23,6 +23,21 @@ using namespace std::chrono_literals;
 
 constexpr auto ASSISTANT_REPAINT = 80ms;
 constexpr auto TOAST_REPAINT = 100ms;
+// The toast fades over the last half second of its life (toast_opacity);
+// before that it stands still.
+constexpr auto TOAST_FADE = 500ms;
+
+// When the toast next looks different: at once when no frame has drawn it
+// yet, at the start of its fade, in steps through the fade, and the first
+// instant after STATUS_DURATION, whose frame takes it away.
+AppClock::duration toast_changes_in(const StatusMessage& status, Instant now) {
+    if (!status.drawn) return AppClock::duration::zero();
+    const AppClock::duration age = std::max(now - status.set_at, AppClock::duration::zero());
+    const AppClock::duration fade_start = STATUS_DURATION - TOAST_FADE;
+    if (age < fade_start) return fade_start - age;
+    const AppClock::duration gone = STATUS_DURATION + AppClock::duration(1) - age;
+    return std::clamp<AppClock::duration>(gone, AppClock::duration::zero(), TOAST_REPAINT);
+}
 
 }  // namespace
 
@@ -100,6 +115,7 @@ std::optional<std::uint8_t> status_toast_alpha(App& app) {
         app.status.reset();
         return std::nullopt;
     }
+    app.status->drawn = true;
     return toast_opacity(t);
 }
 
@@ -109,7 +125,7 @@ std::optional<AppClock::duration> next_frame_in(const App& app) {
         if (!next || d < *next) next = d;
     };
     if (app.assistant.status == AssistantStatus::Running) want(ASSISTANT_REPAINT);
-    if (app.status) want(TOAST_REPAINT);
+    if (app.status) want(toast_changes_in(*app.status, app.now()));
     // A wake-up already past means this frame tried and failed; the next frame
     // that comes for another reason tries again (no busy loop).
     if (auto wake = autosave_wake_up(app); wake && *wake > app.now()) want(*wake - app.now());

@@ -42,12 +42,14 @@ bool check_outside_changes(App& app);
 std::uint8_t toast_opacity(double seconds);
 
 // Step 14's timing: the toast's background opacity now, or none when there is
-// no message or it has expired (an expired message is dropped).
+// no message or it has expired (an expired message is dropped). The caller
+// draws it: the message counts as drawn from now on.
 std::optional<std::uint8_t> status_toast_alpha(App& app);
 
-// Frames the App needs without input: while the assistant runs (80 ms), while
-// a toast shows (100 ms), and when a dirty note's autosave falls due. None
-// when idle.
+// Frames the App needs without input: while the assistant runs (80 ms); for
+// a toast, at once when it has not been drawn yet, then none while it stands
+// still, every 100 ms while it fades and one just after it is due to go; and
+// when a dirty note's autosave falls due. None when idle.
 std::optional<AppClock::duration> next_frame_in(const App& app);
 
 }  // namespace bw

@@ -479,13 +479,62 @@ TEST_F(Frame, FramesAreAskedForOnlyWhileSomethingWaits) {
     app->status.reset();
     EXPECT_FALSE(next_frame_in(*app));
     set_status_str(*app, "toast");
-    EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(100ms));
+    EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(0ms));  // not drawn yet
+    ASSERT_TRUE(status_toast_alpha(*app));
+    EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(2500ms));  // its fade
     app->assistant.status = AssistantStatus::Running;
     EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(80ms));
     app->assistant.status = AssistantStatus::Done;
     app->status.reset();
     edit_open_note(*app, "dirty");
     EXPECT_EQ(next_frame_in(*app), std::optional<AppClock::duration>(1201ms));
+}
+
+// A toast asks for the frames in which it looks different, and no others:
+// the one that first draws it, then none until its fade starts at 2.5 s,
+// frames through the fade, and one just after 3 s that takes it away. Each
+// frame here comes exactly when the last one asked, as the window's loop
+// does when nothing else happens.
+TEST_F(Frame, AToastAsksForFramesOnlyWhenItChanges) {
+    struct Case {
+        const char* name;
+        std::function<void()> set;  // shows the toast, at the fake clock's 0
+        bool drawn_by_its_own_frame;  // set before the toast step of a frame, as a job's reply is
+    };
+    const Case cases[] = {
+        {"an action's message",
+         [&] {
+             edit_open_note(*app, "edited\n");
+             apply_action(*app, act::Save{});
+         },
+         false},
+        {"a job's reply", [&] { set_status_str(*app, "Couldn't open the OS window: nope"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->status.reset();
+        c.set();
+        ASSERT_TRUE(app->status);
+        const Instant set_at = app->status->set_at;
+        std::vector<AppClock::duration> frames;  // when each frame came, after the toast was set
+        if (c.drawn_by_its_own_frame) {
+            frames.push_back(0ms);
+            status_toast_alpha(*app);
+        }
+        for (int i = 0; i < 100; ++i) {
+            const std::optional<AppClock::duration> next = next_frame_in(*app);
+            if (!next) break;
+            f.advance(std::chrono::duration_cast<std::chrono::milliseconds>(*next));
+            if (*next % 1ms != 0ms) f.advance(1ms);  // the fake clock steps by whole milliseconds
+            frames.push_back(f.now() - set_at);
+            status_toast_alpha(*app);
+        }
+        const std::vector<AppClock::duration> expected = {0ms,    2500ms, 2600ms, 2700ms,
+                                                           2800ms, 2900ms, 3000ms, 3001ms};
+        EXPECT_EQ(frames, expected);
+        EXPECT_FALSE(app->status);
+        EXPECT_FALSE(next_frame_in(*app));
+    }
 }
 
 // Several requests before one frame make one rebuild; later frames none.
