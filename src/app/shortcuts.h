@@ -44,8 +44,9 @@ struct KeyPress {
 std::vector<bool> handle_shortcuts(App& app, std::span<const KeyPress> presses);
 
 // The frame's step: reads ImGui's key presses, runs handle_shortcuts and
-// keeps the taken keys from the widgets for this frame. Needs a current
-// ImGui context inside a frame.
+// keeps the taken keys from the widgets for this frame. Escape goes first to
+// an open popup or menu: it closes the topmost one, and only that. Needs a
+// current ImGui context inside a frame.
 void handle_shortcuts_imgui(App& app);
 
 }  // namespace bw

@@ -21,23 +21,43 @@ constexpr KeyMap KEYS[] = {
     {Key::Num2, ImGuiKey_2},    {Key::Num3, ImGuiKey_3},      {Key::Escape, ImGuiKey_Escape},
 };
 
+const ImGuiID SHORTCUTS_OWNER = ImHashStr("bw-shortcuts");
+
+// Escape over an open popup or menu closes the topmost one and does nothing
+// else: the dialog, the search or the note under it waits for the next
+// Escape. Only a popup the last frame drew counts (one whose owner has gone
+// from the screen is not in the user's way). True when it closed one.
+bool escape_closes_topmost_popup() {
+    if (!ImGui::IsKeyPressed(ImGuiKey_Escape, true)) return false;
+    ImGuiContext& g = *GImGui;
+    for (int level = g.OpenPopupStack.Size - 1; level >= 0; --level) {
+        const ImGuiWindow* popup = g.OpenPopupStack[level].Window;
+        if (!popup || !popup->WasActive) continue;
+        ImGui::ClosePopupToLevel(level, true);
+        ImGui::SetKeyOwner(ImGuiKey_Escape, SHORTCUTS_OWNER, ImGuiInputFlags_LockThisFrame);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void handle_shortcuts_imgui(App& app) {
     const ImGuiIO& io = ImGui::GetIO();
     const Modifiers mods{io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper};
+    const bool escape_used = escape_closes_topmost_popup();
     std::vector<KeyPress> presses;
     std::vector<ImGuiKey> keys;
     for (const KeyMap& k : KEYS) {
+        if (k.key == Key::Escape && escape_used) continue;
         if (!ImGui::IsKeyPressed(k.imgui, true)) continue;
         presses.push_back({k.key, mods});
         keys.push_back(k.imgui);
     }
     if (presses.empty()) return;
     const std::vector<bool> taken = handle_shortcuts(app, presses);
-    static const ImGuiID owner = ImHashStr("bw-shortcuts");
     for (std::size_t i = 0; i < keys.size(); ++i)
-        if (taken[i]) ImGui::SetKeyOwner(keys[i], owner, ImGuiInputFlags_LockThisFrame);
+        if (taken[i]) ImGui::SetKeyOwner(keys[i], SHORTCUTS_OWNER, ImGuiInputFlags_LockThisFrame);
 }
 
 }  // namespace bw
