@@ -178,6 +178,16 @@ void mark_overridden(FrontMatter& fm) {
 // the whole block over a control character (C0 but tab, DEL, C1) or a line
 // or paragraph separator, whichever way the value was set: each is written
 // as a space ("\r\n" as one).
+// Whether single_line would change the value (a byte that may start what it
+// replaces).
+bool needs_single_line(std::string_view value) {
+    for (char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || c == 0xC2 || c == 0xE2) return true;
+    }
+    return false;
+}
+
 std::string single_line(std::string_view value) {
     std::string out;
     out.reserve(value.size());
@@ -242,7 +252,8 @@ std::vector<OwnEntry> line_entries(std::string_view block) {
     return entries;
 }
 
-std::string serialize_fixed_order(const FrontMatter& fm, std::string_view body);
+void write_fixed_block(std::string& out, const FrontMatter& fm);
+std::string with_crlf_line_ends(std::string_view text);
 
 // Whether the block is exactly what the program writes for the fields it
 // read: then the line reader's reading is a YAML reader's too, and a save in
@@ -250,7 +261,13 @@ std::string serialize_fixed_order(const FrontMatter& fm, std::string_view body);
 bool in_own_form(const FrontMatter& fm, std::string_view text_after_bom) {
     for (const auto& e : fm.extra)
         if (e.anchor != FrontMatterAnchor::None || e.overridden || own_key_named(e.key)) return false;
-    return text_after_bom.starts_with(serialize_fixed_order(fm, ""));
+    // Every note of a workspace is checked when it is scanned: one buffer
+    // per thread, written into again and again.
+    thread_local std::string written;
+    written.clear();
+    write_fixed_block(written, fm);
+    if (fm.line_end == LineEnd::CrLf) return text_after_bom.starts_with(with_crlf_line_ends(written));
+    return text_after_bom.starts_with(written);
 }
 
 }  // namespace
@@ -428,10 +445,13 @@ bool needs_quotes(std::string_view v, ValueContext where) {
 
 }  // namespace
 
-std::string quote_value(std::string_view value, ValueContext where) {
-    if (!needs_quotes(value, where)) return std::string(value);
-    std::string out;
-    out.reserve(value.size() + 2);
+namespace {
+
+void append_quoted(std::string& out, std::string_view value, ValueContext where) {
+    if (!needs_quotes(value, where)) {
+        out += value;
+        return;
+    }
     out += '"';
     for (char c : value) {
         if (c == '\\') out += "\\\\";
@@ -439,6 +459,14 @@ std::string quote_value(std::string_view value, ValueContext where) {
         else out += c;
     }
     out += '"';
+}
+
+}  // namespace
+
+std::string quote_value(std::string_view value, ValueContext where) {
+    std::string out;
+    out.reserve(value.size() + 2);
+    append_quoted(out, value, where);
     return out;
 }
 
@@ -568,8 +596,11 @@ void write_scalar(std::string& out, std::string_view key, const std::optional<st
     if (!value) return;
     out += key;
     out += ": ";
-    std::string v = single_line(*value);
-    out += stamp && is_own_stamp(v) ? v : quote_value(v);
+    std::string replaced;
+    std::string_view v = *value;
+    if (needs_single_line(v)) v = replaced = single_line(v);
+    if (stamp && is_own_stamp(v)) out += v;
+    else append_quoted(out, v, ValueContext::Block);
     out += '\n';
 }
 
@@ -605,7 +636,10 @@ void write_tags(std::string& out, const std::vector<std::string>& tags) {
     out += "tags: [";
     for (std::size_t i = 0; i < tags.size(); ++i) {
         if (i) out += ", ";
-        out += quote_value(single_line(without_end_controls(tags[i])), ValueContext::Flow);
+        std::string_view tag = without_end_controls(tags[i]);
+        std::string replaced;
+        if (needs_single_line(tag)) tag = replaced = single_line(tag);
+        append_quoted(out, tag, ValueContext::Flow);
     }
     out += "]\n";
 }
@@ -614,9 +648,9 @@ void write_tags(std::string& out, const std::vector<std::string>& tags) {
 
 namespace {
 
-std::string serialize_fixed_order(const FrontMatter& fm, std::string_view body) {
-    std::string out;
-    out.reserve(body.size() + 256);
+// The block in the fixed key order, delimiters and the one empty line after
+// it included, with LF line ends.
+void write_fixed_block(std::string& out, const FrontMatter& fm) {
     out += "---\n";
     write_anchored(out, fm, FrontMatterAnchor::Open);
     write_overridden(out, fm, "title");
@@ -645,6 +679,12 @@ std::string serialize_fixed_order(const FrontMatter& fm, std::string_view body) 
         write_kept(out, e);
     }
     out += "---\n\n";
+}
+
+std::string serialize_fixed_order(const FrontMatter& fm, std::string_view body) {
+    std::string out;
+    out.reserve(body.size() + 256);
+    write_fixed_block(out, fm);
     out += body;
     if (out.back() != '\n') out += '\n';
     if (fm.line_end == LineEnd::CrLf) return with_crlf_line_ends(out);
