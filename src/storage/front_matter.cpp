@@ -173,11 +173,6 @@ void mark_overridden(FrontMatter& fm) {
     }
 }
 
-// Titles, tags and stamps are single-line values of plain characters. A
-// line break inside one would end the block early, and YAML readers refuse
-// the whole block over a control character (C0 but tab, DEL, C1) or a line
-// or paragraph separator, whichever way the value was set: each is written
-// as a space ("\r\n" as one).
 // Whether single_line would change the value (a byte that may start what it
 // replaces).
 bool needs_single_line(std::string_view value) {
@@ -188,6 +183,11 @@ bool needs_single_line(std::string_view value) {
     return false;
 }
 
+// Titles, tags and stamps are single-line values of plain characters. A
+// line break inside one would end the block early, and YAML readers refuse
+// the whole block over a control character (C0 but tab, DEL, C1) or a line
+// or paragraph separator, whichever way the value was set: each is written
+// as a space ("\r\n" as one).
 std::string single_line(std::string_view value) {
     std::string out;
     out.reserve(value.size());
