@@ -10,7 +10,8 @@ packages=(
   libglfw3-dev libfreetype-dev libharfbuzz-dev libicu-dev libgl-dev
   libcurl4-openssl-dev libssl-dev openssl nlohmann-json3-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmd4c-dev libmd4c-html0-dev
-  libyaml-cpp-dev python3-yaml  # the tests read the written front matter back with both
+  libyaml-cpp-dev  # reads front matter other tools wrote; the tests read the written one back with it
+  python3-yaml  # and with PyYAML
   unicode-data  # Unicode's own bidi and line-break test data for the conformance tests
   libgl1-mesa-dri xvfb xauth file libx11-dev xdotool
   curl  # the tests' fake browsers fetch the print page with it

@@ -6,6 +6,7 @@
 #include "i18n/languages.h"
 #include "i18n/lookup.h"
 #include "i18n/unicode.h"
+#include "storage/front_matter_source.h"
 #include "storage/wall_clock.h"
 
 namespace bw {
@@ -172,6 +173,16 @@ void mark_overridden(FrontMatter& fm) {
     }
 }
 
+// Whether single_line would change the value (a byte that may start what it
+// replaces).
+bool needs_single_line(std::string_view value) {
+    for (char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || c == 0xC2 || c == 0xE2) return true;
+    }
+    return false;
+}
+
 // Titles, tags and stamps are single-line values of plain characters. A
 // line break inside one would end the block early, and YAML readers refuse
 // the whole block over a control character (C0 but tab, DEL, C1) or a line
@@ -201,6 +212,62 @@ std::string single_line(std::string_view value) {
         }
     }
     return out;
+}
+
+// The entries of the own keys in a block that is not YAML, found as the
+// line reader groups lines: a key line at the start of a line, with the
+// nested lines that follow it when it takes them.
+std::vector<OwnEntry> line_entries(std::string_view block) {
+    std::vector<OwnEntry> entries;
+    std::size_t p = 0;
+    while (p < block.size()) {
+        std::size_t lf = block.find('\n', p);
+        std::size_t next = lf == std::string_view::npos ? block.size() : lf + 1;
+        std::string_view line = trim_end(block.substr(p, next - p));
+        std::size_t colon = line.find(':');
+        std::optional<OwnKey> own;
+        if (!line.empty() && !is_indented(line) && colon != std::string_view::npos)
+            own = own_key_named(trim(line.substr(0, colon)));
+        if (!own) {
+            p = next;
+            continue;
+        }
+        OwnEntry e{*own, p, next};
+        p = next;
+        if (takes_nested_lines(line)) {
+            const bool bare_key = trim(line.substr(colon + 1)).empty();
+            while (p < block.size()) {
+                lf = block.find('\n', p);
+                next = lf == std::string_view::npos ? block.size() : lf + 1;
+                std::string_view nested = trim_end(block.substr(p, next - p));
+                std::string_view t = trim_start(nested);
+                if (!t.empty() && t.front() != '#' && !is_indented(nested) && !(bare_key && is_list_item(nested))) break;
+                if (!t.empty() && t.front() != '#') e.end = next;
+                p = next;
+            }
+            p = e.end;
+        }
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+void write_fixed_block(std::string& out, const FrontMatter& fm);
+std::string with_crlf_line_ends(std::string_view text);
+
+// Whether the block is exactly what the program writes for the fields it
+// read: then the line reader's reading is a YAML reader's too, and a save in
+// the fixed key order gives the same lines back.
+bool in_own_form(const FrontMatter& fm, std::string_view text_after_bom) {
+    for (const auto& e : fm.extra)
+        if (e.anchor != FrontMatterAnchor::None || e.overridden || own_key_named(e.key)) return false;
+    // Every note of a workspace is checked when it is scanned: one buffer
+    // per thread, written into again and again.
+    thread_local std::string written;
+    written.clear();
+    write_fixed_block(written, fm);
+    if (fm.line_end == LineEnd::CrLf) return text_after_bom.starts_with(with_crlf_line_ends(written));
+    return text_after_bom.starts_with(written);
 }
 
 }  // namespace
@@ -260,6 +327,27 @@ FrontMatter parse_front_matter(std::string_view full, std::size_t& body_start) {
         else break;
     }
     body_start = bom + after;
+    if (bom == 0 && in_own_form(fm, text)) return fm;
+
+    // Another tool's block: kept as read, its own keys read as YAML reads
+    // them when it is YAML, else line by line as above.
+    auto source = std::make_shared<FrontMatterSource>();
+    source->head = std::string(full.substr(0, body_start));
+    source->close_begin = bom + block_end;
+    const std::size_t block_begin = bom + first_lf + 1;
+    if (auto yaml = read_yaml_block(block)) {
+        set_own_fields(fm, std::move(yaml->fields));
+        source->entries = std::move(yaml->entries);
+        source->indent = std::move(yaml->indent);
+    } else {
+        source->entries = line_entries(block);
+    }
+    for (auto& e : source->entries) {
+        e.begin += block_begin;
+        e.end += block_begin;
+    }
+    source->read = own_fields_of(fm);
+    fm.source = std::move(source);
     return fm;
 }
 
@@ -357,10 +445,13 @@ bool needs_quotes(std::string_view v, ValueContext where) {
 
 }  // namespace
 
-std::string quote_value(std::string_view value, ValueContext where) {
-    if (!needs_quotes(value, where)) return std::string(value);
-    std::string out;
-    out.reserve(value.size() + 2);
+namespace {
+
+void append_quoted(std::string& out, std::string_view value, ValueContext where) {
+    if (!needs_quotes(value, where)) {
+        out += value;
+        return;
+    }
     out += '"';
     for (char c : value) {
         if (c == '\\') out += "\\\\";
@@ -368,6 +459,14 @@ std::string quote_value(std::string_view value, ValueContext where) {
         else out += c;
     }
     out += '"';
+}
+
+}  // namespace
+
+std::string quote_value(std::string_view value, ValueContext where) {
+    std::string out;
+    out.reserve(value.size() + 2);
+    append_quoted(out, value, where);
     return out;
 }
 
@@ -497,16 +596,61 @@ void write_scalar(std::string& out, std::string_view key, const std::optional<st
     if (!value) return;
     out += key;
     out += ": ";
-    std::string v = single_line(*value);
-    out += stamp && is_own_stamp(v) ? v : quote_value(v);
+    std::string replaced;
+    std::string_view v = *value;
+    if (needs_single_line(v)) v = replaced = single_line(v);
+    if (stamp && is_own_stamp(v)) out += v;
+    else append_quoted(out, v, ValueContext::Block);
     out += '\n';
+}
+
+// A control character or white space at a tag's end is dropped rather than
+// written as a space: every reader keeps a space inside quotes, while the
+// program trims it, and both must read the same tag.
+std::string_view without_end_controls(std::string_view tag) {
+    auto control_or_space_at = [&](std::size_t i, std::size_t& len) {
+        const auto c = static_cast<unsigned char>(tag[i]);
+        len = 1;
+        if (c <= 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < tag.size()) {
+            const auto d = static_cast<unsigned char>(tag[i + 1]);
+            len = 2;
+            return d >= 0x80 && d <= 0x9F;
+        }
+        return false;
+    };
+    std::size_t len = 0;
+    while (!tag.empty() && control_or_space_at(0, len)) tag.remove_prefix(len);
+    while (!tag.empty()) {
+        std::size_t at = tag.size() - 1;
+        // The start of the last character: a C1 control is two bytes.
+        if (tag.size() >= 2 && static_cast<unsigned char>(tag[at - 1]) == 0xC2) --at;
+        if (!control_or_space_at(at, len) || at + len != tag.size()) break;
+        tag.remove_suffix(len);
+    }
+    return tag;
+}
+
+void write_tags(std::string& out, const std::vector<std::string>& tags) {
+    if (tags.empty()) return;
+    out += "tags: [";
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        if (i) out += ", ";
+        std::string_view tag = without_end_controls(tags[i]);
+        std::string replaced;
+        if (needs_single_line(tag)) tag = replaced = single_line(tag);
+        append_quoted(out, tag, ValueContext::Flow);
+    }
+    out += "]\n";
 }
 
 }  // namespace
 
-std::string serialize_note(const FrontMatter& fm, std::string_view body) {
-    std::string out;
-    out.reserve(body.size() + 256);
+namespace {
+
+// The block in the fixed key order, delimiters and the one empty line after
+// it included, with LF line ends.
+void write_fixed_block(std::string& out, const FrontMatter& fm) {
     out += "---\n";
     write_anchored(out, fm, FrontMatterAnchor::Open);
     write_overridden(out, fm, "title");
@@ -520,14 +664,7 @@ std::string serialize_note(const FrontMatter& fm, std::string_view body) {
     if (fm.pinned) out += "pinned: true\n";
     write_anchored(out, fm, FrontMatterAnchor::Pinned);
     write_overridden(out, fm, "tags");
-    if (!fm.tags.empty()) {
-        out += "tags: [";
-        for (std::size_t i = 0; i < fm.tags.size(); ++i) {
-            if (i) out += ", ";
-            out += quote_value(single_line(fm.tags[i]), ValueContext::Flow);
-        }
-        out += "]\n";
-    }
+    write_tags(out, fm.tags);
     write_anchored(out, fm, FrontMatterAnchor::Tags);
     write_scalar(out, "created", fm.created, true);
     write_anchored(out, fm, FrontMatterAnchor::Created);
@@ -542,10 +679,88 @@ std::string serialize_note(const FrontMatter& fm, std::string_view body) {
         write_kept(out, e);
     }
     out += "---\n\n";
+}
+
+std::string serialize_fixed_order(const FrontMatter& fm, std::string_view body) {
+    std::string out;
+    out.reserve(body.size() + 256);
+    write_fixed_block(out, fm);
     out += body;
     if (out.back() != '\n') out += '\n';
     if (fm.line_end == LineEnd::CrLf) return with_crlf_line_ends(out);
     return out;
+}
+
+// The entry the program writes for one of its keys: nothing for a field
+// without a value (a colour is always written).
+std::string own_entry(const FrontMatter& fm, OwnKey key) {
+    std::string out;
+    switch (key) {
+        case OwnKey::Title: write_scalar(out, "title", fm.title); break;
+        case OwnKey::Color:
+            out += "color: ";
+            out += note_color_name(fm.color);
+            out += '\n';
+            break;
+        case OwnKey::Pinned:
+            if (fm.pinned) out += "pinned: true\n";
+            break;
+        case OwnKey::Tags: write_tags(out, fm.tags); break;
+        case OwnKey::Created: write_scalar(out, "created", fm.created, true); break;
+        case OwnKey::Updated: write_scalar(out, "updated", fm.updated, true); break;
+    }
+    return out;
+}
+
+// The block as read with the entries of the changed fields replaced, fields
+// new to the block added before its closing line, then the body. Of a key
+// given twice (only a block that is not YAML has that) the last entry takes
+// the new value, as the last one is what is read; earlier ones stay.
+std::string serialize_spliced(const FrontMatter& fm, std::string_view body) {
+    const FrontMatterSource& src = *fm.source;
+    const bool crlf = fm.line_end == LineEnd::CrLf;
+    const OwnFields now = own_fields_of(fm);
+    auto changed = [&](OwnKey k) { return !same_field(src.read, now, k); };
+    auto lines = [&](std::string text) { return crlf ? with_crlf_line_ends(text) : text; };
+    std::array<std::optional<std::size_t>, OWN_KEY_NAMES.size()> last;
+    for (std::size_t i = 0; i < src.entries.size(); ++i) last[static_cast<std::size_t>(src.entries[i].key)] = i;
+
+    std::string out;
+    out.reserve(src.head.size() + body.size() + 256);
+    const std::string_view head = src.head;
+    // A new entry takes the indentation of the line it replaces, or of the
+    // block's keys.
+    auto put_entry = [&](OwnKey key, std::string_view indent) {
+        std::string entry = own_entry(fm, key);
+        if (!entry.empty()) out += indent;
+        out += lines(std::move(entry));
+    };
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < src.entries.size(); ++i) {
+        const OwnEntry& e = src.entries[i];
+        if (!changed(e.key) || last[static_cast<std::size_t>(e.key)] != i) continue;
+        out += head.substr(pos, e.begin - pos);
+        const std::size_t lead = head.find_first_not_of(" \t", e.begin);
+        put_entry(e.key, head.substr(e.begin, std::min(lead, e.end) - e.begin));
+        pos = e.end;
+    }
+    out += head.substr(pos, src.close_begin - pos);
+    for (std::size_t k = 0; k < OWN_KEY_NAMES.size(); ++k)
+        if (!last[k] && changed(static_cast<OwnKey>(k))) put_entry(static_cast<OwnKey>(k), src.indent);
+    out += head.substr(src.close_begin);
+    const std::string_view eol = crlf ? "\r\n" : "\n";
+    // A closing line that ended the file has no line end of its own.
+    if (!body.empty() && out.back() != '\n') out += eol;
+    out += crlf ? with_crlf_line_ends(body) : std::string(body);
+    if (out.back() != '\n') out += eol;
+    return out;
+}
+
+}  // namespace
+
+std::string serialize_note(const FrontMatter& fm, std::string_view body) {
+    if (fm.source) return serialize_spliced(fm, body);
+    return serialize_fixed_order(fm, body);
 }
 
 std::optional<std::string> first_heading_title(std::string_view body) {

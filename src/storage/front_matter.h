@@ -17,14 +17,19 @@ struct ParsedNote {
     std::string body;
 };
 
-// Splits a note's decoded text into its front matter and body.
+// Splits a note's decoded text into its front matter and body. A block
+// that is not in the program's own form keeps its bytes in `source`, and its
+// own keys are read as a YAML reader reads them (line by line when the
+// block is not YAML).
 ParsedNote parse_note_text(std::string_view text);
 // The same, leaving only the body in `text` (no copy of the body is made).
 FrontMatter parse_note_text_in_place(std::string& text);
 // The front matter of `text` and the byte offset at which its body starts.
 FrontMatter parse_front_matter(std::string_view text, std::size_t& body_start);
-// The complete file text: the block in its fixed key order, one empty line,
-// the body, a final line feed. Every line ends as `front_matter.line_end`
+// The complete file text. A block another tool wrote (front_matter.source)
+// comes back as it was read but for the entries of the fields that changed
+// and keys new to it; otherwise the block is written in its fixed key order
+// with one empty line after it. Then the body and a final line feed. Every line ends as `front_matter.line_end`
 // says (a body's LF gets its CR in a CRLF note, typed lines included). Line
 // breaks and control characters inside titles, tags and stamps are written
 // as spaces so they cannot end the block early or make YAML readers refuse it.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,8 @@ struct FrontMatterExtra {
     bool operator==(const FrontMatterExtra&) const = default;
 };
 
+struct FrontMatterSource;  // storage/front_matter_source.h
+
 // The line ends of a note file: those of its first line.
 enum class LineEnd : uint8_t { Lf, CrLf };
 
@@ -69,7 +72,19 @@ struct FrontMatter {
     // line, the block's and the body's, lines typed since included, so
     // nothing else in it changes.
     LineEnd line_end = LineEnd::Lf;
-    bool operator==(const FrontMatter&) const = default;
+    // The block as read, for a block the program did not write itself (other
+    // tools' comments, blank lines, quoting, order, byte-order mark): a save
+    // writes it back byte for byte apart from the entries of the fields that
+    // changed. Null for a note without a block or one in the program's own
+    // form, which is written in the fixed key order. Shared, never changed.
+    std::shared_ptr<const FrontMatterSource> source;
+    // The values, not where they were read from: two notes that hold the
+    // same fields are equal.
+    bool operator==(const FrontMatter& o) const {
+        return tags == o.tags && extra == o.extra && title == o.title && created == o.created &&
+               updated == o.updated && pinned == o.pinned && present == o.present && color == o.color &&
+               line_end == o.line_end;
+    }
 };
 
 using NoteTime = std::chrono::system_clock::time_point;  // nanoseconds on Linux

@@ -13,6 +13,21 @@
 
 namespace bw {
 
+namespace {
+
+// Where a name's extension starts (its last dot, unless that is the first
+// character), else the name's length.
+std::size_t extension_start(std::string_view name) {
+    std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+}
+
+// Longer extensions are not what a note file has; they are cut like the
+// rest of the name.
+constexpr std::size_t KEPT_EXTENSION_MAX_BYTES = 16;
+
+}  // namespace
+
 std::string trash_entry_name(const std::filesystem::path& path, std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
@@ -20,7 +35,14 @@ std::string trash_entry_name(const std::filesystem::path& path, std::time_t when
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string file = path.filename().string();
     if (file.empty()) file = "note.md";
-    return title_to_file_stem(std::string(stamp) + "_" + file);
+    // The extension stays whole, so moving the file back out of the trash
+    // gives a note again: only the part before it is cut to length.
+    const std::size_t dot = extension_start(file);
+    const std::string ext = file.substr(dot);
+    const bool keep_ext = dot < file.size() && ext.size() <= KEPT_EXTENSION_MAX_BYTES &&
+                          title_to_file_stem(ext.substr(1)) == ext.substr(1);
+    if (!keep_ext) return title_to_file_stem(std::string(stamp) + "_" + file);
+    return title_to_file_stem(std::string(stamp) + "_" + file.substr(0, dot)) + ext;
 }
 
 std::filesystem::path free_trash_target(const std::filesystem::path& trash_dir, std::string_view base) {
@@ -31,11 +53,15 @@ std::filesystem::path free_trash_target(const std::filesystem::path& trash_dir, 
     };
     std::filesystem::path target = trash_dir / std::string(base);
     if (!taken(target)) return target;
+    // The number goes before the extension: "…_idea(2).md" is still a note.
+    const std::size_t dot = extension_start(base);
+    const std::string stem(base.substr(0, dot));
+    const std::string ext(base.substr(dot));
     for (int i = 2; i <= 9999; ++i) {
-        target = trash_dir / (std::string(base) + "(" + std::to_string(i) + ")");
+        target = trash_dir / (stem + "(" + std::to_string(i) + ")" + ext);
         if (!taken(target)) return target;
     }
-    return trash_dir / (std::string(base) + "-" + std::to_string(::getpid()));
+    return trash_dir / (stem + "-" + std::to_string(::getpid()) + ext);
 }
 
 namespace {

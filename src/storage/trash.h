@@ -15,12 +15,14 @@ namespace bw {
 
 inline constexpr std::string_view TRASH_DIR_NAME = ".trash";
 
-// title_to_file_stem of "{local time %Y%m%d-%H%M%S}_{last component}" ("note.md"
-// when the path has none).
+// "{local time %Y%m%d-%H%M%S}_{last component}" ("note.md" when the path has
+// none): title_to_file_stem of the part before the extension, then the
+// extension as it was (a long name is cut before it).
 std::string trash_entry_name(const std::filesystem::path& path, std::time_t when);
 
-// trash_dir/base, else "{base}(2)" … "{base}(9999)", else "{base}-{pid}": the
-// first whose metadata can't be read.
+// trash_dir/base, else "{stem}(2){ext}" … "{stem}(9999){ext}", else
+// "{stem}-{pid}{ext}": the first whose metadata can't be read. The number goes
+// before the extension, so the entry is still a note when moved back.
 std::filesystem::path free_trash_target(const std::filesystem::path& trash_dir, std::string_view base);
 
 // Copies the file at `path` into workspace/.trash (created when missing)

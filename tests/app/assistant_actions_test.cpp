@@ -3,6 +3,8 @@
 // connection test, cancelling, clearing and applying a result.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cstdlib>
 #include <functional>
 
@@ -286,7 +288,8 @@ TEST_F(Assistant, ApplyReplaceAndAppendSaveTheNoteAtOnce) {
         // The file as it was before the apply is kept in .trash, named in the status.
         ASSERT_TRUE(status().starts_with(c.message)) << status();
         const std::string copy = status().substr(std::string_view(c.message).size());
-        EXPECT_NE(copy.find("_plan.md"), std::string::npos) << copy;
+        // Named after plan.md, a clash number before the extension.
+        EXPECT_TRUE(std::regex_match(copy, std::regex("[0-9]{8}-[0-9]{6}_plan(\\([0-9]+\\))?\\.md"))) << copy;
         EXPECT_EQ(test::read_file(f.workspace() / ".trash" / copy), before);
         EXPECT_FALSE(app->dirty);
         auto on_disk = read_note(f.workspace(), f.workspace() / "plan.md");

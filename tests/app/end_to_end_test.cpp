@@ -26,6 +26,7 @@
 #include "bw_item_hooks.h"
 #include "imgui_internal.h"
 #include "platform/programs.h"
+#include "storage/front_matter.h"
 #include "support/missing_glyphs.h"
 #include "support/display_resources.h"
 #include "support/private_display.h"
@@ -903,6 +904,67 @@ TEST(EndToEnd, ANoteNamedOnTheCommandLineTakesTheFirstTypedCharacters) {
     });
     ASSERT_EQ(failure, "");
     EXPECT_NE(read_file(path).find("Ahoy boats and gulls"), std::string::npos) << read_file(path);
+}
+
+// A note another tool wrote (a byte-order mark, CRLF, comments, escapes, a
+// block list, a block scalar with a blank line, values the program cannot
+// show, "..." as end marker), opened from the command line, typed into at
+// the end and closed: every line of its block comes back as it was, in its
+// place, and only the stamp is new.
+TEST(EndToEnd, ANoteAnotherToolWroteKeepsItsBlockLineForLine) {
+    AppFixture fx;
+    fx.write_settings([](Config& c) { c.pane = Pane::Split; });
+    const std::filesystem::path path = fx.workspace() / "menu.md";
+    const std::vector<std::string> block = {
+        "\xEF\xBB\xBF---",
+        "# managed by the site generator: do not edit",
+        "title: \"Caf\\u00e9 \\\"Le Bon\\\" \\u2014 menu\"  # from the menu",
+        "tags:",
+        "  - review",
+        "  - weekly",
+        "description: |",
+        "  One.",
+        "",
+        "  Two.",
+        "color: \"#ff8800\"",
+        "pinned: false",
+        "created: 2024-04-01",
+        "...",
+    };
+    std::string file;
+    for (const auto& line : block) file += line + "\r\n";
+    file += "\r\nSoup of the day\r\n";
+    write_file(path, file);
+    {
+        std::lock_guard lock(mutex);
+        start_file = path.string();
+    }
+    const std::string failure = run_driven(fx, [&](const std::string&) -> std::string {
+        if (auto f = window_ready(); !f.empty()) return f;
+        xdotool({"key", "--clearmodifiers", "ctrl+End"});
+        xdotool({"type", "--delay", "0", "Z"});
+        if (!wait_for([&](const Seen& s) { return s.editor_text.find('Z') != std::string::npos; }))
+            return "the typed letter did not reach the editor: " + seen.editor_text;
+        return {};  // closing the window saves
+    });
+    ASSERT_EQ(failure, "");
+    const std::string saved = read_file(path);
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0, lf; (lf = saved.find("\r\n", pos)) != std::string::npos; pos = lf + 2)
+        lines.push_back(saved.substr(pos, lf - pos));
+    ASSERT_GE(lines.size(), block.size() + 1) << saved;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < block.size(); ++i, ++at) {
+        if (block[i] == "...") {
+            EXPECT_TRUE(lines[at].starts_with("updated: ")) << saved;
+            ++at;
+        }
+        EXPECT_EQ(lines[at], block[i]) << "line " << at + 1 << " of\n" << saved;
+    }
+    EXPECT_NE(saved.find("Soup of the day\r\nZ\r\n"), std::string::npos) << saved;
+    const ParsedNote read = parse_note_text(saved);
+    EXPECT_EQ(read.front_matter.title, "Caf\u00e9 \"Le Bon\" \u2014 menu");
+    EXPECT_EQ(read.front_matter.tags, (std::vector<std::string>{"review", "weekly"}));
 }
 
 // Tags typed one after the other, each ended by Enter, at full speed: the

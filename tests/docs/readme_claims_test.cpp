@@ -17,6 +17,7 @@
 #include "app/autosave.h"
 #include "app/dispatch.h"
 #include "app/frame_steps.h"
+#include "app/note_lifecycle.h"
 #include "fonts/discovery.h"
 #include "fonts/install/font_install.h"
 #include "fonts/opentype.h"
@@ -147,6 +148,23 @@ TEST(ReadmeClaims, ADeletedNoteIsNamedAfterItsFile) {
     EXPECT_FALSE(std::filesystem::exists(note));
     EXPECT_NE(readme_flowing().find("named with the time of deletion and the note's file name (for example "
                                     "`.trash/20260501-093000_Trip plan.md` for `Trip plan.md`)"),
+              std::string::npos);
+
+    // A second one of that name in the same second, and a long name.
+    const std::filesystem::path again = fx.workspace() / "sub" / "Trip plan.md";
+    const std::string long_stem(120, 'w');
+    const std::filesystem::path long_note = fx.workspace() / (long_stem + ".md");
+    test::write_note_file(again, "Trip plan", "# Again\n");
+    test::write_note_file(long_note, "Long", "# Long\n");
+    reload_workspace(*app);
+    move_note_to_trash(*app, again, test::local_time(2026, 5, 1, 9, 30, 0));
+    move_note_to_trash(*app, long_note, test::local_time(2026, 5, 1, 9, 30, 0));
+    EXPECT_TRUE(std::filesystem::is_regular_file(fx.workspace() / ".trash" / "20260501-093000_Trip plan(2).md"));
+    const std::string cut = "20260501-093000_" + long_stem.substr(0, 80 - 16) + ".md";
+    EXPECT_TRUE(std::filesystem::is_regular_file(fx.workspace() / ".trash" / cut)) << cut;
+    EXPECT_NE(readme_flowing().find("A long name is shortened before its extension, and a second note of the same "
+                                    "name deleted in the same second gets a number before it "
+                                    "(`20260501-093000_Trip plan(2).md`)."),
               std::string::npos);
 }
 
@@ -352,8 +370,15 @@ TEST(ReadmeClaims, TitlesAreOneLineAndNamesHoldNoLineBreaks) {
     const std::string text = serialize_note(fm, "");
     EXPECT_NE(text.find("\ntitle: a b c d e f\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\ntags: [x y]\n"), std::string::npos) << text;
+    FrontMatter tabbed;
+    tabbed.title = "a\tb";
+    tabbed.tags = {"\x01in\tside\t", "end\x02"};
+    const ParsedNote tabs = parse_note_text(serialize_note(tabbed, ""));
+    EXPECT_EQ(tabs.front_matter.title, "a\tb");
+    EXPECT_EQ(tabs.front_matter.tags, (std::vector<std::string>{"in\tside", "end"}));
     EXPECT_EQ(title_to_file_stem("a\u2028b\u0085c\x7f" "d\x01" "e\n" "f\u2029g"), "abcd e fg");
-    expect_said("line breaks, line separators and control characters in it are saved as spaces.");
+    expect_said("A title or tag is one line of text: a tab stays, while line breaks, line separators and the other "
+                "control characters in it are saved as spaces; at a tag's ends a control character is removed.");
     expect_said("A file name made from a title turns line breaks and the ASCII control characters into spaces and "
                 "leaves line separators, DEL and the other control characters out.");
 
@@ -364,12 +389,32 @@ TEST(ReadmeClaims, TitlesAreOneLineAndNamesHoldNoLineBreaks) {
 
 TEST(ReadmeClaims, ANoteKeepsItsLineEnds) {
     const ParsedNote crlf = parse_note_text("---\r\ntitle: W\r\n---\r\nA\r\n");
-    EXPECT_EQ(serialize_note(crlf.front_matter, "typed\n" + crlf.body),
-              "---\r\ntitle: W\r\ncolor: default\r\n---\r\n\r\ntyped\r\nA\r\n");
+    EXPECT_EQ(serialize_note(crlf.front_matter, "typed\n" + crlf.body), "---\r\ntitle: W\r\n---\r\ntyped\r\nA\r\n");
     const ParsedNote lf = parse_note_text("---\ntitle: U\n---\nA\n");
-    EXPECT_EQ(serialize_note(lf.front_matter, "typed\n" + lf.body), "---\ntitle: U\ncolor: default\n---\n\ntyped\nA\n");
+    EXPECT_EQ(serialize_note(lf.front_matter, "typed\n" + lf.body), "---\ntitle: U\n---\ntyped\nA\n");
+    FrontMatter fresh;
+    fresh.line_end = LineEnd::CrLf;
+    EXPECT_EQ(serialize_note(fresh, "typed\n"), "---\r\ncolor: default\r\n---\r\n\r\ntyped\r\n");
     expect_said("A note keeps its line ends: a file with Windows line ends (CRLF) is saved with CRLF on every line, "
                 "the lines you type included; a file with Unix line ends (LF) keeps LF.");
+}
+
+// Another tool's front matter: read as YAML, and a save changes only the
+// stamp and the keys changed here.
+TEST(ReadmeClaims, OtherToolsFrontMatterIsKeptAsWritten) {
+    const std::string block = "---\n# from the generator\ntitle: \"Caf\\u00e9\" # shown\ntags:\n  - a\n\n"
+                              "layout: post\ncolor: mint\n---\nBody\n";
+    ParsedNote p = parse_note_text(block);
+    EXPECT_EQ(p.front_matter.title, "Caf\u00e9");
+    EXPECT_EQ(p.front_matter.tags, std::vector<std::string>{"a"});
+    p.front_matter.updated = "2026-05-02 18:05:12";
+    p.front_matter.pinned = true;
+    EXPECT_EQ(serialize_note(p.front_matter, p.body),
+              "---\n# from the generator\ntitle: \"Caf\\u00e9\" # shown\ntags:\n  - a\n\nlayout: post\ncolor: mint\n"
+              "pinned: true\nupdated: 2026-05-02 18:05:12\n---\nBody\n");
+    expect_said("Front matter another tool wrote is read as YAML reads it, and a save changes only `updated` and the "
+                "keys you change in BrindleWick: other keys, comments, blank lines, quoting and key order stay as "
+                "they are.");
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ TEST(FrontMatterParse, RecognisedKeys) {
 }
 
 TEST(FrontMatterWrite, FixedOrderAndOneEmptyLine) {
-    EXPECT_EQ(serialize_note(parse_note_text("---\n---\n").front_matter, ""), "---\ncolor: default\n---\n\n");
+    EXPECT_EQ(serialize_note(FrontMatter{}, ""), "---\ncolor: default\n---\n\n");
+    // Another tool's empty block stays as it was.
+    EXPECT_EQ(serialize_note(parse_note_text("---\n---\n").front_matter, ""), "---\n---\n");
     FrontMatter fm;
     fm.title = "Plan: Q3";
     fm.color = NoteColor::Mint;
@@ -139,44 +141,36 @@ TEST(FrontMatterForeignLines, NestedYamlStaysUnderItsKeyVerbatim) {
         "Body\n";
     ParsedNote p = parse_note_text(block);
     EXPECT_EQ(p.front_matter.title, "Trip");
-    EXPECT_TRUE(p.front_matter.tags.empty());  // a block list is not read as tags
+    EXPECT_EQ(p.front_matter.tags, (std::vector<std::string>{"a", "b"}));  // a block list is read as tags
     EXPECT_EQ(p.front_matter.extra,
               (std::vector<Extra>{{"meta", "", {"  author: Ann", "  place:", "    city: Oslo"}, "meta:"},
                                   {"aliases", "", {"- one", "- two"}, "aliases:"},
                                   {"tags", "", {"  - a", "  - b"}, "tags:"},
                                   {"summary", ">-", {"  folded", "  text"}, "summary: >-"},
                                   {"refs", "", {"  - x"}, "refs  :"}}));
+    // Saved unchanged, every line comes back, the comment inside included.
     std::string saved = serialize_note(p.front_matter, p.body);
-    EXPECT_EQ(saved,
-              "---\ntitle: Trip\ncolor: default\n"
-              "meta:\n  author: Ann\n  place:\n    city: Oslo\n"
-              "aliases:\n- one\n- two\n"
-              "tags:\n  - a\n  - b\n"
-              "summary: >-\n  folded\n  text\n"
-              "refs  :\n  - x\n"
-              "---\n\nBody\n");
-    // Saving again changes nothing.
+    EXPECT_EQ(saved, block);
     ParsedNote again = parse_note_text(saved);
     EXPECT_EQ(again.front_matter, p.front_matter);
     EXPECT_EQ(serialize_note(again.front_matter, again.body), saved);
 
     // Changing the recognised keys (a pin, a colour) leaves the foreign lines
-    // as they were, in their order.
+    // as they were, in their order; the new keys go last.
     again.front_matter.pinned = true;
     again.front_matter.color = NoteColor::Coral;
     std::string pinned = serialize_note(again.front_matter, again.body);
     std::string expected = saved;
-    expected.replace(expected.find("color: default\n"), 15, "color: coral\npinned: true\n");
+    expected.replace(expected.find("---\nBody"), 3, "color: coral\npinned: true\n---");
     EXPECT_EQ(pinned, expected);
 }
 
-TEST(FrontMatterForeignLines, RecognisedKeyWithNestedValueIsNotInterpreted) {
+TEST(FrontMatterForeignLines, RecognisedKeyWithNestedValueIsReadAsYaml) {
     ParsedNote p = parse_note_text("---\ntitle: >-\n  Long\n  title\ncolor: sage\n---\n# Heading\n");
-    EXPECT_FALSE(p.front_matter.title);
+    EXPECT_EQ(p.front_matter.title, "Long title");
     EXPECT_EQ(p.front_matter.color, NoteColor::Sage);
-    EXPECT_EQ(display_title(p.front_matter, p.body, "n.md"), "Heading");
-    EXPECT_EQ(serialize_note(p.front_matter, p.body),
-              "---\ncolor: sage\ntitle: >-\n  Long\n  title\n---\n\n# Heading\n");
+    EXPECT_EQ(display_title(p.front_matter, p.body, "n.md"), "Long title");
+    EXPECT_EQ(serialize_note(p.front_matter, p.body), "---\ntitle: >-\n  Long\n  title\ncolor: sage\n---\n# Heading\n");
     // A list item under a key that has a value of its own is not part of it:
     // the key is still read and the item stays a raw line.
     ParsedNote stray = parse_note_text("---\ntitle: Kept\n- stray\n---\nB");
@@ -185,23 +179,21 @@ TEST(FrontMatterForeignLines, RecognisedKeyWithNestedValueIsNotInterpreted) {
     // Setting new tags replaces a foreign block list instead of repeating the key.
     ParsedNote list = parse_note_text("---\ntags:\n  - a\n---\nB");
     list.front_matter.tags = {"new"};
-    EXPECT_EQ(serialize_note(list.front_matter, list.body), "---\ncolor: default\ntags: [new]\n---\n\nB\n");
+    EXPECT_EQ(serialize_note(list.front_matter, list.body), "---\ntags: [new]\n---\nB\n");
 }
 
 TEST(FrontMatterForeignLines, IndentedLinesSurviveRepeatedSaves) {
-    // Every save stamps "updated" and writes the colour from its field; an
-    // indented line must not end up under those keys and vanish with them.
+    // Every save stamps "updated"; an indented line must not end up under it
+    // and vanish with it (what YAML reads as its value goes with it).
     struct Case {
         std::string_view text;
         std::string_view saved;
     } cases[] = {
         {"---\n  title: Trip\n  color: coral\n---\nBody\n",
-         "---\ntitle: Trip\ncolor: coral\nupdated: 2025-01-01 00:00:00\n---\n\nBody\n"},
-        {"---\n  folded\ntitle: X\n---\nB",
-         "---\n  folded\ntitle: X\ncolor: default\nupdated: 2025-01-01 00:00:00\n---\n\nB\n"},
-        {"---\nupdated:\n  - 2024-01-01\n---\nB",
-         "---\ncolor: default\nupdated: 2025-01-01 00:00:00\n  - 2024-01-01\n---\n\nB\n"},
-        {"---\ncolor: coral\n  x: 1\n---\nB", "---\ncolor: coral\nupdated: 2025-01-01 00:00:00\nx: 1\n---\n\nB\n"},
+         "---\n  title: Trip\n  color: coral\n  updated: 2025-01-01 00:00:00\n---\nBody\n"},
+        {"---\n  folded\ntitle: X\n---\nB", "---\n  folded\ntitle: X\nupdated: 2025-01-01 00:00:00\n---\nB\n"},
+        {"---\nupdated:\n  - 2024-01-01\n---\nB", "---\nupdated: 2025-01-01 00:00:00\n---\nB\n"},
+        {"---\ncolor: coral\n  x: 1\n---\nB", "---\ncolor: coral\n  x: 1\nupdated: 2025-01-01 00:00:00\n---\nB\n"},
     };
     auto save = [](std::string_view text) {
         ParsedNote p = parse_note_text(text);
@@ -216,53 +208,52 @@ TEST(FrontMatterForeignLines, IndentedLinesSurviveRepeatedSaves) {
     }
 }
 
-// Saving a note the user did not change loses no kept line, changes no value
-// and gives the same text when saved again.
+// Saving a note the user did not change gives its block back byte for byte,
+// changes no value and gives the same text when saved again.
 TEST(FrontMatterForeignLines, RepeatedAndEmptyKeysSurviveSaves) {
     using Tags = std::vector<std::string>;
     struct Case {
         std::string_view block;  // between the delimiters
-        std::string_view saved;  // the block written back
         std::optional<std::string> title;
         Tags tags;
         bool pinned;
     } cases[] = {
         // A later line of a key replaces the earlier one; a nested value the
         // program cannot read leaves the field empty and is kept verbatim.
-        {"tags: [a]\ntags:\n  - x", "color: default\ntags:\n  - x", {}, {}, false},
-        {"tags:\n  - x\ntags: [a]", "color: default\ntags:\n  - x\ntags: [a]", {}, {"a"}, false},
-        {"tags:\n- x\ntags: [a]\ncolor: sage", "color: sage\ntags:\n- x\ntags: [a]", {}, {"a"}, false},
-        {"tags:\n  - a\ntags:\n  - b", "color: default\ntags:\n  - a\ntags:\n  - b", {}, {}, false},
-        {"tags: [a]\ntags: [b]", "color: default\ntags: [b]", {}, {"b"}, false},
-        {"tags: [a]\ntags:", "color: default", {}, {}, false},
-        {"title: A\ntitle: |\n  text", "color: default\ntitle: |\n  text", {}, {}, false},
-        {"title: |\n  text\ntitle: A", "title: |\n  text\ntitle: A\ncolor: default", "A", {}, false},
-        {"title: A\ntitle: B", "title: B\ncolor: default", "B", {}, false},
-        {"pinned: true\npinned:\n  - x", "color: default\npinned:\n  - x", {}, {}, false},
-        {"pinned:\n  - x\npinned: true", "color: default\npinned:\n  - x\npinned: true", {}, {}, true},
-        {"pinned: yes\npinned: no", "color: default", {}, {}, false},
+        {"tags: [a]\ntags:\n  - x", {}, {}, false},
+        {"tags:\n  - x\ntags: [a]", {}, {"a"}, false},
+        {"tags:\n- x\ntags: [a]\ncolor: sage", {}, {"a"}, false},
+        {"tags:\n  - a\ntags:\n  - b", {}, {}, false},
+        {"tags: [a]\ntags: [b]", {}, {"b"}, false},
+        {"tags: [a]\ntags:", {}, {}, false},
+        {"title: A\ntitle: |\n  text", {}, {}, false},
+        {"title: |\n  text\ntitle: A", "A", {}, false},
+        {"title: A\ntitle: B", "B", {}, false},
+        {"pinned: true\npinned:\n  - x", {}, {}, false},
+        {"pinned:\n  - x\npinned: true", {}, {}, true},
+        {"pinned: yes\npinned: no", {}, {}, false},
         // A stamp that is not the program's own is quoted: bare, "2" reads as a number.
-        {"color: coral\ncolor: sage\ncreated: 1\ncreated: 2\nupdated: 1\nupdated:", "color: sage\ncreated: \"2\"", {},
+        {"color: coral\ncolor: sage\ncreated: 1\ncreated: 2\nupdated: 1\nupdated:", {},
          {}, false},
         // A line with nothing before its colon is written back as it was: it
         // cannot close the block, become a comment or a title, or vanish.
-        {": ---\nauthor: me", "color: default\n: ---\nauthor: me", {}, {}, false},
-        {": ...", "color: default\n: ...", {}, {}, false},
-        {":", "color: default\n:", {}, {}, false},
-        {":   ", "color: default\n:", {}, {}, false},
-        {": # x", "color: default\n: # x", {}, {}, false},
-        {": a:b", "color: default\n: a:b", {}, {}, false},
-        {": k: v", "color: default\n: k: v", {}, {}, false},
-        {": title: Evil", "color: default\n: title: Evil", {}, {}, false},
-        {"  : x\ntitle: T", "  : x\ntitle: T\ncolor: default", "T", {}, false},
+        {": ---\nauthor: me", {}, {}, false},
+        {": ...", {}, {}, false},
+        {":", {}, {}, false},
+        {":   ", {}, {}, false},
+        {": # x", {}, {}, false},
+        {": a:b", {}, {}, false},
+        {": k: v", {}, {}, false},
+        {": title: Evil", {}, {}, false},
+        {"  : x\ntitle: T", "T", {}, false},
         // An indented or list line under a field's line stays under it, where
         // no kept key line above can take it as its own nested line.
-        {"foo:\ncolor: red\n  - x", "color: default\n  - x\nfoo: ", {}, {}, false},
-        {"foo:\ntitle: T\n- x\n- y", "title: T\n- x\n- y\ncolor: default\nfoo: ", "T", {}, false},
-        {"  lead\nupdated: u\n  - u\nbar: 1\n- b", "  lead\ncolor: default\nupdated: u\n  - u\nbar: 1\n- b", {}, {},
+        {"foo:\ncolor: red\n  - x", {}, {}, false},
+        {"foo:\ntitle: T\n- x\n- y", "T", {}, false},
+        {"  lead\nupdated: u\n  - u\nbar: 1\n- b", {}, {},
          false},
-        {"tags: [a]\n  tags:\n  - x\nfoo:", "color: default\ntags: [a]\n  tags:\n  - x\nfoo: ", {}, {"a"}, false},
-        {"foo:\npinned: true\n- a: 1", "color: default\npinned: true\n- a: 1\nfoo: ", {}, {}, true},
+        {"tags: [a]\n  tags:\n  - x\nfoo:", {}, {"a"}, false},
+        {"foo:\npinned: true\n- a: 1", {}, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.block));
@@ -271,7 +262,7 @@ TEST(FrontMatterForeignLines, RepeatedAndEmptyKeysSurviveSaves) {
         EXPECT_EQ(p.front_matter.tags, c.tags);
         EXPECT_EQ(p.front_matter.pinned, c.pinned);
         std::string first = serialize_note(p.front_matter, p.body);
-        EXPECT_EQ(first, "---\n" + std::string(c.saved) + "\n---\n\nB\n");
+        EXPECT_EQ(first, "---\n" + std::string(c.block) + "\n---\nB\n");
         ParsedNote again = parse_note_text(first);
         EXPECT_EQ(again.body, "B\n");
         EXPECT_EQ(again.front_matter.title, c.title);
@@ -279,13 +270,12 @@ TEST(FrontMatterForeignLines, RepeatedAndEmptyKeysSurviveSaves) {
         EXPECT_EQ(again.front_matter.pinned, c.pinned);
         EXPECT_EQ(serialize_note(again.front_matter, again.body), first);
     }
-    // New values from the user still replace a nested value nothing replaced,
-    // and keep one a later line replaced above their own line.
+    // New values from the user replace the entry that is read, the last one.
     ParsedNote replaced = parse_note_text("---\ntags:\n  - x\ntags: [a]\ntitle: |\n  t\n---\nB");
     replaced.front_matter.tags = {"new"};
     replaced.front_matter.title = "New";
     EXPECT_EQ(serialize_note(replaced.front_matter, replaced.body),
-              "---\ntitle: New\ncolor: default\ntags:\n  - x\ntags: [new]\n---\n\nB\n");
+              "---\ntags:\n  - x\ntags: [new]\ntitle: New\n---\nB\n");
 }
 
 // Random blocks built from lines other tools write, repeated and empty keys
@@ -327,13 +317,20 @@ TEST(FrontMatterForeignLines, RandomBlocksRoundTrip) {
         std::string block;
         std::vector<std::pair<std::string, std::string>> wanted;
         int count = static_cast<int>(rng() % 10);
+        const bool stamp = rng() % 2;
+        // The stamp is written on a save with all its entry: what is nested
+        // under an "updated:" line goes with it.
+        bool under_stamp = false;
         for (int i = 0; i < count; ++i) {
             std::string_view line = LINES[rng() % std::size(LINES)];
             block += line;
             block += '\n';
+            const bool nested = line.starts_with(" ") || line.starts_with("\t") || line.starts_with("-");
+            if (!nested && !text::trim(line).empty() && !line.starts_with("#"))
+                under_stamp = stamp && line.starts_with("updated:");
+            if (nested && under_stamp) continue;
             if (auto k = kept(line)) wanted.push_back(*k);
         }
-        const bool stamp = rng() % 2;
         auto save = [&](std::string_view text, ParsedNote& parsed) {
             parsed = parse_note_text(text);
             if (stamp) parsed.front_matter.updated = "2025-01-01 00:00:00";
@@ -435,22 +432,22 @@ TEST(FrontMatterLineEnds, CrlfNotesAreWrittenBackWithCrlfThroughout) {
         {"unchanged block and body", "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nAlpha\r\nBeta\r\n", std::nullopt,
          "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nAlpha\r\nBeta\r\n"},
         {"lines typed at the top", "---\r\ntitle: A\r\n---\r\n\r\nAlpha\r\nBeta\r\n", "X\nY\nAlpha\r\nBeta\r\n",
-         "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nX\r\nY\r\nAlpha\r\nBeta\r\n"},
+         "---\r\ntitle: A\r\n---\r\n\r\nX\r\nY\r\nAlpha\r\nBeta\r\n"},
         // Enter at the end of a line goes before its invisible CR.
         {"a line break typed at a line's end", "---\r\ntitle: A\r\n---\r\nAlpha\r\nBeta\r\n", "Alpha\n\r\nBeta\r\n",
-         "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nAlpha\r\n\r\nBeta\r\n"},
+         "---\r\ntitle: A\r\n---\r\nAlpha\r\n\r\nBeta\r\n"},
         {"no final line end", "---\r\ntitle: A\r\n---\r\nAlpha\r\nBeta", std::nullopt,
-         "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nAlpha\r\nBeta\r\n"},
+         "---\r\ntitle: A\r\n---\r\nAlpha\r\nBeta\r\n"},
         {"several empty lines after the block", "---\r\ntitle: A\r\n---\r\n\r\n\r\nAlpha\r\n", std::nullopt,
-         "---\r\ntitle: A\r\ncolor: default\r\n---\r\n\r\nAlpha\r\n"},
+         "---\r\ntitle: A\r\n---\r\n\r\n\r\nAlpha\r\n"},
         {"kept lines and nested values", "---\r\ntitle: A\r\nauthors:\r\n  - Ann\r\nx: y\r\n---\r\nB\r\n", std::nullopt,
-         "---\r\ntitle: A\r\ncolor: default\r\nauthors:\r\n  - Ann\r\nx: y\r\n---\r\n\r\nB\r\n"},
+         "---\r\ntitle: A\r\nauthors:\r\n  - Ann\r\nx: y\r\n---\r\nB\r\n"},
         {"no block", "Alpha\r\nBeta\r\n", std::nullopt, "---\r\ncolor: default\r\n---\r\n\r\nAlpha\r\nBeta\r\n"},
         {"LF note stays LF", "---\ntitle: A\n---\n\nAlpha\n", "X\nAlpha\n",
-         "---\ntitle: A\ncolor: default\n---\n\nX\nAlpha\n"},
+         "---\ntitle: A\n---\n\nX\nAlpha\n"},
         // The first line end decides; a stray CRLF in an LF note is its text.
         {"LF note with one CRLF line", "---\ntitle: A\n---\nAlpha\r\nBeta\n", std::nullopt,
-         "---\ntitle: A\ncolor: default\n---\n\nAlpha\r\nBeta\n"},
+         "---\ntitle: A\n---\nAlpha\r\nBeta\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

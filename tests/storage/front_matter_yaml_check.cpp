@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -269,6 +271,195 @@ TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
         EXPECT_EQ(got["title"], nlohmann::json::array({c.read, "str", style}));
         EXPECT_EQ(got["tags"][0], nlohmann::json::array({c.read, "str", style}));
         EXPECT_EQ(got["tags"][1], nlohmann::json::array({"plain", "str", ""}));
+    }
+}
+
+
+// Reads each file's whole block with PyYAML: the mapping as JSON (dates and
+// other non-JSON values as their text), or {"error": …}.
+const char* const PY_BLOCK_READER = R"(
+import json, sys, yaml
+for path in sys.argv[1:]:
+    lines = open(path, encoding="utf-8-sig", newline="").read().split("\n")
+    end = next(i for i in range(1, len(lines)) if lines[i].rstrip("\r") in ("---", "..."))
+    try:
+        got = {"value": yaml.safe_load("".join(line + "\n" for line in lines[1:end]))}
+    except Exception as e:
+        got = {"error": str(e)}
+    print(json.dumps(got, default=str))
+)";
+
+std::vector<nlohmann::json> read_blocks_with_pyyaml(const std::vector<std::filesystem::path>& files) {
+    SpawnOptions o;
+    o.argv = {PYTHON, "-c", PY_BLOCK_READER};
+    for (const auto& f : files) o.argv.push_back(f.string());
+    o.out = StdStream::Pipe;
+    o.err = StdStream::Pipe;
+    auto run = run_captured(o, 1 << 22, std::chrono::seconds(60));
+    std::vector<nlohmann::json> out;
+    if (!run) {
+        ADD_FAILURE() << PYTHON << ": " << run.error();
+        return out;
+    }
+    EXPECT_TRUE(run->status.success()) << run->err;
+    std::size_t pos = 0;
+    while (pos < run->out.size()) {
+        std::size_t lf = run->out.find('\n', pos);
+        if (lf == std::string::npos) lf = run->out.size();
+        out.push_back(nlohmann::json::parse(run->out.substr(pos, lf - pos)));
+        pos = lf + 1;
+    }
+    return out;
+}
+
+// The lines between the delimiters, each with its line end.
+std::vector<std::string> block_lines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::size_t pos = file.find('\n') + 1;
+    while (pos < file.size()) {
+        std::size_t lf = file.find('\n', pos);
+        std::string line = file.substr(pos, lf == std::string::npos ? std::string::npos : lf + 1 - pos);
+        std::string_view bare = text::trim_end(line);
+        if (bare == "---" || bare == "...") break;
+        lines.push_back(line);
+        if (lf == std::string::npos) break;
+        pos = lf + 1;
+    }
+    return lines;
+}
+
+// The closing line's end and what follows it: empty lines and the body.
+std::string after_block(const std::string& file) {
+    std::size_t pos = file.find('\n') + 1;
+    for (const auto& line : block_lines(file)) pos += line.size();
+    std::size_t lf = file.find('\n', pos);
+    return lf == std::string::npos ? "" : file.substr(lf + 1);
+}
+
+// The block's lines without the entries of `keys`: a top-level "key:" line
+// with the indented lines and list items under it (comments and blank lines
+// after its last such line stay).
+std::vector<std::string> without_entries(const std::vector<std::string>& lines, const std::vector<std::string>& keys) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < lines.size();) {
+        bool entry = false;
+        for (const auto& k : keys) entry = entry || lines[i].starts_with(k + ":");
+        if (!entry) {
+            out.push_back(lines[i++]);
+            continue;
+        }
+        std::size_t end = ++i;
+        for (std::size_t j = i; j < lines.size(); ++j) {
+            std::string_view t = text::trim(lines[j]);
+            const bool nested = lines[j].starts_with(" ") || lines[j].starts_with("- ");
+            if (t.empty() || t.front() == '#') continue;
+            if (!nested) break;
+            end = j + 1;
+        }
+        i = end;
+    }
+    return out;
+}
+
+// Notes as static-site generators, document converters, desktop note apps
+// and Windows tools write them. Each is saved after typing into its body and
+// after each change the program can make to its fields; PyYAML must then read
+// the same mapping as before but for the stamp and the changed field, and
+// every line but those entries must come back as it was, in its place.
+TEST(ForeignFrontMatterYaml, OtherToolsBlocksComeBackAsWritten) {
+    const std::vector<std::pair<const char*, std::string>> shapes = {
+        {"site generator with comments",
+         "---\n# managed by the site generator: do not edit\ntitle: \"Release notes\"\n"
+         "date: 2024-03-01T10:00:00+01:00\nparams:\n  # shown in the sidebar\n  weight: 10\ndraft: false\n---\nText\n"},
+        {"blog post", "---\nlayout: post\ntitle:  \"Welcome to Jekyll!\"\ndate: 2024-01-05 10:00:00 +0100\n"
+                      "categories: jekyll update\ntags: jekyll liquid\n---\nText\n"},
+        {"document converter", "---\ntitle: Report\nauthor:\n  - Ann\n  - Bo\nabstract: |\n  First paragraph.\n\n"
+                               "  Second paragraph.\n...\n\nText\n"},
+        {"desktop note app", "---\naliases: [Plan]\ntags:\n  - review\n  - weekly\ncssclasses:\n  - wide\n---\nText\n"},
+        {"single-quote escape", "---\nid: 20240101\ntitle: 'It''s mine'\ntags: ['c''d', plain]\n---\nText\n"},
+        {"comment after values", "---\ntitle: Meeting notes # from the calendar\ntags: [cms, sync]   # synced\n---\nT\n"},
+        {"Windows tool", "\xEF\xBB\xBF---\r\ntitle: \"Caf\\u00e9\"\r\nkeywords: [a, b]\r\n---\r\nText\r\n"},
+        {"escapes in a title", "---\ntitle: \"Caf\\u00e9 \\\"Le Bon\\\" \\u2014 menu\"\n---\nText\n"},
+        {"wrapped title", "---\ntitle: This is a long title that another\n  editor wrapped onto a second line\n---\nT\n"},
+        {"values the program cannot show", "---\ncolor: \"#ff8800\"\npinned: false\ncreated: 2024-04-01\n---\nT\n"},
+        {"colour in capitals", "---\ncolor: Mint\ntitle: Mint note\n---\nT\n"},
+        {"flow list over lines", "---\ntags: [\"to do\",  # first\n  'b']\ntitle: Flow\n---\nT\n"},
+        {"folded summary", "---\nsummary: >-\n  One\n  line.\n\n  Next paragraph.\ntitle: Folded\n---\nT\n"},
+        {"empty title", "---\ntitle:\nsubtitle: none\n---\n# Heading\n"},
+        {"nested map with comments", "---\nseo:\n  # the description\n  description: x\n  image:\n    src: a.png\n"
+                                     "title: Seo\n---\nT\n"},
+        {"list at the key's indentation", "---\ntags:\n- a\n- b\ntitle: Items\n---\nT\n"},
+        {"colon in a quoted title", "---\ntitle: \"Plan: Q3\"\ndraft: true\nweight: 3\n---\nT\n"},
+        {"blank lines between keys", "---\ntitle: Spaced\n\n\nauthor: Ann\n\n---\nT\n"},
+        {"a stamp already there", "---\ntitle: Stamped\nupdated: 2020-01-01\nlang: en\n---\nT\n"},
+    };
+    struct Change {
+        const char* what;
+        std::vector<std::string> keys;  // the entries it replaces (updated always)
+        std::function<void(FrontMatter&)> apply;
+        std::function<void(nlohmann::json&)> expect;
+    };
+    const std::vector<Change> changes = {
+        {"body", {}, [](FrontMatter&) {}, [](nlohmann::json&) {}},
+        {"title", {"title"}, [](FrontMatter& f) { f.title = "Renamed 14"; },
+         [](nlohmann::json& v) { v["title"] = "Renamed 14"; }},
+        {"colour", {"color"}, [](FrontMatter& f) { f.color = NoteColor::Coral; },
+         [](nlohmann::json& v) { v["color"] = "coral"; }},
+        {"pin", {"pinned"}, [](FrontMatter& f) { f.pinned = true; }, [](nlohmann::json& v) { v["pinned"] = true; }},
+        {"tags", {"tags"}, [](FrontMatter& f) { f.tags = {"x", "y z"}; },
+         [](nlohmann::json& v) { v["tags"] = {"x", "y z"}; }},
+    };
+    test::TempDir dir;
+    std::vector<std::filesystem::path> files;
+    std::vector<std::string> written;
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        files.push_back(dir / ("in" + std::to_string(s) + ".md"));
+        test::write_file(files.back(), shapes[s].second);
+        for (std::size_t c = 0; c < changes.size(); ++c) {
+            ParsedNote p = parse_note_text(shapes[s].second);
+            changes[c].apply(p.front_matter);
+            p.front_matter.updated = "2024-06-01 10:00:00";
+            written.push_back(serialize_note(p.front_matter, p.body + "x"));
+            files.push_back(dir / ("out" + std::to_string(s) + "-" + std::to_string(c) + ".md"));
+            test::write_file(files.back(), written.back());
+        }
+    }
+    const std::vector<nlohmann::json> read = read_blocks_with_pyyaml(files);
+    ASSERT_EQ(read.size(), files.size());
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        const std::string& file = shapes[s].second;
+        const nlohmann::json& before = read[s * (changes.size() + 1)];
+        SCOPED_TRACE(shapes[s].first);
+        ASSERT_TRUE(before.contains("value")) << before;
+        // The program reads its keys as PyYAML does.
+        const FrontMatter fm = parse_note_text(file).front_matter;
+        const nlohmann::json& v = before["value"];
+        if (v.contains("title") && v["title"].is_string()) {
+            EXPECT_EQ(fm.title, v["title"].get<std::string>());
+        } else {
+            EXPECT_FALSE(fm.title);
+        }
+        if (v.contains("tags") && v["tags"].is_array()) {
+            EXPECT_EQ(nlohmann::json(fm.tags), v["tags"]);
+        }
+        for (std::size_t c = 0; c < changes.size(); ++c) {
+            SCOPED_TRACE(changes[c].what);
+            const std::string& out = written[s * changes.size() + c];
+            const nlohmann::json& after = read[s * (changes.size() + 1) + 1 + c];
+            ASSERT_TRUE(after.contains("value")) << after << "\n" << out;
+            nlohmann::json want = v;
+            want["updated"] = "2024-06-01 10:00:00";
+            changes[c].expect(want);
+            EXPECT_EQ(after["value"], want) << out;
+            std::vector<std::string> keys = changes[c].keys;
+            keys.push_back("updated");
+            EXPECT_EQ(without_entries(block_lines(out), keys), without_entries(block_lines(file), keys)) << out;
+            // Everything before the block and after it is as it was.
+            EXPECT_EQ(out.substr(0, out.find('\n')), file.substr(0, file.find('\n')));
+            const std::string eol = file.ends_with("\r\n") ? "\r\n" : "\n";
+            const std::string rest = after_block(file);
+            EXPECT_EQ(after_block(out), rest + "x" + eol);
+        }
     }
 }
 

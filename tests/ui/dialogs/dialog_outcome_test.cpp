@@ -338,8 +338,10 @@ TEST_F(Outcome, TwoNotesOfOneNameTrashedInOneSecondGetASuffix) {
     const std::string base = trash_entry_name(ws() / "idea.md", when);
     const auto entries = trash_entries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].filename(), base);
-    EXPECT_EQ(entries[1].filename(), base + "(2)");
+    // The number goes before the extension: moved back, it is a note again.
+    ASSERT_TRUE(base.ends_with(".md"));
+    const std::set<std::filesystem::path> names = {entries[0].filename(), entries[1].filename()};
+    EXPECT_EQ(names, (std::set<std::filesystem::path>{base, base.substr(0, base.size() - 3) + "(2).md"}));
 }
 
 TEST_F(Outcome, DeleteRefusesPathsOutsideTheWorkspaceAndReportsMissingOnes) {
