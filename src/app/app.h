@@ -219,6 +219,9 @@ struct App {
     std::pair<std::size_t, std::size_t> selection{0, 0};  // characters
     std::optional<std::pair<std::size_t, std::size_t>> pending_selection;
     bool focus_editor = false;                 // the editor takes the keyboard next frame
+    // The ImGui id of a field that cancels its typing on Esc, set by the
+    // field each frame it has the keyboard: Esc is then the field's alone.
+    std::uint32_t escape_cancels_field = 0;
     std::string editor_id = "###bw-note-editor";  // the editor's fixed widget id
     std::optional<std::filesystem::path> last_opened_path;  // kept after the note closes
     // A note opened while a query is typed (from a hit, the sidebar) is shown

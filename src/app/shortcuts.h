@@ -45,8 +45,10 @@ std::vector<bool> handle_shortcuts(App& app, std::span<const KeyPress> presses);
 
 // The frame's step: reads ImGui's key presses, runs handle_shortcuts and
 // keeps the taken keys from the widgets for this frame. Escape goes first to
-// an open popup or menu: it closes the topmost one, and only that. Needs a
-// current ImGui context inside a frame.
+// an open popup or menu: it closes the topmost one, and only that; then to a
+// field that named itself in App::escape_cancels_field and still has the
+// keyboard, which cancels its typing. Needs a current ImGui context inside a
+// frame.
 void handle_shortcuts_imgui(App& app);
 
 }  // namespace bw

@@ -1,5 +1,8 @@
 // The shortcuts' ImGui side: this frame's presses in, taken keys locked.
 #include "app/shortcuts.h"
+
+#include <utility>
+
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -40,12 +43,22 @@ bool escape_closes_topmost_popup() {
     return false;
 }
 
+// A field that cancels its typing on Escape (the tag field) names itself
+// each frame it has the keyboard: a press then is the field's alone, and
+// only the next one, once the field has let go, runs the chain. Fields that
+// pass Escape on (the editor, the search, a dialog's) don't name themselves.
+bool escape_is_the_active_fields(App& app) {
+    const ImGuiID field = std::exchange(app.escape_cancels_field, 0);
+    return field != 0 && field == GImGui->ActiveId;
+}
+
 }  // namespace
 
 void handle_shortcuts_imgui(App& app) {
     const ImGuiIO& io = ImGui::GetIO();
     const Modifiers mods{io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper};
-    const bool escape_used = escape_closes_topmost_popup();
+    const bool field_has_escape = escape_is_the_active_fields(app);
+    const bool escape_used = escape_closes_topmost_popup() || field_has_escape;
     std::vector<KeyPress> presses;
     std::vector<ImGuiKey> keys;
     for (const KeyMap& k : KEYS) {

@@ -9,6 +9,15 @@
 
 namespace bw {
 
+namespace {
+
+// The old name went away between the new name's making and its own removal
+// (another program moved or deleted it): the new name is the file's only one
+// now, so the move is done, and undoing it would leave the file nowhere.
+bool old_name_gone(int remove_err) { return remove_err == ENOENT; }
+
+}  // namespace
+
 std::expected<void, int> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return std::unexpected(errno);
@@ -18,6 +27,7 @@ std::expected<void, int> rename_no_replace(const std::filesystem::path& from, co
         // never in two places while the move is reported done.
         if (::unlink(from.c_str()) != 0) {
             const int unlink_err = errno;
+            if (old_name_gone(unlink_err)) return {};
             ::unlink(to.c_str());
             return std::unexpected(unlink_err);
         }
@@ -42,6 +52,7 @@ std::expected<void, int> move_file(const std::filesystem::path& from, const std:
     }
     if (::unlink(from.c_str()) != 0) {
         const int remove_err = errno;
+        if (old_name_gone(remove_err)) return {};
         ::unlink(to.c_str());
         return std::unexpected(remove_err);
     }

@@ -1,15 +1,17 @@
-// Esc closes the topmost thing only: an open popup or menu first, then the
-// dialog, then the note. Every popup of the note view, the grid, the
+// Esc closes the topmost thing only: an open popup or menu first, then a
+// field's typing that Esc cancels, then the dialog, then the note. Every popup of the note view, the grid, the
 // sidebar, the top bar and a dialog, in the whole frame, headless.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/dispatch.h"
 #include "app_fixture.h"
 #include "imgui_internal.h"
 #include "support/ui_harness.h"
+#include "ui/note_view/note_view_state.h"
 
 namespace bw {
 namespace {
@@ -85,6 +87,72 @@ TEST_F(Escape, ClosesThePopupOnTopAndNothingElse) {
         EXPECT_FALSE(popup_open()) << "Esc left the popup open";
         EXPECT_EQ(screen(), under) << "Esc went past the popup";
         EXPECT_TRUE(app->actions.empty());
+
+        ui.press(ImGuiKey_Escape);
+        ui.frames(2);
+        EXPECT_EQ(screen(), c.after_second_esc);
+    }
+}
+
+// Esc while typing. A field of the note that cancels on Esc (the tag field)
+// takes the press for itself: it lets go of the keyboard with its edit
+// undone, and the note stays; the next Esc leaves the note. The editor, the
+// search field and a dialog's field pass Esc on, so it goes back, clears the
+// search or closes the dialog at once.
+TEST_F(Escape, WhileTypingTheFieldThatCancelsTakesEscAlone) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // the screen the field is on
+        const char* field;
+        const char* typed;
+        const char* after_first_esc;
+        bool field_keeps_keyboard;  // still active after the first Esc
+        const char* after_second_esc;
+    };
+    const Case cases[] = {
+        {"tag field", [&] { open_note_view(); }, "###bw-add-tag", "half", "no dialog, note view", false,
+         "no dialog, grid"},
+        {"tag field after adding the tag it held",
+         [&] {
+             open_note_view();
+             ASSERT_TRUE(ui.type_into("###bw-add-tag", "idea"));
+             ASSERT_TRUE(ui.click("###bw-note-editor"));  // leaves "idea" half-typed
+             ASSERT_TRUE(ui.click("###bw-add-tag"));
+             ui.press(ImGuiKey_Enter);
+             ui.frames(2);
+             ASSERT_EQ(app->current_note->front_matter.tags, std::vector<std::string>{"idea"});
+         },
+         "###bw-add-tag", "x", "no dialog, note view", false, "no dialog, grid"},
+        {"editor", [&] { open_note_view(); }, "###bw-note-editor", "x", "no dialog, grid", false, "no dialog, grid"},
+        {"search field", [] {}, "###bw-search", "alp", "no dialog, grid", true, "no dialog, grid"},
+        {"rename dialog's field",
+         [&] {
+             open_note_view();
+             app->dialog = dlg::Rename{"Alpha"};
+             ui.frames(3);
+         },
+         "###bw-rename-title", "x", "no dialog, note view", false, "no dialog, grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->dialog = dlg::None{};
+        apply_action(*app, act::SetQuery{""});
+        apply_action(*app, act::ShowNoteView{false});
+        ui.frames(2);
+        c.before();
+        ASSERT_TRUE(ui.type_into(c.field, c.typed)) << ui.describe_items();
+        ui.frames(2);
+        ASSERT_NE(ImGui::GetActiveID(), 0u) << "the field does not have the keyboard";
+        const ImGuiID field = ImGui::GetActiveID();
+
+        ui.press(ImGuiKey_Escape);
+        ui.frames(2);
+        EXPECT_EQ(screen(), c.after_first_esc);
+        EXPECT_EQ(ImGui::GetActiveID() == field, c.field_keeps_keyboard);
+        EXPECT_TRUE(app->actions.empty());
+        // The tag field's cancel drops what was typed since it took the
+        // keyboard, and never brings back a tag already added.
+        EXPECT_EQ(note_view_state(*app).add_tag, "");
 
         ui.press(ImGuiKey_Escape);
         ui.frames(2);

@@ -14,6 +14,7 @@
 #include "support/no_replace_rename.h"
 #include "support/ordinary_user.h"
 #include "support/temp_dir.h"
+#include "support/unlink_race.h"
 
 namespace bw {
 namespace {
@@ -126,7 +127,9 @@ TEST(MoveFile, WithoutTheNoReplaceRenameTheFileIsNeverInTwoPlaces) {
     for (const char* folder : {"work", "to"}) test::open_to_everyone(dir / folder);
     // Notes belong to the user who moves them (a hard link to someone
     // else's file is refused by the kernel's link protection).
-    if (::geteuid() == 0) ASSERT_EQ(::chown((dir / "locked" / "plan.md").c_str(), test::NOBODY, gid_t(-1)), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown((dir / "locked" / "plan.md").c_str(), test::NOBODY, gid_t(-1)), 0);
+    }
     ::chmod((dir / "locked").c_str(), 0555);
     struct Case {
         const char* name;
@@ -163,6 +166,42 @@ TEST(MoveFile, WithoutTheNoReplaceRenameTheFileIsNeverInTwoPlaces) {
         else EXPECT_FALSE(fs::exists(c.to));
     }
     ::chmod((dir / "locked").c_str(), 0755);
+}
+
+// The old name is taken away by another program between the new name's
+// making and the old one's removal: the file is then at its new place only,
+// which is the move done. Removing the new name as if the move had failed
+// would leave the file nowhere.
+TEST(MoveFile, AnOldNameGoneMeanwhileLeavesTheFileAtItsNewPlace) {
+    test::TempDir dir;
+    OtherFileSystem other;
+    struct Case {
+        const char* name;
+        int unsupported;  // what the no-replace rename answers; 0: it works
+        fs::path target_folder;
+    };
+    const Case cases[] = {
+        {"link and removal", EINVAL, dir / "to"},
+        {"copy and removal, another file system", 0, other.dir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.target_folder.empty()) {
+            std::printf("no second file system at /dev/shm: case skipped\n");
+            continue;
+        }
+        fs::create_directories(c.target_folder);
+        test::write_file(dir / "work" / "plan.md", "the plan\n");
+        std::optional<test::NoReplaceRenameUnsupported> unsupported;
+        if (c.unsupported != 0) unsupported.emplace(c.unsupported);
+        test::FileTakenAwayFirst race(dir / "work" / "plan.md");
+        EXPECT_TRUE(move_file(dir / "work" / "plan.md", c.target_folder / "plan.md"));
+        EXPECT_FALSE(fs::exists(dir / "work" / "plan.md"));
+        EXPECT_TRUE(fs::exists(c.target_folder / "plan.md")) << "the note is nowhere";
+        if (!fs::exists(c.target_folder / "plan.md")) continue;
+        EXPECT_EQ(test::read_file(c.target_folder / "plan.md"), "the plan\n");
+        fs::remove(c.target_folder / "plan.md");
+    }
 }
 
 }  // namespace

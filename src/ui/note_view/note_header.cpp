@@ -227,6 +227,9 @@ void tag_editor(App& app) {
                                                     ImGuiInputTextFlags_EnterReturnsTrue);
     io.ConfigInputTextEnterKeepActive = keep_active;
     const ImGuiID field_id = ImGui::GetItemID();
+    // While it has the keyboard, Esc cancels the typing and does no more: the
+    // note stays open for the next Esc.
+    if (ImGui::IsItemActive()) app.escape_cancels_field = field_id;
     // ImGui's field draws with the atlas as it is: its characters are asked for here.
     font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), s.add_tag);
     ImGui::PopStyleColor(3);
@@ -254,8 +257,13 @@ void tag_editor(App& app) {
         // A refused tag stays in the field, next to the hint, to be mended.
         if (!refused) {
             s.add_tag.clear();
-            // The field still has the keyboard and its own copy of the text.
-            if (ImGuiInputTextState* field = ImGui::GetInputTextState(field_id)) field->ClearText();
+            // The field still has the keyboard and its own copy of the text,
+            // and the text Esc goes back to: an empty field, not the tag just added.
+            if (ImGuiInputTextState* field = ImGui::GetInputTextState(field_id)) {
+                field->ClearText();
+                field->InitialTextA.resize(1);
+                field->InitialTextA[0] = '\0';
+            }
         }
     }
 }
