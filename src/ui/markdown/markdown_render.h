@@ -97,6 +97,11 @@ struct MarkdownViewCache {
     bool tops_valid = false;
     std::size_t drawn = 0;         // blocks drawn in the last frame
     float scroll_moved = 0;        // the last frame's scroll correction that kept the view in place
+    // Where the view was last drawn: the window, and its top in points
+    // from the document's top. A view drawn in another window (another
+    // layout of the screen) starts where the last one was.
+    std::uint32_t window = 0;
+    float view_top = 0;
 };
 void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std::span<const Block> blocks,
                           const Palette& palette, const MarkdownCallbacks& callbacks, float size, float code_size,

@@ -146,10 +146,17 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
     std::optional<float> share;  // how far into the kept block, when it reaches over the top
     // Remembers the view's place before the heights of blocks change: the
     // first block starting in view, else the one reaching over its top.
+    // Another window (the viewer moved to another layout) takes the place
+    // the last one showed.
+    const bool other_window = cache.window != 0 && cache.window != window->ID && cache.heights.size() == n;
     const auto remember_place = [&](bool measured_first) {
         update_tops(cache);
-        const float view_top = visible_top - origin;
-        if (n == 0 || view_top <= 0) return;
+        const float view_top = other_window ? cache.view_top : visible_top - origin;
+        if (n == 0) return;
+        if (view_top <= 0) {
+            if (other_window) keep = {0, -view_top};
+            return;
+        }
         const auto [i, into] = block_at(cache, view_top);
         // What the user was looking at: the first block in view measured.
         for (std::size_t k = i; measured_first && k < n && cache.tops[k] - view_top < visible_bottom - visible_top; ++k)
@@ -190,7 +197,7 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
         cache.tops_valid = false;
         // The fonts may be others: how their text measures is learnt anew.
         cache.guess_measured = cache.guess_text = 0;
-    } else if (cache.guess_scale_changed) {
+    } else if (cache.guess_scale_changed || other_window) {
         // The guesses from the text turned out too tall or too short on the
         // whole: they are made again, the view keeping its place.
         remember_place(true);
@@ -313,6 +320,8 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
     window->DC.CursorPos = ImVec2(x, end);
     window->DC.IsSameLine = false;
     cache.scroll_moved = moved;
+    cache.window = window->ID;
+    cache.view_top = visible_top - (origin - moved);
     if (moved != 0) window->Scroll.y = std::max(0.0f, window->Scroll.y + moved);
 }
 
