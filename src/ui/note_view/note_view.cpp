@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fonts/install/font_bank.h"
 #include "imgui.h"
 #include "ui/note_view/note_view_state.h"
 #include "ui/note_view/panes.h"
@@ -75,12 +76,25 @@ void toolbar_row(App& app) {
     ImGui::SetCursorScreenPos(ImVec2(pos.x, pos.y + height));
 }
 
+// The sizes the three layouts draw at (the toolbar's, the editor's, the
+// viewer's text and code) are asked for in each of them: they then keep
+// their places in the font atlas whichever layout is shown, and the first
+// switch to another layout bakes nothing. A size met for the first time
+// would rebuild the atlas and give every laid-out paragraph a new measure.
+void keep_layout_sizes(const App& app) {
+    FontBank& bank = font_bank(ImGui::GetCurrentContext());
+    const float k = app.config.font_size;
+    for (float size : {TOOLBAR_TEXT_SIZE, k + 0.5f, k - 0.5f}) bank.font_for(FontFamily::Proportional, size);
+    for (float size : {app.config.editor_font_size, k - 0.5f}) bank.font_for(FontFamily::Monospace, size);
+}
+
 }  // namespace
 
 void note_view_panel(App& app) {
     if (!app.current_note) return;
     NoteViewState& state = note_view_state(app);
     sync_editor(app, state);
+    keep_layout_sizes(app);
 
     // The whole view in the note's colour.
     const ImVec2 origin = ImGui::GetCursorScreenPos();
