@@ -199,7 +199,8 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
         cache.guess_measured = cache.guess_text = 0;
     } else if (cache.guess_scale_changed || other_window) {
         // The guesses from the text turned out too tall or too short on the
-        // whole: they are made again, the view keeping its place.
+        // whole, or the view is drawn in another window: the guesses are
+        // made again and the view takes its place.
         remember_place(true);
         for (std::size_t i = 0; i < n; ++i)
             if (cache.guessed[i] && cache.heights[i] < 0) cache.estimates[i] = -1.0f;
@@ -314,15 +315,22 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
         }
     }
     update_tops(cache);
+    // The window scrolls by what the view moved, and what follows in this
+    // frame (the content's size, a scroll to the end) reads it as scrolled
+    // already, as the view was drawn.
+    moved = std::max(moved, -window->Scroll.y);
+    window->Scroll.y += moved;
+    window->DC.CursorStartPos.y -= moved;
     // The document ends where its heights say, wherever it was drawn.
-    const float end = origin + (n > 0 ? cache.tops.back() : 0);
-    window->DC.CursorMaxPos = ImVec2(widest, std::max(max_before.y, end));
+    const float end = origin - moved + (n > 0 ? cache.tops.back() : 0);
+    window->DC.CursorMaxPos = ImVec2(widest, std::max(max_before.y - moved, end));
     window->DC.CursorPos = ImVec2(x, end);
+    window->DC.CursorPosPrevLine = ImVec2(x, end);
+    window->DC.PrevLineSize = ImVec2(0, 0);
     window->DC.IsSameLine = false;
     cache.scroll_moved = moved;
     cache.window = window->ID;
     cache.view_top = visible_top - (origin - moved);
-    if (moved != 0) window->Scroll.y = std::max(0.0f, window->Scroll.y + moved);
 }
 
 }  // namespace bw

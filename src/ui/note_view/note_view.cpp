@@ -77,15 +77,21 @@ void toolbar_row(App& app) {
 }
 
 // The sizes the three layouts draw at (the toolbar's, the editor's, the
-// viewer's text and code) are asked for in each of them: they then keep
-// their places in the font atlas whichever layout is shown, and the first
-// switch to another layout bakes nothing. A size met for the first time
-// would rebuild the atlas and give every laid-out paragraph a new measure.
+// viewer's text and code) keep their places in the font atlas whichever
+// layout is shown: each one baked is asked for in every layout, so the
+// first switch to another layout bakes nothing. Dropped, a size would come
+// back with a rebuild of the atlas and a new measure for every laid-out
+// paragraph. Sizes not baked are left to the layout that draws them.
 void keep_layout_sizes(const App& app) {
     FontBank& bank = font_bank(ImGui::GetCurrentContext());
     const float k = app.config.font_size;
-    for (float size : {TOOLBAR_TEXT_SIZE, k + 0.5f, k - 0.5f}) bank.font_for(FontFamily::Proportional, size);
-    for (float size : {app.config.editor_font_size, k - 0.5f}) bank.font_for(FontFamily::Monospace, size);
+    auto keep = [&](FontFamily family, std::initializer_list<float> sizes) {
+        const std::vector<float> baked = bank.tier_sizes(family);
+        for (float size : sizes)
+            if (std::find(baked.begin(), baked.end(), size) != baked.end()) bank.font_for(family, size);
+    };
+    keep(FontFamily::Proportional, {TOOLBAR_TEXT_SIZE, k + 0.5f, k - 0.5f});
+    keep(FontFamily::Monospace, {app.config.editor_font_size, k - 0.5f});
 }
 
 }  // namespace
