@@ -164,8 +164,8 @@ std::vector<std::uint8_t> EarlyStart::logo(std::uint32_t size) {
 // The sizes the main screen asks for besides the text styles' (the top bar's
 // and side bar's labels and round buttons, the note header's title and
 // path, the toolbar; the viewer's text and code, the editor's text), told to
-// the font bank before its first build: that build
-// then has them, and the first frame is drawn at them instead of scaled and
+// the font bank before its first build: that build then has them, and the
+// first frame is drawn at them instead of scaled and
 // followed by a second build of the whole atlas. The start-up test that
 // counts the builds keeps this list in step with the screens; a size missed
 // here costs only that second build. Headings are left out: which levels a
