@@ -175,30 +175,35 @@ TEST(FirstKeys, TypingIntoANoteJustOpenedRebuildsNoFontsAndLaysOutOnlyWhatIsInVi
 // Switching between the three layouts, the first time to each included,
 // draws with the fonts already baked (an atlas build pauses the window and
 // gives every laid-out paragraph a new measure) and lays out only what is in
-// view at the viewer's new width. The keys go through ImGui's input queue as
-// the window's key callbacks put them there.
+// view at the viewer's new width. Between the switches the viewer scrolls to
+// Arabic text further down, whose shaped glyphs are baked then: that build
+// must not give the sizes of the layout not shown away. The keys go through
+// ImGui's input queue as the window's key callbacks put them there.
 TEST(ViewSwitch, EverySwitchBuildsNoFontsAndLaysOutOnlyWhatIsInView) {
     AppFixture fx;
-    write_note_file(fx.workspace() / "long.md", "Long", long_body(512u << 10));
+    std::string body = long_body(256u << 10);
+    for (int i = 0; i < 200; ++i) body += "هذه ملاحظة قصيرة عن الاجتماع " + std::to_string(i) + ".\n\n";
+    write_note_file(fx.workspace() / "long.md", "Long", body);
     fx.write_settings([&](Config& config) {
         config.pane = Pane::Split;
         config.last_open = "long.md";
     });
-    struct Switch {
+    struct Step {
         const char* name;
-        ImGuiKey key;
+        ImGuiKey key;  // ImGuiKey_None: scroll the viewer to the end
         bool shift;
         Pane pane;
     };
-    const Switch switches[] = {
-        {"Ctrl+P", ImGuiKey_P, false, Pane::Preview}, {"Ctrl+Shift+P", ImGuiKey_P, true, Pane::Split},
-        {"Ctrl+E", ImGuiKey_E, false, Pane::Edit},    {"Ctrl+P", ImGuiKey_P, false, Pane::Preview},
+    const Step steps[] = {
+        {"Ctrl+P", ImGuiKey_P, false, Pane::Preview}, {"scroll", ImGuiKey_None, false, Pane::Preview},
         {"Ctrl+E", ImGuiKey_E, false, Pane::Edit},    {"Ctrl+Shift+P", ImGuiKey_P, true, Pane::Split},
+        {"Ctrl+P", ImGuiKey_P, false, Pane::Preview}, {"Ctrl+E", ImGuiKey_E, false, Pane::Edit},
+        {"Ctrl+Shift+P", ImGuiKey_P, true, Pane::Split},
     };
-    constexpr std::size_t COUNT = std::size(switches);
+    constexpr std::size_t COUNT = std::size(steps);
     bool ready = false;
-    std::size_t next = 0;  // switches sent
-    int rebuilds_at_ready = -1, metrics_at_ready = -1, rebuilds_at_end = -1, metrics_at_end = -1;
+    std::size_t next = 0;  // steps taken
+    int rebuilds = -1, metrics = -1;  // before the last step
     std::vector<std::string> failures;
     AppWindowHooks hooks;
     hooks.after_each_frame = [&](App& app) {
@@ -207,31 +212,38 @@ TEST(ViewSwitch, EverySwitchBuildsNoFontsAndLaysOutOnlyWhatIsInView) {
         if (!ready && viewer_blocks_current(s) && s.parse && !s.parse->blocks.empty() && s.view_cache.drawn > 0)
             ready = true;
         if (next > 0 && app.pane != Pane::Edit && s.view_cache.drawn > 100)
-            failures.push_back(std::string("after ") + switches[next - 1].name + " a frame laid out " +
+            failures.push_back(std::string("after ") + steps[next - 1].name + " a frame laid out " +
                                std::to_string(s.view_cache.drawn) + " blocks");
     };
     hooks.on_idle = [&](App& app) {
         if (!ready) return;
         const FontBank& bank = font_bank(ImGui::GetCurrentContext());
-        if (next == 0) {
-            rebuilds_at_ready = bank.rebuild_count();
-            metrics_at_ready = bank.metrics_generation();
-        } else if (app.pane != switches[next - 1].pane) {
-            failures.push_back(std::string(switches[next - 1].name) + " did not switch the view");
+        if (next > 0) {
+            const Step& last = steps[next - 1];
+            if (app.pane != last.pane) failures.push_back(std::string(last.name) + " did not switch the view");
+            if (last.key != ImGuiKey_None && bank.rebuild_count() != rebuilds)
+                failures.push_back(std::string("the font atlas was built again after ") + last.name);
+            if (last.key != ImGuiKey_None && bank.metrics_generation() != metrics)
+                failures.push_back(std::string("the fonts measure differently after ") + last.name);
         }
+        rebuilds = bank.rebuild_count();
+        metrics = bank.metrics_generation();
         if (next == COUNT) {
-            rebuilds_at_end = bank.rebuild_count();
-            metrics_at_end = bank.metrics_generation();
             request_close();
         } else {
-            const Switch& sw = switches[next++];
+            const Step& step = steps[next++];
             ImGuiIO& io = ImGui::GetIO();
-            io.AddKeyEvent(ImGuiMod_Ctrl, true);
-            if (sw.shift) io.AddKeyEvent(ImGuiMod_Shift, true);
-            io.AddKeyEvent(sw.key, true);
-            io.AddKeyEvent(sw.key, false);
-            if (sw.shift) io.AddKeyEvent(ImGuiMod_Shift, false);
-            io.AddKeyEvent(ImGuiMod_Ctrl, false);
+            if (step.key == ImGuiKey_None) {
+                io.AddMousePosEvent(io.DisplaySize.x * 0.6f, io.DisplaySize.y * 0.6f);
+                io.AddMouseWheelEvent(0, -100000);
+            } else {
+                io.AddKeyEvent(ImGuiMod_Ctrl, true);
+                if (step.shift) io.AddKeyEvent(ImGuiMod_Shift, true);
+                io.AddKeyEvent(step.key, true);
+                io.AddKeyEvent(step.key, false);
+                if (step.shift) io.AddKeyEvent(ImGuiMod_Shift, false);
+                io.AddKeyEvent(ImGuiMod_Ctrl, false);
+            }
         }
         glfwPostEmptyEvent();  // the loop is about to sleep
     };
@@ -241,8 +253,6 @@ TEST(ViewSwitch, EverySwitchBuildsNoFontsAndLaysOutOnlyWhatIsInView) {
     ASSERT_TRUE(r.has_value()) << r.error();
     ASSERT_EQ(next, COUNT) << "the note was never shown";
     for (const std::string& f : failures) ADD_FAILURE() << f;
-    EXPECT_EQ(rebuilds_at_end, rebuilds_at_ready) << "the font atlas was built again for a view";
-    EXPECT_EQ(metrics_at_end, metrics_at_ready) << "the fonts measure differently in another view";
 }
 
 }  // namespace
