@@ -152,6 +152,9 @@ Figures run_note(const std::string& text) {
     int rebuilds = -1;
     hooks.after_each_frame = [&](bw::App& app) {
         fig.frames[step].push_back(ms(Clock::now() - began));
+        if (std::getenv("BW_VIEW_SWITCH_DEBUG") && app.note_view)
+            std::fprintf(stderr, "step %d frame %.1f ms, viewer drew %zu, pane %d\n", static_cast<int>(step),
+                         fig.frames[step].back(), app.note_view->view_cache.drawn, static_cast<int>(app.pane));
         bw::FontBank& bank = bw::font_bank(ImGui::GetCurrentContext());
         if (rebuilds >= 0 && bank.rebuild_count() != rebuilds) {
             ++fig.rebuilds[step];
