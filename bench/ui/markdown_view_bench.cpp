@@ -37,7 +37,7 @@ struct ViewerBench {
             ImGui::PopStyleVar();
             ImGui::End();
         });
-        ui.frames(2);  // measures every block once
+        ui.frames(2);  // lays out the first screen, guesses the rest
         scroll = cache.tops.empty() ? 0 : cache.tops.back() / 2;
         ui.frames(2);
     }

@@ -139,6 +139,7 @@ std::expected<void, std::string> run_app_window(StartupArgs args, AppWindowHooks
             // frame; else the first build is kept to the text styles.
             if (font_bank(ctx).built_ahead_offered()) expect_start_sizes(font_bank(ctx), app->config);
         }
+        if (hooks.frame_began) hooks.frame_began(*app);
         // The icon is not needed for the first frame: it is given right after.
         if (first_frame_reported && !icon_given) {
             set_window_icon(RgbaImage{int(WINDOW_ICON_SIZE), int(WINDOW_ICON_SIZE), early->logo(WINDOW_ICON_SIZE)});

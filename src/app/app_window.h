@@ -20,6 +20,9 @@ namespace bw {
 AppSeams gui_app_seams(ImGuiContext* ctx);
 
 struct AppWindowHooks {
+    // When a frame's work begins, before the fonts are brought up to date
+    // (benchmarks timing whole frames).
+    std::function<void(App&)> frame_began;
     // After the first frame was drawn into the back buffer (benchmarks).
     std::function<void(App&)> after_first_frame;
     // Before every frame, after the fonts were brought up to date (tests

@@ -163,9 +163,9 @@ std::vector<std::uint8_t> EarlyStart::logo(std::uint32_t size) {
 
 // The sizes the main screen asks for besides the text styles' (the top bar's
 // and side bar's labels and round buttons, the note header's title and
-// path, the toolbar; the viewer's text and code, the editor's text where
-// they are shown), told to the font bank before its first build: that build
-// then has them, and the first frame is drawn at them instead of scaled and
+// path, the toolbar; the viewer's text and code, the editor's text), told to
+// the font bank before its first build: that build then has them, and the
+// first frame is drawn at them instead of scaled and
 // followed by a second build of the whole atlas. The start-up test that
 // counts the builds keeps this list in step with the screens; a size missed
 // here costs only that second build. Headings are left out: which levels a
@@ -175,8 +175,9 @@ void expect_start_sizes(FontBank& bank, const Config& config) {
     const float k = config.font_size;
     bank.expect_sizes(FontFamily::Proportional, {11.0f, 12.0f, 12.5f, 13.0f, 13.5f, 15.0f, 16.0f, 17.0f, 17.5f, 21.0f,
                                                  std::max(8.0f, k - 3.0f), k + 3.0f});
-    if (config.pane != Pane::Edit) bank.expect_sizes(FontFamily::Proportional, {k + 0.5f, k - 0.5f});
-    if (config.pane != Pane::Preview) bank.expect_sizes(FontFamily::Monospace, {config.editor_font_size});
+    // The note view asks for the sizes of all its layouts whichever is shown.
+    bank.expect_sizes(FontFamily::Proportional, {k + 0.5f, k - 0.5f});
+    bank.expect_sizes(FontFamily::Monospace, {config.editor_font_size});
 }
 
 AppSeams with_early_start(AppSeams base, ImGuiContext* ctx, std::shared_ptr<EarlyStart> early) {

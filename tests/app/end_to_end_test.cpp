@@ -524,9 +524,11 @@ TEST(EndToEnd, DoubleClickOnACardOpensTheViewerAndLeavesTheFileAlone) {
         std::optional<ImVec2> card;
         if (!wait_for([&](const Seen& s) { return (card = item_centre(s, "card:harbor.md")).has_value(); }))
             return "no card drawn";
+        // Counted before the clicks: the window may draw them and go quiet
+        // before xdotool returns.
+        const int from = frames_now();
         xdotool({"mousemove", "--window", wid, std::to_string(int(card->x)), std::to_string(int(card->y)), "click",
                  "--repeat", "2", "--delay", "80", "1"});
-        const int from = frames_now();
         // Quiet between the two clicks would be too early: wait for the viewer.
         if (!wait_for([&](const Seen& s) {
                 return s.frames > from && quiet(s) && s.note_view_shown && s.pane == Pane::Preview;

@@ -18,6 +18,7 @@
 #include "app/runner.h"
 #include "fonts/install/font_bank.h"
 #include "imgui_internal.h"
+#include <GLFW/glfw3.h>
 #include "platform/programs.h"
 #include "support/run_tool.h"
 #include "ui/note_view/note_view_state.h"
@@ -50,7 +51,7 @@ std::string long_body(std::size_t bytes) {
 }
 
 struct Seen {
-    bool ready = false;  // note open, editor holding the keyboard, viewer measured
+    bool ready = false;  // note open, editor holding the keyboard, viewer drawn
     bool idle = false;   // asleep after the last frame
     std::size_t base = 0;  // the editor's bytes when ready
     std::size_t editor = 0, viewer = 0;
@@ -111,7 +112,7 @@ TEST(FirstKeys, TypingIntoANoteJustOpenedRebuildsNoFontsAndLaysOutOnlyWhatIsInVi
                                       std::string_view::npos;
             if (!seen.ready) {
                 if (caret_placed && keyboard && viewer_blocks_current(s) && !s.parse->blocks.empty() &&
-                    s.view_cache.unmeasured == 0) {
+                    s.view_cache.drawn > 0) {
                     seen.ready = true;
                     seen.base = seen.editor;
                 }
@@ -135,7 +136,7 @@ TEST(FirstKeys, TypingIntoANoteJustOpenedRebuildsNoFontsAndLaysOutOnlyWhatIsInVi
         std::string failure;
         std::thread driver([&] {
             std::unique_lock lock(mutex);
-            // Settled: the note drawn, measured, and nothing more to do.
+            // Settled: the note drawn in both panes, and nothing more to do.
             if (!changed.wait_for(lock, 120s, [&] { return seen.rebuilds_at_ready >= 0 && seen.idle; })) {
                 failure = "the note never showed in both panes with the editor holding the keyboard";
                 lock.unlock();
@@ -168,6 +169,90 @@ TEST(FirstKeys, TypingIntoANoteJustOpenedRebuildsNoFontsAndLaysOutOnlyWhatIsInVi
         EXPECT_EQ(seen.relayout_frames, 0) << "a frame laid out " << seen.most_drawn << " of the " << seen.blocks
                                            << " blocks again while the first keys were typed";
     }
+}
+
+
+// Switching between the three layouts, the first time to each included,
+// draws with the fonts already baked (an atlas build pauses the window and
+// gives every laid-out paragraph a new measure) and lays out only what is in
+// view at the viewer's new width. Between the switches the viewer scrolls to
+// Arabic text further down, whose shaped glyphs are baked then: that build
+// must not give the sizes of the layout not shown away. The keys go through
+// ImGui's input queue as the window's key callbacks put them there.
+TEST(ViewSwitch, EverySwitchBuildsNoFontsAndLaysOutOnlyWhatIsInView) {
+    AppFixture fx;
+    std::string body = long_body(256u << 10);
+    for (int i = 0; i < 200; ++i) body += "هذه ملاحظة قصيرة عن الاجتماع " + std::to_string(i) + ".\n\n";
+    write_note_file(fx.workspace() / "long.md", "Long", body);
+    fx.write_settings([&](Config& config) {
+        config.pane = Pane::Split;
+        config.last_open = "long.md";
+    });
+    struct Step {
+        const char* name;
+        ImGuiKey key;  // ImGuiKey_None: scroll the viewer to the end
+        bool shift;
+        Pane pane;
+    };
+    const Step steps[] = {
+        {"Ctrl+P", ImGuiKey_P, false, Pane::Preview}, {"scroll", ImGuiKey_None, false, Pane::Preview},
+        {"Ctrl+E", ImGuiKey_E, false, Pane::Edit},    {"Ctrl+Shift+P", ImGuiKey_P, true, Pane::Split},
+        {"Ctrl+P", ImGuiKey_P, false, Pane::Preview}, {"Ctrl+E", ImGuiKey_E, false, Pane::Edit},
+        {"Ctrl+Shift+P", ImGuiKey_P, true, Pane::Split},
+    };
+    constexpr std::size_t COUNT = std::size(steps);
+    bool ready = false;
+    std::size_t next = 0;  // steps taken
+    int rebuilds = -1, metrics = -1;  // before the last step
+    std::vector<std::string> failures;
+    AppWindowHooks hooks;
+    hooks.after_each_frame = [&](App& app) {
+        if (!app.note_view) return;
+        const NoteViewState& s = *app.note_view;
+        if (!ready && viewer_blocks_current(s) && s.parse && !s.parse->blocks.empty() && s.view_cache.drawn > 0)
+            ready = true;
+        if (next > 0 && app.pane != Pane::Edit && s.view_cache.drawn > 100)
+            failures.push_back(std::string("after ") + steps[next - 1].name + " a frame laid out " +
+                               std::to_string(s.view_cache.drawn) + " blocks");
+    };
+    hooks.on_idle = [&](App& app) {
+        if (!ready) return;
+        const FontBank& bank = font_bank(ImGui::GetCurrentContext());
+        if (next > 0) {
+            const Step& last = steps[next - 1];
+            if (app.pane != last.pane) failures.push_back(std::string(last.name) + " did not switch the view");
+            if (last.key != ImGuiKey_None && bank.rebuild_count() != rebuilds)
+                failures.push_back(std::string("the font atlas was built again after ") + last.name);
+            if (last.key != ImGuiKey_None && bank.metrics_generation() != metrics)
+                failures.push_back(std::string("the fonts measure differently after ") + last.name);
+        }
+        rebuilds = bank.rebuild_count();
+        metrics = bank.metrics_generation();
+        if (next == COUNT) {
+            request_close();
+        } else {
+            const Step& step = steps[next++];
+            ImGuiIO& io = ImGui::GetIO();
+            if (step.key == ImGuiKey_None) {
+                io.AddMousePosEvent(io.DisplaySize.x * 0.6f, io.DisplaySize.y * 0.6f);
+                io.AddMouseWheelEvent(0, -100000);
+            } else {
+                io.AddKeyEvent(ImGuiMod_Ctrl, true);
+                if (step.shift) io.AddKeyEvent(ImGuiMod_Shift, true);
+                io.AddKeyEvent(step.key, true);
+                io.AddKeyEvent(step.key, false);
+                if (step.shift) io.AddKeyEvent(ImGuiMod_Shift, false);
+                io.AddKeyEvent(ImGuiMod_Ctrl, false);
+            }
+        }
+        glfwPostEmptyEvent();  // the loop is about to sleep
+    };
+    StartupArgs args;
+    args.workspace_override = fx.workspace().string();
+    auto r = run_app_window(args, hooks);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_EQ(next, COUNT) << "the note was never shown";
+    for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ TEST_F(MarkdownRender, ViewerDrawsOnlyTheVisibleBlocks) {
         render_markdown_view(cache, 1, doc, palette, callbacks, 16.5f, 15.5f);
         ImGui::End();
     });
-    EXPECT_EQ(cache.drawn, doc.size());  // the first frame measures everything
+    EXPECT_LT(cache.drawn, 60u);  // the first frame lays out what it shows, the rest is guessed
     ui.frame();
     EXPECT_LT(cache.drawn, 60u);
     const float total = cache.tops.back();
@@ -330,7 +330,7 @@ TEST(MarkdownViewReplace, KeepsOnlyHeightsThatCanStillBeRight) {
 
 TEST(MarkdownViewFonts, HeightsAreMeasuredAgainWhenTheFontsChange) {
     // Wider letters wrap the same text into more lines: after the fonts
-    // change, the blocks outside the view must not keep their old heights.
+    // change, no block keeps its old height once it is drawn again.
     test::HarnessOptions o;
     o.own_atlas = true;
     test::UiHarness ui(o);
@@ -346,10 +346,20 @@ TEST(MarkdownViewFonts, HeightsAreMeasuredAgainWhenTheFontsChange) {
     const std::vector<Block> doc = parse_markdown(text);
     const Palette palette = theme_palette(Theme::KeepLight);
     const MarkdownCallbacks callbacks;
+    // Every block drawn once, from the top to the end.
+    float scroll = -1;
+    auto scroll_through = [&](MarkdownViewCache& cache) {
+        for (float y = 0; y <= cache.tops.back(); y += 400) {
+            scroll = y;
+            ui.frames(2);
+        }
+        scroll = -1;
+    };
     auto view = [&](MarkdownViewCache& cache) {
         return [&] {
             ImGui::SetNextWindowPos({0, 0});
             ImGui::SetNextWindowSize({520, 600});
+            if (scroll >= 0) ImGui::SetNextWindowScroll(ImVec2(0, scroll));
             ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration);
             render_markdown_view(cache, 1, doc, palette, callbacks, 15.5f, 14.5f);
             ImGui::End();
@@ -358,15 +368,20 @@ TEST(MarkdownViewFonts, HeightsAreMeasuredAgainWhenTheFontsChange) {
     MarkdownViewCache cache;
     ui.frame(view(cache));
     ui.frames(3);
+    scroll_through(cache);
+    ASSERT_EQ(cache.unmeasured, 0u);
     const float before = cache.tops.back();
     install_fonts(ui.context(), FontPairing::Mono, Script::Japanese, test::test_fonts());
     ui.frames(3);
     MarkdownViewCache fresh;
     ui.frame(view(fresh));
     ui.frames(2);
+    scroll_through(fresh);
     ASSERT_NE(fresh.tops.back(), before) << "the monospace fonts should change the heights";
     ui.frame(view(cache));
     ui.frames(2);
+    scroll_through(cache);
+    ASSERT_EQ(cache.unmeasured, 0u);
     EXPECT_FLOAT_EQ(cache.tops.back(), fresh.tops.back());
     destroy_font_bank(ui.context());
 }

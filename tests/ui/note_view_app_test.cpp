@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/app_fixture.h"
+#include "imgui_internal.h"
 #include "app/note_lifecycle.h"
 #include "editor/editor_commands.h"
 #include "shape/shaping.h"
@@ -208,6 +209,61 @@ TEST_F(NoteViewApp, ALongNoteIsParsedBesideTheTypingAndShownOnceReady) {
     ASSERT_EQ(s.parse->blocks.size(), blocks);
     EXPECT_EQ(s.parse->blocks.front().kind, BlockKind::Paragraph);  // "zebra # Top" is no heading any more
     EXPECT_TRUE(ui->saw_text("zebra"));
+}
+
+TEST_F(NoteViewApp, SwitchingViewsInALongNoteLaysOutOneScreenAndKeepsItsPlace) {
+    // Each view gives the viewer another width: what it shows is laid out
+    // at the new width at once, the rest of the note only when scrolled to,
+    // and the paragraph at the top of the view is still the one there.
+    std::string body;
+    for (int i = 0; i < 4000; ++i)
+        body += "Paragraph " + std::to_string(i) + " has words enough to wrap in the viewer at half the width.\n\n";
+    start(body);
+    NoteViewState& s = note_view_state(*app);
+    wait_for_viewer_parse(s);
+    ui->frames(2);
+    ASSERT_TRUE(viewer_blocks_current(s));
+    // The viewer's window (each layout draws it in a window of its own).
+    auto viewer = [] {
+        ImGuiWindow* shown = nullptr;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (w->Active && std::string_view(w->Name).find("bw-viewer-pane") != std::string_view::npos) shown = w;
+        return shown;
+    };
+    ASSERT_NE(viewer(), nullptr);
+    ImGui::SetScrollY(viewer(), s.view_cache.tops[2000]);
+    ui->frames(2);
+    auto top_paragraph = [&] {
+        std::optional<std::pair<float, std::string>> top;
+        ImGuiWindow* w = viewer();
+        for (const DrawnText& t : ui->drawn_texts())
+            if (w && t.window == w->Name && t.text.starts_with("Paragraph ") && t.pos.y >= w->InnerClipRect.Min.y &&
+                (!top || t.pos.y < top->first))
+                top = std::pair{t.pos.y, t.text.substr(0, t.text.find(' ', 10))};
+        return top ? top->second : std::string();
+    };
+    const std::string shown = top_paragraph();
+    ASSERT_FALSE(shown.empty());
+    struct Case {
+        const char* name;
+        ImGuiKeyChord keys;
+        Pane pane;
+    } cases[] = {
+        {"viewer alone", ImGuiMod_Ctrl | ImGuiKey_P, Pane::Preview},
+        {"split", ImGuiMod_Ctrl | ImGuiMod_Shift | ImGuiKey_P, Pane::Split},
+        {"editor alone", ImGuiMod_Ctrl | ImGuiKey_E, Pane::Edit},
+        {"viewer again", ImGuiMod_Ctrl | ImGuiKey_P, Pane::Preview},
+    };
+    for (const Case& c : cases) {
+        ui->press(c.keys);
+        for (int i = 0; i < 3; ++i) {
+            ui->frame();
+            EXPECT_EQ(app->pane, c.pane) << c.name;
+            if (c.pane == Pane::Edit) continue;
+            EXPECT_LT(s.view_cache.drawn, 100u) << c.name << " frame " << i;
+            EXPECT_EQ(top_paragraph(), shown) << c.name << " frame " << i;
+        }
+    }
 }
 
 TEST_F(NoteViewApp, HeaderButtonsQueueTheirActions) {

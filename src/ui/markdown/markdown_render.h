@@ -69,21 +69,39 @@ std::vector<float> table_column_widths(std::span<const float> natural, float ava
                                        std::span<const float> unbreakable = {});
 
 // The viewer's document: blocks one under another with `gap` points between
-// them. Each block's height is remembered, so blocks outside the window's
-// visible area are skipped; change `revision` whenever the blocks change.
-// Heights are measured again by themselves when the width, the sizes, the
-// fonts' metrics (FontBank::metrics_generation) or the spacing of the style
-// change; a rebuild that only adds glyphs keeps them.
+// them. Only the blocks in the window's visible area are laid out; the
+// others stand in with a height: the one measured when last drawn, else a
+// guess from their text (height_estimate.h), replaced when they come into
+// view. Change `revision` whenever the blocks change. A new width, new sizes,
+// new font metrics (FontBank::metrics_generation) or new spacing turn the
+// measured heights into guesses for the new layout, so switching views or
+// resizing a long note lays out one screen, not the note. While guesses are
+// replaced the view stays put: the block at the top of the window keeps its
+// place on screen (the scroll position follows), so text in view never
+// jumps.
 struct MarkdownViewCache {
     std::uint64_t revision = 0;
     float width = -1, size = 0, code_size = 0;
     int font_metrics = -1;  // the font bank's metrics generation when measured
     float item_spacing = -1, frame_padding = -1;  // the style's vertical ones
-    std::vector<float> heights;  // < 0: not measured yet
-    std::size_t unmeasured = 0;  // heights still < 0
-    std::vector<float> tops;     // prefix sums of heights
+    std::vector<float> heights;    // measured in this layout; < 0: not measured yet
+    std::size_t unmeasured = 0;    // heights still < 0
+    std::vector<float> estimates;  // stand-ins for the unmeasured; < 0: to be guessed from the text
+    std::vector<std::uint8_t> guessed;  // the estimate came from the text
+    // The text's guesses against what the blocks measured: the fonts' line
+    // heights and letter widths, learnt from the blocks drawn.
+    double guess_text = 0, guess_measured = 0;
+    float guess_scale = 1;
+    bool guess_scale_changed = false;
+    std::vector<float> tops;       // prefix sums of the heights in use (measured, else estimated)
     bool tops_valid = false;
-    std::size_t drawn = 0;       // blocks drawn in the last frame
+    std::size_t drawn = 0;         // blocks drawn in the last frame
+    float scroll_moved = 0;        // the last frame's scroll correction that kept the view in place
+    // Where the view was last drawn: the window, and its top in points
+    // from the document's top. A view drawn in another window (another
+    // layout of the screen) starts where the last one was.
+    std::uint32_t window = 0;
+    float view_top = 0;
 };
 void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std::span<const Block> blocks,
                           const Palette& palette, const MarkdownCallbacks& callbacks, float size, float code_size,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fonts/install/font_bank.h"
 #include "imgui.h"
 #include "ui/note_view/note_view_state.h"
 #include "ui/note_view/panes.h"
@@ -75,12 +76,31 @@ void toolbar_row(App& app) {
     ImGui::SetCursorScreenPos(ImVec2(pos.x, pos.y + height));
 }
 
+// The sizes the three layouts draw at (the toolbar's, the editor's, the
+// viewer's text and code) keep their places in the font atlas whichever
+// layout is shown: each one baked is asked for in every layout, so the
+// first switch to another layout bakes nothing. Dropped, a size would come
+// back with a rebuild of the atlas and a new measure for every laid-out
+// paragraph. Sizes not baked are left to the layout that draws them.
+void keep_layout_sizes(const App& app) {
+    FontBank& bank = font_bank(ImGui::GetCurrentContext());
+    const float k = app.config.font_size;
+    auto keep = [&](FontFamily family, std::initializer_list<float> sizes) {
+        const std::vector<float> baked = bank.tier_sizes(family);
+        for (float size : sizes)
+            if (std::find(baked.begin(), baked.end(), size) != baked.end()) bank.font_for(family, size);
+    };
+    keep(FontFamily::Proportional, {TOOLBAR_TEXT_SIZE, k + 0.5f, k - 0.5f});
+    keep(FontFamily::Monospace, {app.config.editor_font_size, k - 0.5f});
+}
+
 }  // namespace
 
 void note_view_panel(App& app) {
     if (!app.current_note) return;
     NoteViewState& state = note_view_state(app);
     sync_editor(app, state);
+    keep_layout_sizes(app);
 
     // The whole view in the note's colour.
     const ImVec2 origin = ImGui::GetCursorScreenPos();

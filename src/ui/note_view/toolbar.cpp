@@ -52,7 +52,7 @@ float editor_toolbar(const Palette& palette, std::vector<Action>& actions) {
         ImGui::PushID(static_cast<int>(b.command) * 8 + b.level);
         bool clicked = false;
         {
-            FontScope font(FontFamily::Proportional, 12.5f);
+            FontScope font(FontFamily::Proportional, TOOLBAR_TEXT_SIZE);
             font_bank(ImGui::GetCurrentContext()).want_text(ImGui::GetFont(), b.icon);
             const std::string label = std::string(b.icon) + "##bw-tb";
             const ImVec2 text = ImGui::CalcTextSize(label.c_str(), nullptr, true);

@@ -24,6 +24,8 @@ struct ToolbarButton {
 };
 
 inline constexpr std::size_t TOOLBAR_BUTTON_COUNT = 22;
+// The size the buttons' captions are drawn at (points).
+inline constexpr float TOOLBAR_TEXT_SIZE = 12.5f;
 
 // The table in display order, its hover texts looked up now.
 std::array<ToolbarButton, TOOLBAR_BUTTON_COUNT> toolbar_buttons();
