@@ -74,8 +74,9 @@ bool row_text(std::string_view logical, bool rtl_base, float x, float mid, float
         kept_with = now;
     }
     std::string key(logical);
-    key.push_back('\0');
-    key += std::to_string(max_width) + '/' + std::to_string(size) + (rtl_base ? "r" : "");
+    key.push_back(rtl_base ? '\1' : '\0');
+    key.append(reinterpret_cast<const char*>(&max_width), sizeof max_width);
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
     auto it = kept.find(key);
     if (it == kept.end()) {
         const auto display = [rtl_base](std::string_view s) { return shape_text(s, rtl_base); };

@@ -242,11 +242,17 @@ std::string fit_to_width(std::string_view text, float width) {
 
 namespace {
 
+struct HoverParagraph {
+    FlowParagraph para;
+    bool flush_right = false;  // display-form text of a right-to-left line
+};
+
 // The paragraphs of a hover text, ready for the flow: a text tr shaped goes
 // back to the text it was made from, and every paragraph is read by the
 // bidi algorithm and shaped as running text is. Text already in display
 // form (a filled-in interface text) is laid out as it stands, line by line.
-std::vector<FlowParagraph> hover_paragraphs(std::string_view text, const FlowStyle& style) {
+
+std::vector<HoverParagraph> hover_paragraphs(std::string_view text, const FlowStyle& style) {
     std::string_view logical = text;
     bool rtl_base = false;
     bool display = false;
@@ -256,24 +262,24 @@ std::vector<FlowParagraph> hover_paragraphs(std::string_view text, const FlowSty
     } else {
         display = has_any_shaped_glyph(text);
     }
-    std::vector<FlowParagraph> out;
+    std::vector<HoverParagraph> out;
     for (std::size_t pos = 0;;) {
         const std::size_t end = std::min(logical.find('\n', pos), logical.size());
         std::string_view para = logical.substr(pos, end - pos);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
         const FlowRun run{std::string(para), style, false};
         if (display) {
+            // Already left to right as drawn: placed as it stands.
             FlowParagraph shown;
             shown.runs.push_back(run);
-            if (has_rtl_glyphs(para)) shown.direction = FlowDirection::RightToLeft;
-            out.push_back(std::move(shown));
+            out.push_back({std::move(shown), has_rtl_glyphs(para)});
         } else {
             // Not display_paragraph's store: the label under the pointer
             // may be drawing from it.
-            out.push_back(prepare_paragraph(std::span<const FlowRun>(&run, 1), interface_base(para, rtl_base),
-                                            [](std::string_view logical, bool rtl, FlowClusters& clusters) {
-                                                return shape_one_direction(logical, rtl, &clusters);
-                                            }));
+            out.push_back({prepare_paragraph(std::span<const FlowRun>(&run, 1), interface_base(para, rtl_base),
+                                             [](std::string_view logical, bool rtl, FlowClusters& clusters) {
+                                                 return shape_one_direction(logical, rtl, &clusters);
+                                             })});
         }
         if (end >= logical.size()) break;
         pos = end + 1;
@@ -285,23 +291,26 @@ std::vector<FlowParagraph> hover_paragraphs(std::string_view text, const FlowSty
 // right-to-left paragraphs stand at the right edge of the widest line.
 void hover_label(std::string_view text, float max_width) {
     const FlowStyle style = flow_style(FontFamily::Proportional, ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text));
-    const std::vector<FlowParagraph> paras = hover_paragraphs(text, style);
+    const std::vector<HoverParagraph> paras = hover_paragraphs(text, style);
     ImGuiFlowMetrics metrics;
     const float gap = tall_script_line_gap(text, style);
-    auto options = [&](const FlowParagraph& para, float width) {
+    auto options = [&](const HoverParagraph& p, float width) {
         FlowOptions opt;
         opt.wrap_width = width;
-        opt.direction = para.direction;
+        opt.direction = p.para.direction;
+        if (p.flush_right) opt.align = FlowAlign::End;
         opt.line_gap = gap;
         return opt;
     };
     float widest = 1.0f;
-    for (const FlowParagraph& para : paras)
-        widest = std::max(widest, layout_flow(para.runs, metrics, options(para, max_width)).width);
+    for (const HoverParagraph& p : paras)
+        for (const FlowLine& line : layout_flow(p.para.runs, metrics, options(p, max_width)).lines)
+            widest = std::max(widest, line.width);
     // Laid out again at the widest line's width: the same lines, now with
     // one right edge for the right-to-left ones.
-    for (const FlowParagraph& para : paras) {
-        const FlowLayout layout = layout_flow(para.runs, metrics, options(para, widest));
+    for (const HoverParagraph& p : paras) {
+        const FlowParagraph& para = p.para;
+        const FlowLayout layout = layout_flow(para.runs, metrics, options(p, widest));
         const ImVec2 origin = ImGui::GetCursorScreenPos();
         // Its own clip: in the first frame a hover text's window is still
         // measuring itself, its clip the size it had before.
