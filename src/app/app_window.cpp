@@ -21,6 +21,7 @@
 #include "fonts/install/font_bank.h"
 #include "imgui.h"
 #include "theme/apply_theme.h"
+#include "ui/dialogs/show_dialogs.h"
 
 namespace bw {
 
@@ -47,6 +48,7 @@ GuiTexture upload_texture(const std::vector<std::uint8_t>& rgba, std::uint32_t s
 // a scan, the search results' snippets.
 struct WantedTexts {
     std::optional<std::filesystem::path> note;
+    std::size_t dialog = 0;  // the kind of dialog open (Dialog's index)
     std::optional<std::uint64_t> notes_revision;
     std::optional<std::uint64_t> results_revision;
 };
@@ -61,6 +63,14 @@ void want_known_texts(const App& app, FontBank& bank, WantedTexts& last) {
         }
     }
     last.note = note;
+    // A dialog's documents (the guide, the licence) are baked before its
+    // first frame: drawn a frame before their glyphs, they would show the
+    // fallback mark until the next rebuild.
+    if (app.dialog.index() != last.dialog) {
+        for (const std::string_view text : dialog_documents(app.dialog))
+            for (FontFamily family : {FontFamily::Proportional, FontFamily::Monospace}) bank.want_ahead(family, text);
+        last.dialog = app.dialog.index();
+    }
     if (last.notes_revision != app.notes_revision) {
         for (const Note& n : app.notes) bank.want_text(FontFamily::Proportional, n.title);
         last.notes_revision = app.notes_revision;

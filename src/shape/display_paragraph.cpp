@@ -42,7 +42,9 @@ const FlowParagraph& display_paragraph(std::span<const FlowRun> runs, flow::Base
     for (const FlowRun& run : runs) append_key(key, run);
     if (auto it = kept.find(key); it != kept.end()) return it->second;
     if (kept.size() >= 2048) kept.clear();
-    return kept.emplace(std::move(key), prepare_paragraph(runs, base, shape_one_direction)).first->second;
+    return kept.emplace(std::move(key), prepare_paragraph(runs, base, [](std::string_view logical, bool rtl, FlowClusters& clusters) {
+                                   return shape_one_direction(logical, rtl, &clusters);
+                               })).first->second;
 }
 
 flow::BaseDirection interface_base(std::string_view text, bool rtl_interface) {

@@ -52,9 +52,13 @@ using text::is_bidi_control;
 // mirrored.
 std::string reverse_for_display(std::string_view segment) { return unshaped_display_form(segment, true); }
 
+using GlyphClusters = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
 // The glyphs of one segment as private-use characters; nothing when the
-// face lacks a glyph for some character.
-std::optional<std::string> shape_segment(std::string_view segment, bool rtl, const ShapeFace& face) {
+// face lacks a glyph for some character. `clusters` (when given) gets the
+// byte ranges of the result that hold one cluster of several glyphs.
+std::optional<std::string> shape_segment(std::string_view segment, bool rtl, const ShapeFace& face,
+                                         GlyphClusters* clusters = nullptr) {
     std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buffer(hb_buffer_create(), &hb_buffer_destroy);
     hb_buffer_add_utf8(buffer.get(), segment.data(), static_cast<int>(segment.size()), 0,
                        static_cast<int>(segment.size()));
@@ -69,11 +73,21 @@ std::optional<std::string> shape_segment(std::string_view segment, bool rtl, con
     unsigned count = 0;
     hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
     std::string out;
+    std::size_t cluster_start = 0;  // byte of the first glyph of the current cluster
     for (unsigned i = 0; i < count; ++i) {
         std::uint32_t glyph = infos[i].codepoint;
         if (glyph == 0 || glyph >= face.glyph_count) return std::nullopt;
+        // HarfBuzz gives every glyph the cluster it was shaped from, whole
+        // grapheme clusters at the least; reordered glyphs share one.
+        if (clusters && i > 0 && infos[i].cluster != infos[i - 1].cluster) {
+            if (i > 1 && infos[i - 2].cluster == infos[i - 1].cluster)
+                clusters->emplace_back(static_cast<std::uint32_t>(cluster_start), static_cast<std::uint32_t>(out.size()));
+            cluster_start = out.size();
+        }
         text::append_utf8(out, face.pua_base + glyph);
     }
+    if (clusters && count > 1 && infos[count - 1].cluster == infos[count - 2].cluster)
+        clusters->emplace_back(static_cast<std::uint32_t>(cluster_start), static_cast<std::uint32_t>(out.size()));
     return out;
 }
 
@@ -84,7 +98,8 @@ struct Segment {
 
 // One visual run of one direction: split into script segments, shape each,
 // and append them in display order.
-void shape_run(std::string_view run, bool rtl, std::span<const ShapeFace> faces, std::string& out) {
+void shape_run(std::string_view run, bool rtl, std::span<const ShapeFace> faces, std::string& out,
+               GlyphClusters* clusters = nullptr) {
     std::vector<Segment> segments;
     std::size_t pos = 0;
     while (pos < run.size()) {
@@ -99,6 +114,7 @@ void shape_run(std::string_view run, bool rtl, std::span<const ShapeFace> faces,
         }
     }
     std::vector<std::string> shown;
+    std::vector<GlyphClusters> shown_clusters(clusters ? segments.size() : 0);
     shown.reserve(segments.size());
     for (const auto& seg : segments) {
         std::string_view piece = run.substr(seg.begin, seg.end - seg.begin);
@@ -112,17 +128,21 @@ void shape_run(std::string_view run, bool rtl, std::span<const ShapeFace> faces,
             }
         }
         std::optional<std::string> glyphs;
-        if (face) glyphs = shape_segment(piece, rtl, *face);
+        if (face) glyphs = shape_segment(piece, rtl, *face, clusters ? &shown_clusters[shown.size()] : nullptr);
+        if (!glyphs && clusters) shown_clusters[shown.size()].clear();
         if (glyphs) {
             shown.push_back(std::move(*glyphs));
         } else {
             shown.push_back(rtl ? reverse_for_display(piece) : strip_bidi_controls(piece));
         }
     }
-    if (rtl) {
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it) out += *it;
-    } else {
-        for (const auto& s : shown) out += s;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const std::size_t i = rtl ? shown.size() - 1 - k : k;
+        if (clusters) {
+            const auto at = static_cast<std::uint32_t>(out.size());
+            for (const auto& [first, last] : shown_clusters[i]) clusters->emplace_back(first + at, last + at);
+        }
+        out += shown[i];
     }
 }
 
@@ -262,12 +282,12 @@ std::string without_shaped_glyph_codes(std::string_view text) {
 
 std::string strip_bidi_controls(std::string_view text) { return text::without_bidi_controls(text); }
 
-std::string shape_one_direction(std::string_view text, bool rtl) {
+std::string shape_one_direction(std::string_view text, bool rtl, std::vector<std::pair<std::uint32_t, std::uint32_t>>* clusters) {
     if (!needs_shaping(text)) return rtl ? reverse_for_display(text) : strip_bidi_controls(text);
     ShapeFacesReader reader;
     std::string out;
     out.reserve(text.size() * 2);
-    shape_run(text, rtl, reader.faces(), out);
+    shape_run(text, rtl, reader.faces(), out, clusters);
     return out;
 }
 

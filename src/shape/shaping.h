@@ -7,7 +7,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fonts/script_fonts.h"
 #include "i18n/languages.h"
@@ -64,8 +67,11 @@ std::string shape_text(std::string_view text, bool rtl_base);
 // The display form of text that reads one way (a run of one bidi level):
 // each stretch of one complex script shaped in that direction, right-to-left
 // text in display order with its brackets mirrored; no reordering between
-// directions, no direction controls.
-std::string shape_one_direction(std::string_view text, bool rtl);
+// directions, no direction controls. `clusters`, when given, gets the byte
+// ranges of the result that are one cluster of several glyphs (a letter and
+// the vowel sign drawn before it), in order.
+std::string shape_one_direction(std::string_view text, bool rtl,
+                                std::vector<std::pair<std::uint32_t, std::uint32_t>>* clusters = nullptr);
 
 // Appends the display form of one line (no "\n") to `out`, shaping with the
 // first of `faces` that serves each script. Every bidi paragraph of the line

@@ -35,6 +35,12 @@ std::string unshaped_display_form(std::string_view logical, bool right_to_left) 
     return out;
 }
 
+FlowParagraph prepare_paragraph(std::span<const FlowRun> runs, flow::BaseDirection base) {
+    return prepare_paragraph(runs, base, [](std::string_view logical, bool rtl, FlowClusters&) {
+        return unshaped_display_form(logical, rtl);
+    });
+}
+
 FlowParagraph prepare_paragraph(std::span<const FlowRun> runs, flow::BaseDirection base, const FlowShaper& shape) {
     FlowParagraph para;
     std::string all;
@@ -95,7 +101,8 @@ FlowParagraph prepare_paragraph(std::span<const FlowRun> runs, flow::BaseDirecti
             }
             const std::string_view logical = std::string_view(all).substr(i, j - i);
             const bool odd = level % 2 == 1;
-            const std::string shown = space ? std::string(logical) : shape(logical, odd);
+            FlowClusters clusters;
+            const std::string shown = space ? std::string(logical) : shape(logical, odd, clusters);
             const bool break_before = may_break[i] || carry_break;
             const auto depth = static_cast<std::uint8_t>(level - bidi.paragraph_level);
             i = j;
@@ -109,11 +116,15 @@ FlowParagraph prepare_paragraph(std::span<const FlowRun> runs, flow::BaseDirecti
             // flow cannot break inside display-order text.
             if (!odd && out != NONE && para.runs[out].depth == depth) {
                 FlowRun& joined = para.runs[out];
-                if (break_before) joined.breaks.push_back(static_cast<std::uint32_t>(joined.text.size()));
+                const auto at = static_cast<std::uint32_t>(joined.text.size());
+                if (break_before) joined.breaks.push_back(at);
+                for (const auto& [first, last] : clusters) joined.clusters.emplace_back(first + at, last + at);
                 joined.text += shown;
                 continue;
             }
-            start_run(depth, break_before).text = shown;
+            FlowRun& started = start_run(depth, break_before);
+            started.text = shown;
+            started.clusters = std::move(clusters);
             out = odd ? NONE : para.runs.size() - 1;
         }
     }

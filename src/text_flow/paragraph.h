@@ -28,7 +28,11 @@ namespace bw {
 // The display form of a stretch of text that reads one way: shaped glyphs,
 // right-to-left text in display order (mirrored brackets, marks after their
 // base), direction controls dropped.
-using FlowShaper = std::function<std::string(std::string_view logical, bool right_to_left)>;
+// It may add to `clusters` the byte ranges of its result that are one
+// cluster of several glyphs (FlowRun::clusters), in order.
+using FlowClusters = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+using FlowShaper =
+    std::function<std::string(std::string_view logical, bool right_to_left, FlowClusters& clusters)>;
 
 // A shaper for text that needs no shaping: right-to-left text is reversed
 // by grapheme cluster, its brackets mirrored; direction controls are dropped.
@@ -42,7 +46,7 @@ struct FlowParagraph {
 // `runs` in reading order ("\n" ends a paragraph; every paragraph takes the
 // direction of the first). Runs marked keep_together are not broken inside
 // (except by the flow when wider than a line); styles and links are kept.
-FlowParagraph prepare_paragraph(std::span<const FlowRun> runs, flow::BaseDirection base,
-                                const FlowShaper& shape = unshaped_display_form);
+FlowParagraph prepare_paragraph(std::span<const FlowRun> runs, flow::BaseDirection base);
+FlowParagraph prepare_paragraph(std::span<const FlowRun> runs, flow::BaseDirection base, const FlowShaper& shape);
 
 }  // namespace bw

@@ -21,6 +21,9 @@ struct Atom {
     std::uint32_t first_seg = 0, seg_count = 0;
     float width = 0;
     float gap_before = 0;
+    // The bidi level of the white space making that gap, when the runs say
+    // it (given breaks): -1 when unknown.
+    int gap_level = -1;
     int newlines_before = 0;
     std::uint32_t newline_run = 0;  // style of the empty lines made by those
 };
@@ -59,6 +62,7 @@ private:
         Atom atom;
         bool pending_gap = false;
         float gap = 0;
+        int gap_level = -1;
         int newlines = 0;
         std::uint32_t newline_run = 0;
         char32_t prev = 0, before_prev = 0;  // 0: none (start, white space, line feed)
@@ -69,11 +73,14 @@ private:
             atom.first_seg = static_cast<std::uint32_t>(segs_.size());
         };
         // White space: one gap before the next word, however many spaces.
-        auto open_gap = [&](const FlowRun& run) {
+        auto open_gap = [&](std::uint32_t r) {
+            const FlowRun& run = runs_[r];
             if (!pending_gap) {
                 pending_gap = true;
                 gap = metrics_.advance(run.style, U' ');
+                gap_level = -1;
             }
+            if (run.given_breaks) gap_level = gap_level < 0 ? level_of(r) : std::min(gap_level, level_of(r));
             prev = before_prev = 0;
         };
         // A character joins the current word, or starts the next one when
@@ -82,6 +89,7 @@ private:
             if (starts_word) {
                 close();
                 atom.gap_before = pending_gap ? gap : 0;
+                atom.gap_level = pending_gap ? gap_level : -1;
                 atom.newlines_before = newlines;
                 atom.newline_run = newline_run;
                 newlines = 0;
@@ -128,14 +136,14 @@ private:
                     // White space is a gap where a line may break after it,
                     // text elsewhere; the run says where lines may break.
                     if (text::is_whitespace(c) && !run.keep_together && gap_follows(r, at)) {
-                        open_gap(run);
+                        open_gap(r);
                         continue;
                     }
                     add(pending_gap || (atom.seg_count && given_break) || newlines, r, at, pos, c);
                     continue;
                 }
                 if (text::is_whitespace(c) && !together) {
-                    open_gap(run);
+                    open_gap(r);
                     continue;
                 }
                 add(pending_gap || (atom.seg_count && !together && flow::break_between(before_prev, prev, c)) || newlines,
@@ -237,6 +245,7 @@ private:
         line_.height = std::max(line_.height, f.height);
         out_.fragments.push_back(f);
         atom_of_.push_back(atom_index_);
+        gap_level_of_.push_back(gap_level_);
         x_ += width;
     }
 
@@ -254,6 +263,7 @@ private:
         }
         x_ += gap;
         ++atom_index_;
+        gap_level_ = atom.gap_level;
         if (!wrap || atom.width <= opt_.wrap_width) {
             for (std::uint32_t i = 0; i < atom.seg_count; ++i) {
                 const Segment& s = segs_[atom.first_seg + i];
@@ -313,6 +323,20 @@ private:
         std::vector<std::uint32_t> ends =
             flow::grapheme_boundaries(std::string_view(runs_[s.run].text).substr(s.begin, s.end - s.begin));
         for (std::uint32_t& b : ends) b += s.begin;
+        // Shaped glyphs of one cluster stay together, and end where it ends
+        // (its glyphs in drawing order may look like other clusters).
+        const auto& glued = runs_[s.run].clusters;
+        if (!glued.empty()) {
+            std::erase_if(ends, [&](std::uint32_t b) {
+                auto it = std::upper_bound(glued.begin(), glued.end(), std::pair<std::uint32_t, std::uint32_t>(b, ~0u));
+                return it != glued.begin() && std::prev(it)->first < b && b < std::prev(it)->second;
+            });
+            for (const auto& [first, last] : glued)
+                for (const std::uint32_t b : {first, last})
+                    if (b > s.begin && b < s.end) ends.push_back(b);
+            std::sort(ends.begin(), ends.end());
+            ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+        }
         if (s.end > s.begin) ends.push_back(s.end);
         return ends;
     }
@@ -378,6 +402,7 @@ private:
             if (f.end == f.begin) {
                 out_.fragments.erase(out_.fragments.begin() + line.first + line.count - 1);
                 atom_of_.erase(atom_of_.begin() + line.first + line.count - 1);
+                gap_level_of_.erase(gap_level_of_.begin() + line.first + line.count - 1);
                 --line.count;
                 width = line.count ? out_.fragments[line.first + line.count - 1].x +
                                          out_.fragments[line.first + line.count - 1].width
@@ -392,6 +417,7 @@ private:
         e.ellipsis = true;
         out_.fragments.insert(out_.fragments.begin() + line.first + line.count, e);
         atom_of_.insert(atom_of_.begin() + line.first + line.count, ++atom_index_);
+        gap_level_of_.insert(gap_level_of_.begin() + line.first + line.count, -1);
         ++line.count;
         line.width = width + ell;
         line.height = std::max(line.height, e.height);
@@ -428,9 +454,12 @@ private:
     // Places a line's words from `left` in display order. The line is laid
     // out in reading order; its words (a word's fragments at one level stay
     // together, in their order) and the gaps between them are reordered as
-    // the bidi algorithm reorders a line (flow::visual_order). A
-    // gap takes the lower level of its two neighbours, so it stays inside a
-    // phrase and at the edge of one.
+    // the bidi algorithm reorders a line (flow::visual_order). A gap takes
+    // the level of its white space where the runs carry the algorithm's
+    // levels (the space between two numbers in a right-to-left line reads
+    // right to left, so each number stands alone); otherwise the lower level
+    // of its two neighbours, so it stays inside a phrase and at the edge of
+    // one.
     void order_line(const FlowLine& line, float left) {
         struct Piece {
             std::uint32_t first = 0, end = 0;  // fragments; first == end: a gap
@@ -448,7 +477,10 @@ private:
             if (!pieces.empty()) {
                 const Piece& prev = pieces.back();
                 const float gap_start = prev.start + prev.width;
-                pieces.push_back({i, i, gap_start, start - gap_start, std::min(prev.level, level)});
+                const bool between_words = atom_of_[prev.end - 1] != atom_of_[i];
+                const int gap_level =
+                    between_words && gap_level_of_[i] >= 0 ? gap_level_of_[i] : std::min(prev.level, level);
+                pieces.push_back({i, i, gap_start, start - gap_start, gap_level});
             }
             pieces.push_back({i, j, start, stop - start, level});
             i = j;
@@ -460,7 +492,18 @@ private:
         float x = left;
         for (const std::int32_t k : flow::visual_order(levels)) {
             const Piece& p = pieces[k];
-            for (std::uint32_t f = p.first; f < p.end; ++f) out_.fragments[f].x = x + (out_.fragments[f].x - p.start);
+            // A right-to-left word whose styles change inside it comes as
+            // pieces each in display order, the first read standing at the
+            // right (runs with given breaks; other callers hand their words
+            // already in display order).
+            const bool mirrored = p.level % 2 == 1 && p.end > p.first + 1 &&
+                                  std::all_of(out_.fragments.begin() + p.first, out_.fragments.begin() + p.end,
+                                              [&](const FlowFragment& f) { return runs_[f.run].given_breaks; });
+            for (std::uint32_t f = p.first; f < p.end; ++f) {
+                FlowFragment& frag = out_.fragments[f];
+                const float offset = frag.x - p.start;
+                frag.x = mirrored ? x + p.width - offset - frag.width : x + offset;
+            }
             x += p.width;
         }
     }
@@ -477,6 +520,8 @@ private:
     std::vector<Segment> segs_;
     std::vector<Atom> atoms_;
     std::vector<std::uint32_t> atom_of_;  // per fragment: the word it belongs to
+    std::vector<int> gap_level_of_;       // per fragment: its word's Atom::gap_level
+    int gap_level_ = -1;                  // of the word being placed
     std::uint32_t atom_index_ = 0;
     int trailing_newlines_ = 0;
     std::uint32_t trailing_run_ = 0;

@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bw {
@@ -71,6 +72,10 @@ struct FlowRun {
     bool given_breaks = false;
     bool break_before = false;
     std::vector<std::uint32_t> breaks = {};
+    // Byte ranges [first, second) of the text drawn as one cluster of
+    // several shaped glyphs (a Tamil letter with its vowel sign drawn before
+    // it): a word wider than a line is never cut inside one. Sorted.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> clusters = {};
 };
 
 class FlowMetrics {

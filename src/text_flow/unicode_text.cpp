@@ -214,4 +214,11 @@ std::vector<std::uint32_t> line_break_opportunities(std::string_view text) {
 
 std::vector<std::uint32_t> grapheme_boundaries(std::string_view text) { return boundaries(text, UBRK_CHARACTER); }
 
+std::size_t grapheme_floor(std::string_view text, std::size_t at) {
+    if (at >= text.size()) return text.size();
+    const std::vector<std::uint32_t> cuts = grapheme_boundaries(text);
+    const auto after = std::upper_bound(cuts.begin(), cuts.end(), static_cast<std::uint32_t>(at));
+    return after == cuts.begin() ? 0 : *(after - 1);
+}
+
 }  // namespace bw::flow

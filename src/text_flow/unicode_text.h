@@ -58,4 +58,9 @@ std::vector<std::uint32_t> unicode_line_breaks(std::string_view text);
 // Byte offsets of the grapheme cluster boundaries inside `text` (0 < b < size).
 std::vector<std::uint32_t> grapheme_boundaries(std::string_view text);
 
+// The last grapheme cluster boundary at or before byte `at` (0 and
+// text.size() count as boundaries): where a text cut by a count of
+// characters or bytes may end without splitting a letter from its marks.
+std::size_t grapheme_floor(std::string_view text, std::size_t at);
+
 }  // namespace bw::flow

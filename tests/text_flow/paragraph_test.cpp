@@ -10,7 +10,9 @@
 #include "i18n/unicode.h"
 #include "text_flow/paragraph.h"
 
+#include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 namespace bw {
 namespace {
@@ -245,6 +247,69 @@ TEST(Paragraph, AwkwardTextKeepsEveryCharacterOnce) {
 
 namespace bw {
 namespace {
+
+// The order ICU's levels give one line of `text` (paragraph direction from
+// its first strong character), right-to-left runs reversed with their
+// brackets mirrored, every stretch of spaces one space.
+std::string icu_visual_line(std::string_view text) {
+    UErrorCode err = U_ZERO_ERROR;
+    std::u16string units(text.size() + 1, u'\0');
+    int32_t n = 0;
+    u_strFromUTF8(units.data(), static_cast<int32_t>(units.size()), &n, text.data(), static_cast<int32_t>(text.size()),
+                  &err);
+    UBiDi* bidi = ubidi_open();
+    ubidi_setPara(bidi, units.data(), n, UBIDI_DEFAULT_LTR, nullptr, &err);
+    std::u16string visual(static_cast<std::size_t>(n) + 1, u'\0');
+    const int32_t m = ubidi_writeReordered(bidi, visual.data(), static_cast<int32_t>(visual.size()),
+                                           UBIDI_DO_MIRRORING | UBIDI_REMOVE_BIDI_CONTROLS, &err);
+    ubidi_close(bidi);
+    std::string utf8(static_cast<std::size_t>(m) * 3 + 1, '\0');
+    int32_t bytes = 0;
+    u_strToUTF8(utf8.data(), static_cast<int32_t>(utf8.size()), &bytes, visual.data(), m, &err);
+    EXPECT_TRUE(U_SUCCESS(err)) << u_errorName(err);
+    utf8.resize(static_cast<std::size_t>(bytes));
+    std::string out;
+    for (const char c : utf8)
+        if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+// Numbers separated by spaces inside right-to-left text each stand where
+// ICU's levels put them: the space between two numbers reads right to left,
+// so "1 555 0100" in an Arabic line shows as "0100 555 1". Before, the flow
+// gave such a space the numbers' level and drew them as one left-to-right
+// run. Styles splitting the line change nothing.
+TEST(Paragraph, NumbersBetweenSpacesStandWhereTheBidiLevelsPutThem) {
+    const char* lines[] = {
+        "اتصل على +1 555 0100 الآن.",
+        "الأسعار 10 20 30 ريال.",
+        "המחירים 10 20 30 שקל.",
+        "התקשרו ל-03 555 1234 היום",
+        "التاريخ 01 05 2026 اليوم",
+        "בתאריך 1.5.2026 15:30 נפגשנו",
+        "السعر $ 5 00 فقط",
+        "see המחירים 10 20 30 שקל today",
+        "Call +1 555 0100 now",
+        "اتصل على ١ ٥٥٥ ٠١٠٠ الآن",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const std::string want = icu_visual_line(line);
+        EXPECT_EQ(shown(lay({text_run(line)}, 2000)), want);
+        // The same line with its middle in bold.
+        const std::string_view s = line;
+        const std::size_t third = s.size() / 3;
+        std::size_t a = third, b = 2 * third;
+        while (a < s.size() && !text::is_char_boundary(s, a)) ++a;
+        while (b < s.size() && !text::is_char_boundary(s, b)) ++b;
+        EXPECT_EQ(shown(lay({text_run(std::string(s.substr(0, a))), text_run(std::string(s.substr(a, b - a)), true),
+                             text_run(std::string(s.substr(b)))},
+                            2000)),
+                  want)
+            << "split at bytes " << a << " and " << b;
+    }
+}
 
 // A word wider than the line is cut between grapheme clusters, never inside
 // one: a flag stays whole, a mark stays on its letter's line.

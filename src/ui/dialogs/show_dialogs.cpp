@@ -9,6 +9,7 @@
 #include "ui/dialogs/delete_dialog.h"
 #include "ui/dialogs/dialog_outcome.h"
 #include "ui/dialogs/dialog_window.h"
+#include "ui/dialogs/documents.h"
 #include "ui/dialogs/export_dialog.h"
 #include "ui/dialogs/help_dialog.h"
 #include "ui/dialogs/move_dialog.h"
@@ -136,6 +137,12 @@ void show_dialogs(App& app) {
     keep_keyboard_in(id);
 
     apply_dialog_outcome(app, before, std::move(edited), choice);
+}
+
+std::vector<std::string_view> dialog_documents(const Dialog& dialog) {
+    if (std::holds_alternative<dlg::Help>(dialog)) return {help_document()};
+    if (std::holds_alternative<dlg::About>(dialog)) return {licence_agreement(), notices_document()};
+    return {};
 }
 
 }  // namespace bw

@@ -10,10 +10,18 @@
 // focused when it opens; while it is open no field behind it keeps the
 // keyboard (the note editor gives it up). Escape and F1 are handled with the
 // shortcuts, before this runs.
+#include <string_view>
+#include <vector>
+
 #include "app/app.h"
 
 namespace bw {
 
 void show_dialogs(App& app);
+
+// The long texts a dialog shows besides its interface texts (the user
+// guide, the licence and the notices): what the fonts must hold before its
+// first frame is drawn.
+std::vector<std::string_view> dialog_documents(const Dialog& dialog);
 
 }  // namespace bw

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "i18n/unicode.h"
+#include "text_flow/unicode_text.h"
 
 namespace bw {
 
@@ -55,7 +56,9 @@ std::string card_preview_text(std::string_view title, std::string_view body) {
         chars += text::char_count(s);
     }
     if (chars > MAX_CARD_PREVIEW_CHARS) {
-        preview.resize(text::char_to_byte(preview, MAX_CARD_PREVIEW_CHARS));
+        // Never between a letter and its marks: "မိုး" cut after two of its
+        // four characters would show a vowel sign the cut left half drawn.
+        preview.resize(flow::grapheme_floor(preview, text::char_to_byte(preview, MAX_CARD_PREVIEW_CHARS)));
         preview += "\u2026";
     }
     return preview;

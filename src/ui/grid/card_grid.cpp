@@ -30,17 +30,19 @@ void folder_header(App& app, std::size_t note_count) {
     const float right = left + ImGui::GetContentRegionAvail().x;
     constexpr float BUTTON = 32.0f;
     const bool folder = app.selected_folder && !app.selected_folder->empty();
-    const std::string full_title =
-        folder ? shape_text(*app.selected_folder, false) : std::string(tr("すべてのノート", "All notes"));
+    const std::string_view all_notes = tr("すべてのノート", "All notes");
     const std::string count =
         tr_count("count", note_count, TextPair{"{count} 件", "{count} note"}, TextPair{"{count} 件", "{count} notes"});
     const ImVec2 count_size = label_size(count, 12.0f);
     // The title gives way to the count and the button on a narrow window:
     // cut with "…", not mid-letter.
-    const std::string title = fit_line(
-        full_title, right - BUTTON - count_size.x - 12.0f - left,
-        folder ? starts_right_to_left(*app.selected_folder) : ui_is_right_to_left(),
-        [](std::string_view s) { return label_size(s, 18.0f, true).x; });
+    const float room = right - BUTTON - count_size.x - 12.0f - left;
+    const auto width = [](std::string_view s) { return label_size(s, 18.0f, true).x; };
+    // A folder's name is cut as read, between its clusters.
+    const std::string title =
+        folder ? fit_logical_line(*app.selected_folder, room, [](std::string_view s) { return shape_text(s, false); },
+                                  width)
+               : fit_line(all_notes, room, ui_is_right_to_left(), width);
     const ImVec2 title_size = label_size(title, 18.0f, true);
     const float row_h = std::max({BUTTON, title_size.y, count_size.y});
     const float mid = top + row_h * 0.5f;

@@ -40,9 +40,10 @@ void note_title_block(App& app, float room) {
     const ImVec2 title_pos = ImGui::GetCursorScreenPos();
     // Drawn in display form like every other label; the stored title stays raw.
     const float size = header_title_size(app);
-    const std::string shaped = shape_text(without_shaped_glyph_codes(note.title), false);
-    const std::string shown = fit_line(shaped, room - (app.dirty ? 16.0f : 0.0f), has_rtl_glyphs(shaped),
-                                       [size](std::string_view s) { return label_size(s, size, true).x; });
+    const std::string shown = fit_logical_line(
+        without_shaped_glyph_codes(note.title), room - (app.dirty ? 16.0f : 0.0f),
+        [](std::string_view s) { return shape_text(s, false); },
+        [size](std::string_view s) { return label_size(s, size, true).x; });
     const ImVec2 title_size = line_label(shown, p.text, size, true);
     const ImVec2 after_title = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(title_pos);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/note_lifecycle.h"
 #include "bw_item_hooks.h"
+#include "fonts/install/font_bank.h"
 #include "i18n/unicode.h"
 #include "imgui_internal.h"
 #include "shape/display_text.h"
@@ -43,18 +45,53 @@ ImU32 hover_wash(const Palette& p, std::uint8_t dark_alpha, std::uint8_t light_a
 // One line of text at `size`, drawn with its left edge at x and centred on
 // `mid`. Rows are all one height, so a label wider than `max_width` is cut
 // with "…" (at its left end when it reads right to left) rather than
-// wrapped over the rows below; true when it was cut, and the row then shows
-// the whole name as its hover text. `text` is the display form;
-// `right_to_left` says the text it was shaped from reads right to left.
-bool row_text(std::string_view text, bool right_to_left, float x, float mid, float max_width, float size, Rgba color) {
-    const std::string fitted =
-        fit_line(text, max_width, right_to_left, [size](std::string_view s) { return label_size(s, size).x; });
+// wrapped over the rows below, between grapheme clusters of the text as
+// read; true when it was cut, and the row then shows the whole name as its
+// hover text. `logical` is the text unshaped, in reading order; `rtl_base`:
+// an interface text of a right-to-left language.
+bool row_text(std::string_view logical, bool rtl_base, float x, float mid, float max_width, float size, Rgba color) {
+    const bool right_to_left = rtl_base ? has_rtl_glyphs(logical) : starts_right_to_left(logical);
+    // Rows are drawn every frame: a row's cut is worked out once per text
+    // and room (cutting shapes the text a few times over).
+    struct Fitted {
+        std::string shown;
+        bool cut = false;
+    };
+    // Kept while the fonts measure as they did (the same context, faces and
+    // atlas build).
+    struct Measure {
+        ImGuiContext* context = nullptr;
+        std::size_t faces = 0;
+        int build = -1;
+        bool operator==(const Measure&) const = default;
+    };
+    thread_local std::unordered_map<std::string, Fitted> kept;
+    thread_local Measure kept_with;
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    const Measure now{context, shape_face_count(), font_bank(context).rebuild_count()};
+    if (now != kept_with || kept.size() >= 4096) {
+        kept.clear();
+        kept_with = now;
+    }
+    std::string key(logical);
+    key.push_back(rtl_base ? '\1' : '\0');
+    key.append(reinterpret_cast<const char*>(&max_width), sizeof max_width);
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    auto it = kept.find(key);
+    if (it == kept.end()) {
+        const auto display = [rtl_base](std::string_view s) { return shape_text(s, rtl_base); };
+        const auto width = [size](std::string_view s) { return label_size(s, size).x; };
+        std::string shown = fit_logical_line(logical, max_width, display, width);
+        const bool cut = shown != display(logical);
+        it = kept.emplace(std::move(key), Fitted{std::move(shown), cut}).first;
+    }
+    const std::string& fitted = it->second.shown;
     ImGuiFlowMetrics metrics;
     const RowLabel label =
         row_label(fitted, right_to_left, flow_style(FontFamily::Proportional, size, im_color(color)), 0.0f);
     const FlowLayout layout = layout_flow(label.runs, metrics, label.options);
     draw_flow(layout, label.runs, ImVec2(x, mid - layout.height * 0.5f));
-    return fitted != text;
+    return it->second.cut;
 }
 
 // A row's caption: a stored name, shaped only when its row is in view, or an
@@ -76,8 +113,17 @@ TreeRowResponse tree_row(const Palette& p, int depth, std::string_view icon, Row
         ImGui::Dummy(ImVec2(width, FOLDER_ROW_H));
         return r;
     }
-    const std::string shown = caption.stored ? shape_text(caption.text, false) : std::string(caption.text);
-    const bool right_to_left = caption.stored ? starts_right_to_left(caption.text) : ui_is_right_to_left();
+    // The caption as read: an interface text goes back to the text tr shaped.
+    std::string_view logical = caption.text;
+    bool rtl_base = false;
+    if (!caption.stored) {
+        if (const std::optional<LogicalText> l = logical_form(caption.text)) {
+            logical = l->text;
+            rtl_base = l->rtl_base;
+        } else {
+            rtl_base = ui_is_right_to_left();
+        }
+    }
     const std::string id_label = "folder:" + std::string(key);
     const float mid = min.y + FOLDER_ROW_H * 0.5f;
     float x = min.x + 8.0f + 14.0f * static_cast<float>(depth);
@@ -106,8 +152,8 @@ TreeRowResponse tree_row(const Palette& p, int depth, std::string_view icon, Row
     const ImVec2 icon_size = label_size(icon, 13.0f);
     draw_label(icon, ImVec2(x, mid - icon_size.y * 0.5f), 13.0f, im_color(p.muted));
     const float reserve = count > 0 ? 34.0f : 8.0f;
-    if (row_text(shown, right_to_left, x + 20.0f, mid, std::max(max.x - (x + 20.0f) - reserve, 20.0f), 13.5f, p.text))
-        item_hover_text(shown);
+    if (row_text(logical, rtl_base, x + 20.0f, mid, std::max(max.x - (x + 20.0f) - reserve, 20.0f), 13.5f, p.text))
+        item_hover_text(caption.text);
     if (count > 0) {
         const std::string n = std::to_string(count);
         const ImVec2 s = label_size(n, 11.0f);
@@ -197,9 +243,8 @@ void folder_note_rows(const App& app, std::string_view key, int depth, std::vect
             pin_badge(p, ImVec2(max.x - 8.0f - BADGE, mid - BADGE * 0.5f), BADGE);
             reserve = BADGE + 12.0f;
         }
-        const std::string title = shape_text(without_shaped_glyph_codes(note.title), false);
-        row_text(title, starts_right_to_left(note.title), x + 19.0f, mid,
-                 std::max(max.x - (x + 19.0f) - reserve, 20.0f), 13.0f, p.text);
+        const std::string title = without_shaped_glyph_codes(note.title);
+        row_text(title, false, x + 19.0f, mid, std::max(max.x - (x + 19.0f) - reserve, 20.0f), 13.0f, p.text);
         item_hover_text(title);
         if (clicked) {
             // The first click of a double click already opened the note.

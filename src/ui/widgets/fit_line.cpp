@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "i18n/unicode.h"
+#include "text_flow/unicode_text.h"
 #include "ui/widgets/text_units.h"
 
 namespace bw {
@@ -44,18 +45,10 @@ std::string_view trim_spaces(std::string_view s) {
     return s;
 }
 
-}  // namespace
-
-std::string fit_line(std::string_view text, float max_width, bool right_to_left, const TextWidth& width) {
-    if (text.empty()) return {};
-    if (width(text) <= max_width) return std::string(text);
-    std::vector<Boundary> bounds = inner_boundaries(text);
-    // Left to right keeps a growing start; right to left a growing end.
-    if (right_to_left) std::reverse(bounds.begin(), bounds.end());
-    auto piece = [&](std::size_t at) {
-        const std::string_view kept = trim_spaces(right_to_left ? text.substr(at) : text.substr(0, at));
-        return right_to_left ? std::string(ELLIPSIS) + std::string(kept) : std::string(kept) + std::string(ELLIPSIS);
-    };
+// The longest piece that fits: `bounds` are the cuts, shortest piece
+// first; `piece` makes the text shown for a cut.
+std::string longest_piece(const std::vector<Boundary>& bounds, float max_width,
+                          const std::function<std::string(std::size_t)>& piece, const TextWidth& width) {
     struct Fit {
         std::size_t cut;  // index into `bounds`
         std::string text;
@@ -89,6 +82,35 @@ std::string fit_line(std::string_view text, float max_width, bool right_to_left,
         if (bounds[i].by_space) by_space.push_back(i);
     const std::optional<Fit> by_word = longest_fitting(by_space);
     return by_word && by_word->width >= max_width * 0.6f ? by_word->text : by_char->text;
+}
+
+}  // namespace
+
+std::string fit_line(std::string_view text, float max_width, bool right_to_left, const TextWidth& width) {
+    if (text.empty()) return {};
+    if (width(text) <= max_width) return std::string(text);
+    std::vector<Boundary> bounds = inner_boundaries(text);
+    // Left to right keeps a growing start; right to left a growing end.
+    if (right_to_left) std::reverse(bounds.begin(), bounds.end());
+    auto piece = [&](std::size_t at) {
+        const std::string_view kept = trim_spaces(right_to_left ? text.substr(at) : text.substr(0, at));
+        return right_to_left ? std::string(ELLIPSIS) + std::string(kept) : std::string(kept) + std::string(ELLIPSIS);
+    };
+    return longest_piece(bounds, max_width, piece, width);
+}
+
+std::string fit_logical_line(std::string_view logical, float max_width, const DisplayForm& display,
+                             const TextWidth& width) {
+    if (logical.empty()) return {};
+    std::string whole = display(logical);
+    if (width(whole) <= max_width) return whole;
+    std::vector<Boundary> bounds;
+    for (const std::uint32_t b : flow::grapheme_boundaries(logical))
+        bounds.push_back({b, logical[b - 1] == ' ' || logical[b] == ' '});
+    auto piece = [&](std::size_t at) {
+        return display(std::string(trim_spaces(logical.substr(0, at))) + std::string(ELLIPSIS));
+    };
+    return longest_piece(bounds, max_width, piece, width);
 }
 
 }  // namespace bw

@@ -20,4 +20,14 @@ using TextWidth = std::function<float(std::string_view)>;
 // when no piece fits (or `max_width` is NaN) the result is "…" alone.
 std::string fit_line(std::string_view text, float max_width, bool right_to_left, const TextWidth& width);
 
+// The display form of `logical` (unshaped text in reading order) cut to a
+// width: its start is kept, "…" goes where it is read last, and the cut
+// falls between grapheme clusters of the logical text (a Myanmar vowel sign
+// drawn before its letter never loses it), between words when that keeps
+// most of the room. `display` gives the display form of a piece (shaped,
+// in visual order); `width` measures a display form.
+using DisplayForm = std::function<std::string(std::string_view logical)>;
+std::string fit_logical_line(std::string_view logical, float max_width, const DisplayForm& display,
+                             const TextWidth& width);
+
 }  // namespace bw

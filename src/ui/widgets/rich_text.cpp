@@ -9,6 +9,7 @@
 #include "i18n/unicode.h"
 #include "imgui_internal.h"
 #include "fonts/install/apply_ui_language.h"
+#include "shape/display_paragraph.h"
 #include "shape/display_text.h"
 #include "shape/shaping.h"
 #include "ui/widgets/fit_line.h"
@@ -239,6 +240,89 @@ std::string fit_to_width(std::string_view text, float width) {
                     [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; });
 }
 
+namespace {
+
+struct HoverParagraph {
+    FlowParagraph para;
+    bool flush_right = false;  // display-form text of a right-to-left line
+};
+
+// The paragraphs of a hover text, ready for the flow: a text tr shaped goes
+// back to the text it was made from, and every paragraph is read by the
+// bidi algorithm and shaped as running text is. Text already in display
+// form (a filled-in interface text) is laid out as it stands, line by line.
+
+std::vector<HoverParagraph> hover_paragraphs(std::string_view text, const FlowStyle& style) {
+    std::string_view logical = text;
+    bool rtl_base = false;
+    bool display = false;
+    if (const std::optional<LogicalText> l = logical_form(text)) {
+        logical = l->text;
+        rtl_base = l->rtl_base;
+    } else {
+        display = has_any_shaped_glyph(text);
+    }
+    std::vector<HoverParagraph> out;
+    for (std::size_t pos = 0;;) {
+        const std::size_t end = std::min(logical.find('\n', pos), logical.size());
+        std::string_view para = logical.substr(pos, end - pos);
+        if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
+        const FlowRun run{std::string(para), style, false};
+        if (display) {
+            // Already left to right as drawn: placed as it stands.
+            FlowParagraph shown;
+            shown.runs.push_back(run);
+            out.push_back({std::move(shown), has_rtl_glyphs(para)});
+        } else {
+            // Not display_paragraph's store: the label under the pointer
+            // may be drawing from it.
+            out.push_back({prepare_paragraph(std::span<const FlowRun>(&run, 1), interface_base(para, rtl_base),
+                                             [](std::string_view logical, bool rtl, FlowClusters& clusters) {
+                                                 return shape_one_direction(logical, rtl, &clusters);
+                                             })});
+        }
+        if (end >= logical.size()) break;
+        pos = end + 1;
+    }
+    return out;
+}
+
+// Lays out and draws a hover text at the cursor, wrapped at `max_width`:
+// right-to-left paragraphs stand at the right edge of the widest line.
+void hover_label(std::string_view text, float max_width) {
+    const FlowStyle style = flow_style(FontFamily::Proportional, ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text));
+    const std::vector<HoverParagraph> paras = hover_paragraphs(text, style);
+    ImGuiFlowMetrics metrics;
+    const float gap = tall_script_line_gap(text, style);
+    auto options = [&](const HoverParagraph& p, float width) {
+        FlowOptions opt;
+        opt.wrap_width = width;
+        opt.direction = p.para.direction;
+        if (p.flush_right) opt.align = FlowAlign::End;
+        opt.line_gap = gap;
+        return opt;
+    };
+    float widest = 1.0f;
+    for (const HoverParagraph& p : paras)
+        for (const FlowLine& line : layout_flow(p.para.runs, metrics, options(p, max_width)).lines)
+            widest = std::max(widest, line.width);
+    // Laid out again at the widest line's width: the same lines, now with
+    // one right edge for the right-to-left ones.
+    for (const HoverParagraph& p : paras) {
+        const FlowParagraph& para = p.para;
+        const FlowLayout layout = layout_flow(para.runs, metrics, options(p, widest));
+        const ImVec2 origin = ImGui::GetCursorScreenPos();
+        // Its own clip: in the first frame a hover text's window is still
+        // measuring itself, its clip the size it had before.
+        ImGui::PushClipRect(origin, ImVec2(origin.x + layout.width, origin.y + layout.height), false);
+        draw_flow(layout, para.runs, origin);
+        ImGui::PopClipRect();
+        ImGui::Dummy(ImVec2(std::max(layout.width, 1.0f), std::max(layout.height, 1.0f)));
+    }
+}
+
+}  // namespace
+
 void item_hover_text(std::string_view text, bool even_disabled) {
     const ImGuiHoveredFlags flags =
         ImGuiHoveredFlags_ForTooltip | (even_disabled ? ImGuiHoveredFlags_AllowWhenDisabled : 0);
@@ -247,11 +331,7 @@ void item_hover_text(std::string_view text, bool even_disabled) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, TOOLTIP_PADDING);
     ImGui::BeginTooltip();
     ImGui::PopStyleVar();
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
-    const ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    bw_report_drawn_text(text.data(), text.data() + text.size(), pos);
-    ImGui::PopTextWrapPos();
+    hover_label(text, ImGui::GetFontSize() * 30.0f);
     ImGui::EndTooltip();
 }
 
