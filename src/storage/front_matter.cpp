@@ -712,10 +712,24 @@ std::string own_entry(const FrontMatter& fm, OwnKey key) {
     return out;
 }
 
+// The entry of a field without a value, for a key given more than once: the
+// last entry is the one read, and were it simply left out an earlier one
+// would be read in its place (an unpinned note pinned again by an earlier
+// "pinned: true"). Colour and stamps always have a value when written.
+std::string_view empty_entry(OwnKey key) {
+    switch (key) {
+        case OwnKey::Title: return "title: \"\"\n";
+        case OwnKey::Pinned: return "pinned: false\n";
+        case OwnKey::Tags: return "tags: []\n";
+        default: return "";
+    }
+}
+
 // The block as read with the entries of the changed fields replaced, fields
 // new to the block added before its closing line, then the body. Of a key
 // given twice (only a block that is not YAML has that) the last entry takes
-// the new value, as the last one is what is read; earlier ones stay.
+// the new value, as the last one is what is read; earlier ones stay, and an
+// empty value is written out so that none of them is read instead.
 std::string serialize_spliced(const FrontMatter& fm, std::string_view body) {
     const FrontMatterSource& src = *fm.source;
     const bool crlf = fm.line_end == LineEnd::CrLf;
@@ -723,7 +737,11 @@ std::string serialize_spliced(const FrontMatter& fm, std::string_view body) {
     auto changed = [&](OwnKey k) { return !same_field(src.read, now, k); };
     auto lines = [&](std::string text) { return crlf ? with_crlf_line_ends(text) : text; };
     std::array<std::optional<std::size_t>, OWN_KEY_NAMES.size()> last;
-    for (std::size_t i = 0; i < src.entries.size(); ++i) last[static_cast<std::size_t>(src.entries[i].key)] = i;
+    std::array<int, OWN_KEY_NAMES.size()> count{};
+    for (std::size_t i = 0; i < src.entries.size(); ++i) {
+        last[static_cast<std::size_t>(src.entries[i].key)] = i;
+        ++count[static_cast<std::size_t>(src.entries[i].key)];
+    }
 
     std::string out;
     out.reserve(src.head.size() + body.size() + 256);
@@ -732,6 +750,7 @@ std::string serialize_spliced(const FrontMatter& fm, std::string_view body) {
     // block's keys.
     auto put_entry = [&](OwnKey key, std::string_view indent) {
         std::string entry = own_entry(fm, key);
+        if (entry.empty() && count[static_cast<std::size_t>(key)] > 1) entry = empty_entry(key);
         if (!entry.empty()) out += indent;
         out += lines(std::move(entry));
     };

@@ -141,6 +141,45 @@ TEST(ForeignFrontMatter, AChangedFieldReplacesItsWholeEntry) {
     }
 }
 
+// A key given twice (a block YAML readers refuse, read line by line, the
+// last line winning): a changed field reads back as set at the next read, and
+// every line that is not the entry read stays as it was.
+TEST(ForeignFrontMatter, AChangedFieldGivenTwiceReadsBackAsSet) {
+    struct Case {
+        const char* what;
+        std::string block;
+        std::function<void(FrontMatter&)> change;
+        std::string written;
+    } cases[] = {
+        {"unpinned", "pinned: true\ntitle: T\n# c\npinned: true\nz: 1\n", [](FrontMatter& f) { f.pinned = false; },
+         "pinned: true\ntitle: T\n# c\npinned: false\nz: 1\n"},
+        {"tags emptied", "tags: [a]\nx: 1\ntags: b, c\n", [](FrontMatter& f) { f.tags.clear(); },
+         "tags: [a]\nx: 1\ntags: []\n"},
+        {"tags emptied after a block list", "tags:\n  - b\nx: 1\ntags: [a]\n", [](FrontMatter& f) { f.tags.clear(); },
+         "tags:\n  - b\nx: 1\ntags: []\n"},
+        {"title cleared", "title: Older\nraw line\n  title: Old\n  title: Old\ntitle: Old\n",
+         [](FrontMatter& f) { f.title.reset(); }, "title: Older\nraw line\n  title: Old\n  title: Old\ntitle: \"\"\n"},
+        {"renamed", "title: A\nraw line\ntitle: B\n", [](FrontMatter& f) { f.title = "C"; },
+         "title: A\nraw line\ntitle: C\n"},
+        {"recoloured", "color: mint\ncolor: coral\nraw line\n", [](FrontMatter& f) { f.color = NoteColor::Default; },
+         "color: mint\ncolor: default\nraw line\n"},
+        {"unpinned, given once", "pinned: true\nraw line\n", [](FrontMatter& f) { f.pinned = false; }, "raw line\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParsedNote p = parse_note_text("---\n" + c.block + "---\nBody\n");
+        c.change(p.front_matter);
+        const FrontMatter wanted = p.front_matter;
+        const std::string saved = serialize_note(p.front_matter, p.body);
+        EXPECT_EQ(saved, "---\n" + c.written + "---\nBody\n");
+        const FrontMatter again = parse_note_text(saved).front_matter;
+        EXPECT_EQ(again.title, wanted.title);
+        EXPECT_EQ(again.pinned, wanted.pinned);
+        EXPECT_EQ(again.tags, wanted.tags);
+        EXPECT_EQ(again.color, wanted.color);
+    }
+}
+
 // A tag with a control character at an end is written without it, so every
 // reader and the program read the same tag; inside, it is a space.
 TEST(ForeignFrontMatter, ControlsAtATagsEndsAreRemoved) {
