@@ -117,8 +117,7 @@ FrontMatterAnchor apply_line(FrontMatter& fm, LineGroup& group) {
         return FrontMatterAnchor::Updated;
     }
     if (key == "pinned") {
-        std::string v = unquote_value(value);
-        fm.pinned = v == "1" || v == "yes" || v == "true";
+        fm.pinned = reads_as_pinned(unquote_value(value));
         return FrontMatterAnchor::Pinned;
     }
     if (key == "color") {

@@ -29,6 +29,13 @@ void set_own_fields(FrontMatter& fm, OwnFields f) {
     fm.color = f.color;
 }
 
+bool reads_as_pinned(std::string_view value) {
+    // YAML 1.2's spellings of true, and the "1" and "yes" the program has
+    // always taken (YAML 1.1 readers take "yes" too).
+    static constexpr std::string_view PINNED[] = {"true", "True", "TRUE", "yes", "1"};
+    return std::ranges::find(PINNED, value) != std::end(PINNED);
+}
+
 bool same_field(const OwnFields& a, const OwnFields& b, OwnKey key) {
     switch (key) {
         case OwnKey::Title: return a.title == b.title;
@@ -59,7 +66,7 @@ void read_value(OwnFields& f, OwnKey key, const YAML::Node& value) {
         case OwnKey::Title: f.title = std::move(text); break;
         case OwnKey::Created: f.created = std::move(text); break;
         case OwnKey::Updated: f.updated = std::move(text); break;
-        case OwnKey::Pinned: f.pinned = text && (*text == "1" || *text == "yes" || *text == "true"); break;
+        case OwnKey::Pinned: f.pinned = text && reads_as_pinned(*text); break;
         case OwnKey::Color: {
             std::string name(text::trim(text.value_or("")));
             for (char& c : name)

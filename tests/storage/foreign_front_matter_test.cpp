@@ -180,6 +180,29 @@ TEST(ForeignFrontMatter, AChangedFieldGivenTwiceReadsBackAsSet) {
     }
 }
 
+// "pinned" is read as YAML 1.2 readers read a boolean, in a YAML block and in
+// one read line by line, keeping the spellings the program always took; a
+// body save leaves the line as written.
+TEST(ForeignFrontMatter, PinnedReadAsYamlReadsIt) {
+    struct Case {
+        const char* value;
+        bool pinned;
+    } cases[] = {
+        {"true", true},    {"True", true},     {"TRUE", true},   {"yes", true},   {"1", true},
+        {"\"true\"", true}, {"'True'", true},  {"false", false}, {"False", false}, {"FALSE", false},
+        {"no", false},     {"tRUE", false},    {"0", false},     {"", false},     {"truth", false},
+    };
+    for (const auto& c : cases) {
+        for (std::string_view rest : {"title: T\n", "title: T\nraw line\n"}) {
+            SCOPED_TRACE(std::string(c.value) + " with " + std::string(rest));
+            const std::string file = "---\npinned: " + std::string(c.value) + "\n" + std::string(rest) + "---\nB\n";
+            ParsedNote p = parse_note_text(file);
+            EXPECT_EQ(p.front_matter.pinned, c.pinned);
+            EXPECT_EQ(serialize_note(p.front_matter, p.body), file);
+        }
+    }
+}
+
 // A tag with a control character at an end is written without it, so every
 // reader and the program read the same tag; inside, it is a space.
 TEST(ForeignFrontMatter, ControlsAtATagsEndsAreRemoved) {

@@ -55,7 +55,8 @@ TEST(FrontMatterParse, RecognisedKeys) {
     EXPECT_TRUE(fm("pinned: yes").pinned);
     EXPECT_TRUE(fm("pinned: 1").pinned);
     EXPECT_TRUE(fm("pinned: \"true\"").pinned);
-    EXPECT_FALSE(fm("pinned: True").pinned);
+    EXPECT_TRUE(fm("pinned: True").pinned);  // true to YAML 1.2 readers
+    EXPECT_FALSE(fm("pinned: tRUE").pinned);
     EXPECT_EQ(fm("color: Coral").color, NoteColor::Coral);
     EXPECT_EQ(fm("color: ' chalk '").color, NoteColor::Chalk);
     EXPECT_EQ(fm("color: pink").color, NoteColor::Default);
