@@ -603,44 +603,49 @@ void write_scalar(std::string& out, std::string_view key, const std::optional<st
     out += '\n';
 }
 
-// A control character or white space at a tag's end is dropped rather than
-// written as a space: every reader keeps a space inside quotes, while the
-// program trims it, and both must read the same tag.
+// A control character, line or paragraph separator or white space at a
+// tag's end is dropped rather than written as a space: every reader keeps a
+// space inside quotes, while the program trims it, and both must read the
+// same tag.
 std::string_view without_end_controls(std::string_view tag) {
-    auto control_or_space_at = [&](std::size_t i, std::size_t& len) {
-        const auto c = static_cast<unsigned char>(tag[i]);
-        len = 1;
-        if (c <= 0x20 || c == 0x7F) return true;
-        if (c == 0xC2 && i + 1 < tag.size()) {
-            const auto d = static_cast<unsigned char>(tag[i + 1]);
-            len = 2;
-            return d >= 0x80 && d <= 0x9F;
-        }
-        return false;
+    // The length of such a character starting at `i`, else 0.
+    auto control_or_space_at = [&](std::size_t i) -> std::size_t {
+        const auto byte = [&](std::size_t k) { return k < tag.size() ? static_cast<unsigned char>(tag[k]) : 0; };
+        const auto c = byte(i);
+        if (c <= 0x20 || c == 0x7F) return 1;
+        if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) return 2;                  // C1
+        if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) return 3;  // U+2028/9
+        return 0;
     };
-    std::size_t len = 0;
-    while (!tag.empty() && control_or_space_at(0, len)) tag.remove_prefix(len);
     while (!tag.empty()) {
-        std::size_t at = tag.size() - 1;
-        // The start of the last character: a C1 control is two bytes.
-        if (tag.size() >= 2 && static_cast<unsigned char>(tag[at - 1]) == 0xC2) --at;
-        if (!control_or_space_at(at, len) || at + len != tag.size()) break;
+        const std::size_t len = control_or_space_at(0);
+        if (len == 0) break;
+        tag.remove_prefix(len);
+    }
+    while (!tag.empty()) {
+        // The last character is one, two or three bytes long.
+        std::size_t len = 0;
+        for (std::size_t n = 1; n <= 3 && n <= tag.size() && len == 0; ++n)
+            if (control_or_space_at(tag.size() - n) == n) len = n;
+        if (len == 0) break;
         tag.remove_suffix(len);
     }
     return tag;
 }
 
 void write_tags(std::string& out, const std::vector<std::string>& tags) {
-    if (tags.empty()) return;
-    out += "tags: [";
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        if (i) out += ", ";
-        std::string_view tag = without_end_controls(tags[i]);
+    bool first = true;
+    for (const std::string& t : tags) {
+        std::string_view tag = without_end_controls(t);
+        // Nothing left: readers would see an empty tag the program skips.
+        if (tag.empty()) continue;
+        out += first ? "tags: [" : ", ";
+        first = false;
         std::string replaced;
         if (needs_single_line(tag)) tag = replaced = single_line(tag);
         append_quoted(out, tag, ValueContext::Flow);
     }
-    out += "]\n";
+    if (!first) out += "]\n";
 }
 
 }  // namespace

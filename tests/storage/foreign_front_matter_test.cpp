@@ -213,13 +213,19 @@ TEST(ForeignFrontMatter, ControlsAtATagsEndsAreRemoved) {
         {"work\x01", "work"},         {"\x1f" "work", "work"},   {"wo\x01rk", "wo rk"},
         {"work\t", "work"},           {"work\u0085", "work"},    {"\x7f" "a\x7f", "a"},
         {"caf\u00e9\x02", "caf\u00e9"}, {"\u00a0nbsp\x01", "\"\u00a0nbsp\""},
+        {"work\u2028", "work"},       {"\u2029work\u2028", "work"}, {"wo\u2028rk", "wo rk"},
+        {"\u2028\x01\u2029", ""},      {"a\u00a8", "a\u00a8"},  {"\u2027x", "\u2027x"},
     };
+    FrontMatter only_controls;
+    only_controls.tags = {"\x01", " \u2028"};
+    EXPECT_EQ(serialize_note(only_controls, ""), "---\ncolor: default\n---\n\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
         FrontMatter fm;
         fm.tags = {c.tag, "b"};
         const std::string file = serialize_note(fm, "");
-        EXPECT_EQ(file, "---\ncolor: default\ntags: [" + c.written + ", b]\n---\n\n");
+        const std::string list = c.written.empty() ? "b" : c.written + ", b";
+        EXPECT_EQ(file, "---\ncolor: default\ntags: [" + list + "]\n---\n\n");
     }
 }
 

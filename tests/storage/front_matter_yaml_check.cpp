@@ -254,11 +254,14 @@ TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
         ASSERT_NO_THROW(doc = YAML::Load(block_of(file)));
         EXPECT_EQ(doc["title"].Scalar(), TRICKY[i].read);
         EXPECT_EQ(doc["title"].Tag() == "?", !TRICKY[i].quoted);
-        EXPECT_EQ(doc["tags"][0].Scalar(), TRICKY[i].read);
-        // The program reads its own file back the same way (a tag is trimmed).
+        // A tag is trimmed, and written without what was at its ends, so
+        // readers get the tag the program reads.
+        const std::string tag(text::trim(TRICKY[i].read));
+        EXPECT_EQ(doc["tags"][0].Scalar(), tag);
+        // The program reads its own file back the same way.
         ParsedNote back = parse_note_text(file);
         EXPECT_EQ(back.front_matter.title, TRICKY[i].read);
-        EXPECT_EQ(back.front_matter.tags, (std::vector<std::string>{std::string(text::trim(TRICKY[i].read)), "plain"}));
+        EXPECT_EQ(back.front_matter.tags, (std::vector<std::string>{tag, "plain"}));
     }
     const std::vector<nlohmann::json> read = read_with_pyyaml(files);
     ASSERT_EQ(read.size(), TRICKY.size());
@@ -269,7 +272,9 @@ TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
         ASSERT_FALSE(got.contains("error")) << got["error"];
         const std::string style = c.quoted ? "\"" : "";
         EXPECT_EQ(got["title"], nlohmann::json::array({c.read, "str", style}));
-        EXPECT_EQ(got["tags"][0], nlohmann::json::array({c.read, "str", style}));
+        const std::string tag(text::trim(c.read));
+        if (tag == c.read) EXPECT_EQ(got["tags"][0], nlohmann::json::array({c.read, "str", style}));
+        else EXPECT_EQ(got["tags"][0][0], tag);
         EXPECT_EQ(got["tags"][1], nlohmann::json::array({"plain", "str", ""}));
     }
 }
