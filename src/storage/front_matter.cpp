@@ -729,6 +729,41 @@ std::string_view empty_entry(OwnKey key) {
     }
 }
 
+// Whether the first line at `at` that is not blank is indented deeper than
+// `indent` and is still inside the block: a line the line reader kept on its
+// own, which a bare value written above it would take as its continuation.
+bool indented_line_follows(std::string_view head, std::size_t at, std::size_t close, std::size_t indent) {
+    while (at < close) {
+        std::size_t lf = head.find('\n', at);
+        if (lf == std::string_view::npos || lf > close) lf = close;
+        const std::string_view line = head.substr(at, lf - at);
+        const std::size_t lead = line.find_first_not_of(" \t\r");
+        if (lead != std::string_view::npos) return lead > indent;
+        at = lf + 1;
+    }
+    return false;
+}
+
+// A "key: value" entry with its bare value put in double quotes. A quoted
+// value ends where its quote does, so an indented line after it stays a line
+// of its own to YAML readers too (which then refuse the block, as they did
+// before the save) instead of joining the value.
+std::string with_quoted_value(std::string entry) {
+    const std::size_t colon = entry.find(": ");
+    if (colon == std::string::npos) return entry;
+    const std::size_t begin = colon + 2;
+    const std::size_t end = entry.find('\n', begin);
+    const std::string_view value = std::string_view(entry).substr(begin, end - begin);
+    if (value.empty() || value.front() == '"' || value.front() == '\'' || value.front() == '[') return entry;
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '\\' || c == '"') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return entry.replace(begin, end - begin, quoted);
+}
+
 // The block as read with the entries of the changed fields replaced, fields
 // new to the block added before its closing line, then the body. Of a key
 // given twice (only a block that is not YAML has that) the last entry takes
@@ -752,9 +787,11 @@ std::string serialize_spliced(const FrontMatter& fm, std::string_view body) {
     const std::string_view head = src.head;
     // A new entry takes the indentation of the line it replaces, or of the
     // block's keys.
-    auto put_entry = [&](OwnKey key, std::string_view indent) {
+    auto put_entry = [&](OwnKey key, std::string_view indent, std::size_t next_line) {
         std::string entry = own_entry(fm, key);
         if (entry.empty() && count[static_cast<std::size_t>(key)] > 1) entry = empty_entry(key);
+        if (!entry.empty() && indented_line_follows(head, next_line, src.close_begin, indent.size()))
+            entry = with_quoted_value(std::move(entry));
         if (!entry.empty()) out += indent;
         out += lines(std::move(entry));
     };
@@ -764,12 +801,12 @@ std::string serialize_spliced(const FrontMatter& fm, std::string_view body) {
         if (!changed(e.key) || last[static_cast<std::size_t>(e.key)] != i) continue;
         out += head.substr(pos, e.begin - pos);
         const std::size_t lead = head.find_first_not_of(" \t", e.begin);
-        put_entry(e.key, head.substr(e.begin, std::min(lead, e.end) - e.begin));
+        put_entry(e.key, head.substr(e.begin, std::min(lead, e.end) - e.begin), e.end);
         pos = e.end;
     }
     out += head.substr(pos, src.close_begin - pos);
     for (std::size_t k = 0; k < OWN_KEY_NAMES.size(); ++k)
-        if (!last[k] && changed(static_cast<OwnKey>(k))) put_entry(static_cast<OwnKey>(k), src.indent);
+        if (!last[k] && changed(static_cast<OwnKey>(k))) put_entry(static_cast<OwnKey>(k), src.indent, src.close_begin);
     out += head.substr(src.close_begin);
     const std::string_view eol = crlf ? "\r\n" : "\n";
     // A closing line that ended the file has no line end of its own.

@@ -132,6 +132,14 @@ TEST(ForeignFrontMatter, AChangedFieldReplacesItsWholeEntry) {
         // Not YAML (a line that is no key): read and replaced line by line.
         {"a block that is not YAML", "title: Old\nraw line\n# c\ncolor: red\n",
          [](FrontMatter& f) { f.title = "New"; }, "title: New\nraw line\n# c\ncolor: red\n"},
+        // An indented line the line reader kept on its own stays so: a bare
+        // value above it would take it as a continuation line.
+        {"a colour above an indented line", "color: \"#ff8800\"\n  q]\n",
+         [](FrontMatter& f) { f.color = NoteColor::Sage; }, "color: \"sage\"\n  q]\n"},
+        {"a pin above an indented line", "pinned: no\n\n  - x\nraw\n", [](FrontMatter& f) { f.pinned = true; },
+         "pinned: \"true\"\n\n  - x\nraw\n"},
+        {"a title above an indented line", "title: [a\n  b\n", [](FrontMatter& f) { f.title = "Say \"hi\""; },
+         "title: \"Say \\\"hi\\\"\"\n  b\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
