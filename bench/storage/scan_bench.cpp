@@ -137,6 +137,55 @@ std::optional<double> fresh_process_scan_ms(const char* self) {
     return runs[runs.size() / 2];
 }
 
+// Median milliseconds of a few runs of `work`.
+template <typename Work>
+double median_ms(Work work) {
+    std::vector<double> runs;
+    for (int i = 0; i < 7; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+// The same workspace with every block as another tool writes it (a comment
+// line above the keys, so none is in the program's own form and each is read
+// by the YAML reader): the scan against reading the files again.
+void report_foreign_blocks() {
+    std::size_t changed = 0;
+    for (const auto& file : g_workspace->workspace().files) {
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        if (!f) continue;
+        std::string text;
+        char buf[65536];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+        std::fclose(f);
+        if (!text.starts_with("---\n")) continue;
+        text.insert(4, "# written by another tool\n");
+        f = std::fopen(file.c_str(), "wb");
+        if (!f) continue;
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        ++changed;
+    }
+    const double base = median_ms([] {
+        for (const auto& file : g_workspace->workspace().files) {
+            int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            std::string data;
+            char buf[65536];
+            for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) data.append(buf, static_cast<std::size_t>(n));
+            ::close(fd);
+            benchmark::DoNotOptimize(data);
+        }
+    });
+    const double scan = median_ms([] { benchmark::DoNotOptimize(bw::scan_workspace(g_workspace->root(), {})); });
+    std::printf("other tools' blocks (%zu notes): scan %.1f ms / open-and-read baseline %.1f ms: %.2fx\n", changed,
+                scan, base, scan / base);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +206,7 @@ int main(int argc, char** argv) {
     if (auto fresh = fresh_process_scan_ms("/proc/self/exe"); fresh && base)
         std::printf("first scan of a fresh process (as at start-up): %.1f ms = %.2fx the open-and-read baseline\n",
                     *fresh, *fresh / (*base * 1e3));
+    report_foreign_blocks();
     g_workspace.reset();
     benchmark::Shutdown();
     return 0;

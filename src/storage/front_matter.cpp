@@ -117,8 +117,7 @@ FrontMatterAnchor apply_line(FrontMatter& fm, LineGroup& group) {
         return FrontMatterAnchor::Updated;
     }
     if (key == "pinned") {
-        std::string v = unquote_value(value);
-        fm.pinned = v == "1" || v == "yes" || v == "true";
+        fm.pinned = reads_as_pinned(unquote_value(value));
         return FrontMatterAnchor::Pinned;
     }
     if (key == "color") {
@@ -604,44 +603,49 @@ void write_scalar(std::string& out, std::string_view key, const std::optional<st
     out += '\n';
 }
 
-// A control character or white space at a tag's end is dropped rather than
-// written as a space: every reader keeps a space inside quotes, while the
-// program trims it, and both must read the same tag.
+// A control character, line or paragraph separator or white space at a
+// tag's end is dropped rather than written as a space: every reader keeps a
+// space inside quotes, while the program trims it, and both must read the
+// same tag.
 std::string_view without_end_controls(std::string_view tag) {
-    auto control_or_space_at = [&](std::size_t i, std::size_t& len) {
-        const auto c = static_cast<unsigned char>(tag[i]);
-        len = 1;
-        if (c <= 0x20 || c == 0x7F) return true;
-        if (c == 0xC2 && i + 1 < tag.size()) {
-            const auto d = static_cast<unsigned char>(tag[i + 1]);
-            len = 2;
-            return d >= 0x80 && d <= 0x9F;
-        }
-        return false;
+    // The length of such a character starting at `i`, else 0.
+    auto control_or_space_at = [&](std::size_t i) -> std::size_t {
+        const auto byte = [&](std::size_t k) { return k < tag.size() ? static_cast<unsigned char>(tag[k]) : 0; };
+        const auto c = byte(i);
+        if (c <= 0x20 || c == 0x7F) return 1;
+        if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) return 2;                  // C1
+        if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) return 3;  // U+2028/9
+        return 0;
     };
-    std::size_t len = 0;
-    while (!tag.empty() && control_or_space_at(0, len)) tag.remove_prefix(len);
     while (!tag.empty()) {
-        std::size_t at = tag.size() - 1;
-        // The start of the last character: a C1 control is two bytes.
-        if (tag.size() >= 2 && static_cast<unsigned char>(tag[at - 1]) == 0xC2) --at;
-        if (!control_or_space_at(at, len) || at + len != tag.size()) break;
+        const std::size_t len = control_or_space_at(0);
+        if (len == 0) break;
+        tag.remove_prefix(len);
+    }
+    while (!tag.empty()) {
+        // The last character is one, two or three bytes long.
+        std::size_t len = 0;
+        for (std::size_t n = 1; n <= 3 && n <= tag.size() && len == 0; ++n)
+            if (control_or_space_at(tag.size() - n) == n) len = n;
+        if (len == 0) break;
         tag.remove_suffix(len);
     }
     return tag;
 }
 
 void write_tags(std::string& out, const std::vector<std::string>& tags) {
-    if (tags.empty()) return;
-    out += "tags: [";
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        if (i) out += ", ";
-        std::string_view tag = without_end_controls(tags[i]);
+    bool first = true;
+    for (const std::string& t : tags) {
+        std::string_view tag = without_end_controls(t);
+        // Nothing left: readers would see an empty tag the program skips.
+        if (tag.empty()) continue;
+        out += first ? "tags: [" : ", ";
+        first = false;
         std::string replaced;
         if (needs_single_line(tag)) tag = replaced = single_line(tag);
         append_quoted(out, tag, ValueContext::Flow);
     }
-    out += "]\n";
+    if (!first) out += "]\n";
 }
 
 }  // namespace
@@ -712,10 +716,59 @@ std::string own_entry(const FrontMatter& fm, OwnKey key) {
     return out;
 }
 
+// The entry of a field without a value, for a key given more than once: the
+// last entry is the one read, and were it simply left out an earlier one
+// would be read in its place (an unpinned note pinned again by an earlier
+// "pinned: true"). Colour and stamps always have a value when written.
+std::string_view empty_entry(OwnKey key) {
+    switch (key) {
+        case OwnKey::Title: return "title: \"\"\n";
+        case OwnKey::Pinned: return "pinned: false\n";
+        case OwnKey::Tags: return "tags: []\n";
+        default: return "";
+    }
+}
+
+// Whether the first line at `at` that is not blank is indented deeper than
+// `indent` and is still inside the block: a line the line reader kept on its
+// own, which a bare value written above it would take as its continuation.
+bool indented_line_follows(std::string_view head, std::size_t at, std::size_t close, std::size_t indent) {
+    while (at < close) {
+        std::size_t lf = head.find('\n', at);
+        if (lf == std::string_view::npos || lf > close) lf = close;
+        const std::string_view line = head.substr(at, lf - at);
+        const std::size_t lead = line.find_first_not_of(" \t\r");
+        if (lead != std::string_view::npos) return lead > indent;
+        at = lf + 1;
+    }
+    return false;
+}
+
+// A "key: value" entry with its bare value put in double quotes. A quoted
+// value ends where its quote does, so an indented line after it stays a line
+// of its own to YAML readers too (which then refuse the block, as they did
+// before the save) instead of joining the value.
+std::string with_quoted_value(std::string entry) {
+    const std::size_t colon = entry.find(": ");
+    if (colon == std::string::npos) return entry;
+    const std::size_t begin = colon + 2;
+    const std::size_t end = entry.find('\n', begin);
+    const std::string_view value = std::string_view(entry).substr(begin, end - begin);
+    if (value.empty() || value.front() == '"' || value.front() == '\'' || value.front() == '[') return entry;
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '\\' || c == '"') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return entry.replace(begin, end - begin, quoted);
+}
+
 // The block as read with the entries of the changed fields replaced, fields
 // new to the block added before its closing line, then the body. Of a key
 // given twice (only a block that is not YAML has that) the last entry takes
-// the new value, as the last one is what is read; earlier ones stay.
+// the new value, as the last one is what is read; earlier ones stay, and an
+// empty value is written out so that none of them is read instead.
 std::string serialize_spliced(const FrontMatter& fm, std::string_view body) {
     const FrontMatterSource& src = *fm.source;
     const bool crlf = fm.line_end == LineEnd::CrLf;
@@ -723,15 +776,22 @@ std::string serialize_spliced(const FrontMatter& fm, std::string_view body) {
     auto changed = [&](OwnKey k) { return !same_field(src.read, now, k); };
     auto lines = [&](std::string text) { return crlf ? with_crlf_line_ends(text) : text; };
     std::array<std::optional<std::size_t>, OWN_KEY_NAMES.size()> last;
-    for (std::size_t i = 0; i < src.entries.size(); ++i) last[static_cast<std::size_t>(src.entries[i].key)] = i;
+    std::array<int, OWN_KEY_NAMES.size()> count{};
+    for (std::size_t i = 0; i < src.entries.size(); ++i) {
+        last[static_cast<std::size_t>(src.entries[i].key)] = i;
+        ++count[static_cast<std::size_t>(src.entries[i].key)];
+    }
 
     std::string out;
     out.reserve(src.head.size() + body.size() + 256);
     const std::string_view head = src.head;
     // A new entry takes the indentation of the line it replaces, or of the
     // block's keys.
-    auto put_entry = [&](OwnKey key, std::string_view indent) {
+    auto put_entry = [&](OwnKey key, std::string_view indent, std::size_t next_line) {
         std::string entry = own_entry(fm, key);
+        if (entry.empty() && count[static_cast<std::size_t>(key)] > 1) entry = empty_entry(key);
+        if (!entry.empty() && indented_line_follows(head, next_line, src.close_begin, indent.size()))
+            entry = with_quoted_value(std::move(entry));
         if (!entry.empty()) out += indent;
         out += lines(std::move(entry));
     };
@@ -741,12 +801,12 @@ std::string serialize_spliced(const FrontMatter& fm, std::string_view body) {
         if (!changed(e.key) || last[static_cast<std::size_t>(e.key)] != i) continue;
         out += head.substr(pos, e.begin - pos);
         const std::size_t lead = head.find_first_not_of(" \t", e.begin);
-        put_entry(e.key, head.substr(e.begin, std::min(lead, e.end) - e.begin));
+        put_entry(e.key, head.substr(e.begin, std::min(lead, e.end) - e.begin), e.end);
         pos = e.end;
     }
     out += head.substr(pos, src.close_begin - pos);
     for (std::size_t k = 0; k < OWN_KEY_NAMES.size(); ++k)
-        if (!last[k] && changed(static_cast<OwnKey>(k))) put_entry(static_cast<OwnKey>(k), src.indent);
+        if (!last[k] && changed(static_cast<OwnKey>(k))) put_entry(static_cast<OwnKey>(k), src.indent, src.close_begin);
     out += head.substr(src.close_begin);
     const std::string_view eol = crlf ? "\r\n" : "\n";
     // A closing line that ended the file has no line end of its own.

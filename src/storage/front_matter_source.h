@@ -35,6 +35,8 @@ struct OwnFields {
 };
 OwnFields own_fields_of(const FrontMatter& fm);
 void set_own_fields(FrontMatter& fm, OwnFields fields);
+// Whether a "pinned" value (quotes and escapes undone) pins the note.
+bool reads_as_pinned(std::string_view value);
 // Whether the field of `key` holds the same value in both.
 bool same_field(const OwnFields& a, const OwnFields& b, OwnKey key);
 

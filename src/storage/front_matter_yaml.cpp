@@ -29,6 +29,13 @@ void set_own_fields(FrontMatter& fm, OwnFields f) {
     fm.color = f.color;
 }
 
+bool reads_as_pinned(std::string_view value) {
+    // YAML 1.2's spellings of true, and the "1" and "yes" the program has
+    // always taken (YAML 1.1 readers take "yes" too).
+    static constexpr std::string_view PINNED[] = {"true", "True", "TRUE", "yes", "1"};
+    return std::ranges::find(PINNED, value) != std::end(PINNED);
+}
+
 bool same_field(const OwnFields& a, const OwnFields& b, OwnKey key) {
     switch (key) {
         case OwnKey::Title: return a.title == b.title;
@@ -59,7 +66,7 @@ void read_value(OwnFields& f, OwnKey key, const YAML::Node& value) {
         case OwnKey::Title: f.title = std::move(text); break;
         case OwnKey::Created: f.created = std::move(text); break;
         case OwnKey::Updated: f.updated = std::move(text); break;
-        case OwnKey::Pinned: f.pinned = text && (*text == "1" || *text == "yes" || *text == "true"); break;
+        case OwnKey::Pinned: f.pinned = text && reads_as_pinned(*text); break;
         case OwnKey::Color: {
             std::string name(text::trim(text.value_or("")));
             for (char& c : name)
@@ -85,6 +92,28 @@ void read_value(OwnFields& f, OwnKey key, const YAML::Node& value) {
     }
 }
 
+// Whether the block is one the YAML reader would spend long on before it
+// gives up: it is fast on ordinary blocks but takes microseconds a byte on
+// deep flow nesting, and refuses nesting past its own depth limit anyway.
+// Such a block (and one far larger than any real front matter) is read line
+// by line, which keeps every byte of it just the same.
+bool too_costly_for_yaml(std::string_view block) {
+    constexpr std::size_t MAX_BYTES = 1 << 20;
+    constexpr int MAX_FLOW_DEPTH = 256;
+    if (block.size() > MAX_BYTES) return true;
+    int depth = 0;
+    for (char c : block) {
+        // Brackets inside quotes count too: this only sends more blocks to
+        // the line reader, never fewer.
+        if (c == '[' || c == '{') {
+            if (++depth > MAX_FLOW_DEPTH) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 bool blank_or_comment(std::string_view line) {
     std::string_view t = text::trim(line);
     return t.empty() || t.front() == '#';
@@ -95,6 +124,7 @@ bool blank_or_comment(std::string_view line) {
 std::optional<YamlBlock> read_yaml_block(std::string_view block) {
     // Lines are counted at LF here; a lone CR would be a line break to the
     // reader and put its line numbers off ours.
+    if (too_costly_for_yaml(block)) return std::nullopt;
     for (std::size_t i = 0; i < block.size(); ++i)
         if (block[i] == '\r' && (i + 1 == block.size() || block[i + 1] != '\n')) return std::nullopt;
     std::vector<std::size_t> line_starts{0};

@@ -372,19 +372,31 @@ TEST(ReadmeClaims, TitlesAreOneLineAndNamesHoldNoLineBreaks) {
     EXPECT_NE(text.find("\ntags: [x y]\n"), std::string::npos) << text;
     FrontMatter tabbed;
     tabbed.title = "a\tb";
-    tabbed.tags = {"\x01in\tside\t", "end\x02"};
-    const ParsedNote tabs = parse_note_text(serialize_note(tabbed, ""));
+    tabbed.tags = {"\x01in\tside\t", "end\x02", "\u2028sep\u2029"};
+    const std::string tabbed_text = serialize_note(tabbed, "");
+    EXPECT_NE(tabbed_text.find(", end, sep]\n"), std::string::npos) << tabbed_text;
+    const ParsedNote tabs = parse_note_text(tabbed_text);
     EXPECT_EQ(tabs.front_matter.title, "a\tb");
-    EXPECT_EQ(tabs.front_matter.tags, (std::vector<std::string>{"in\tside", "end"}));
+    EXPECT_EQ(tabs.front_matter.tags, (std::vector<std::string>{"in\tside", "end", "sep"}));
     EXPECT_EQ(title_to_file_stem("a\u2028b\u0085c\x7f" "d\x01" "e\n" "f\u2029g"), "abcd e fg");
     expect_said("A title or tag is one line of text: a tab stays, while line breaks, line separators and the other "
-                "control characters in it are saved as spaces; at a tag's ends a control character is removed.");
+                "control characters in it are saved as spaces; at a tag's ends a control character or line separator is "
+                "removed.");
     expect_said("A file name made from a title turns line breaks and the ASCII control characters into spaces and "
                 "leaves line separators, DEL and the other control characters out.");
 
     test::TempDir dir;
     EXPECT_EQ(unique_moved_path(dir.path(), "/elsewhere/lat\xe9.md"), dir / "lat\xe9.md");
     expect_said("A note moved to another folder keeps its file name byte for byte.");
+}
+
+TEST(ReadmeClaims, APinIsReadAsYamlReadsIt) {
+    for (std::string_view value : {"true", "True", "TRUE", "yes", "1"}) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(parse_note_text("---\npinned: " + std::string(value) + "\n---\n").front_matter.pinned);
+    }
+    EXPECT_FALSE(parse_note_text("---\npinned: false\n---\n").front_matter.pinned);
+    expect_said("`pinned: true` keeps the card at the top of the grid (`True`, `TRUE`, `yes` and `1` do too).");
 }
 
 TEST(ReadmeClaims, ANoteKeepsItsLineEnds) {

@@ -132,12 +132,82 @@ TEST(ForeignFrontMatter, AChangedFieldReplacesItsWholeEntry) {
         // Not YAML (a line that is no key): read and replaced line by line.
         {"a block that is not YAML", "title: Old\nraw line\n# c\ncolor: red\n",
          [](FrontMatter& f) { f.title = "New"; }, "title: New\nraw line\n# c\ncolor: red\n"},
+        // An indented line the line reader kept on its own stays so: a bare
+        // value above it would take it as a continuation line.
+        {"a colour above an indented line", "color: \"#ff8800\"\n  q]\n",
+         [](FrontMatter& f) { f.color = NoteColor::Sage; }, "color: \"sage\"\n  q]\n"},
+        {"a pin above an indented line", "pinned: no\n\n  - x\nraw\n", [](FrontMatter& f) { f.pinned = true; },
+         "pinned: \"true\"\n\n  - x\nraw\n"},
+        {"a title above an indented line", "title: [a\n  b\n", [](FrontMatter& f) { f.title = "Say \"hi\""; },
+         "title: \"Say \\\"hi\\\"\"\n  b\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ParsedNote p = parse_note_text("---\n" + c.block + "---\nBody\n");
         c.change(p.front_matter);
         EXPECT_EQ(serialize_note(p.front_matter, p.body), "---\n" + c.written + "---\nBody\n");
+    }
+}
+
+// A key given twice (a block YAML readers refuse, read line by line, the
+// last line winning): a changed field reads back as set at the next read, and
+// every line that is not the entry read stays as it was.
+TEST(ForeignFrontMatter, AChangedFieldGivenTwiceReadsBackAsSet) {
+    struct Case {
+        const char* what;
+        std::string block;
+        std::function<void(FrontMatter&)> change;
+        std::string written;
+    } cases[] = {
+        {"unpinned", "pinned: true\ntitle: T\n# c\npinned: true\nz: 1\n", [](FrontMatter& f) { f.pinned = false; },
+         "pinned: true\ntitle: T\n# c\npinned: false\nz: 1\n"},
+        {"tags emptied", "tags: [a]\nx: 1\ntags: b, c\n", [](FrontMatter& f) { f.tags.clear(); },
+         "tags: [a]\nx: 1\ntags: []\n"},
+        {"tags emptied after a block list", "tags:\n  - b\nx: 1\ntags: [a]\n", [](FrontMatter& f) { f.tags.clear(); },
+         "tags:\n  - b\nx: 1\ntags: []\n"},
+        {"title cleared", "title: Older\nraw line\n  title: Old\n  title: Old\ntitle: Old\n",
+         [](FrontMatter& f) { f.title.reset(); }, "title: Older\nraw line\n  title: Old\n  title: Old\ntitle: \"\"\n"},
+        {"renamed", "title: A\nraw line\ntitle: B\n", [](FrontMatter& f) { f.title = "C"; },
+         "title: A\nraw line\ntitle: C\n"},
+        {"recoloured", "color: mint\ncolor: coral\nraw line\n", [](FrontMatter& f) { f.color = NoteColor::Default; },
+         "color: mint\ncolor: default\nraw line\n"},
+        {"unpinned, given once", "pinned: true\nraw line\n", [](FrontMatter& f) { f.pinned = false; }, "raw line\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParsedNote p = parse_note_text("---\n" + c.block + "---\nBody\n");
+        c.change(p.front_matter);
+        const FrontMatter wanted = p.front_matter;
+        const std::string saved = serialize_note(p.front_matter, p.body);
+        EXPECT_EQ(saved, "---\n" + c.written + "---\nBody\n");
+        const FrontMatter again = parse_note_text(saved).front_matter;
+        EXPECT_EQ(again.title, wanted.title);
+        EXPECT_EQ(again.pinned, wanted.pinned);
+        EXPECT_EQ(again.tags, wanted.tags);
+        EXPECT_EQ(again.color, wanted.color);
+    }
+}
+
+// "pinned" is read as YAML 1.2 readers read a boolean, in a YAML block and in
+// one read line by line, keeping the spellings the program always took; a
+// body save leaves the line as written.
+TEST(ForeignFrontMatter, PinnedReadAsYamlReadsIt) {
+    struct Case {
+        const char* value;
+        bool pinned;
+    } cases[] = {
+        {"true", true},    {"True", true},     {"TRUE", true},   {"yes", true},   {"1", true},
+        {"\"true\"", true}, {"'True'", true},  {"false", false}, {"False", false}, {"FALSE", false},
+        {"no", false},     {"tRUE", false},    {"0", false},     {"", false},     {"truth", false},
+    };
+    for (const auto& c : cases) {
+        for (std::string_view rest : {"title: T\n", "title: T\nraw line\n"}) {
+            SCOPED_TRACE(std::string(c.value) + " with " + std::string(rest));
+            const std::string file = "---\npinned: " + std::string(c.value) + "\n" + std::string(rest) + "---\nB\n";
+            ParsedNote p = parse_note_text(file);
+            EXPECT_EQ(p.front_matter.pinned, c.pinned);
+            EXPECT_EQ(serialize_note(p.front_matter, p.body), file);
+        }
     }
 }
 
@@ -151,13 +221,19 @@ TEST(ForeignFrontMatter, ControlsAtATagsEndsAreRemoved) {
         {"work\x01", "work"},         {"\x1f" "work", "work"},   {"wo\x01rk", "wo rk"},
         {"work\t", "work"},           {"work\u0085", "work"},    {"\x7f" "a\x7f", "a"},
         {"caf\u00e9\x02", "caf\u00e9"}, {"\u00a0nbsp\x01", "\"\u00a0nbsp\""},
+        {"work\u2028", "work"},       {"\u2029work\u2028", "work"}, {"wo\u2028rk", "wo rk"},
+        {"\u2028\x01\u2029", ""},      {"a\u00a8", "a\u00a8"},  {"\u2027x", "\u2027x"},
     };
+    FrontMatter only_controls;
+    only_controls.tags = {"\x01", " \u2028"};
+    EXPECT_EQ(serialize_note(only_controls, ""), "---\ncolor: default\n---\n\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
         FrontMatter fm;
         fm.tags = {c.tag, "b"};
         const std::string file = serialize_note(fm, "");
-        EXPECT_EQ(file, "---\ncolor: default\ntags: [" + c.written + ", b]\n---\n\n");
+        const std::string list = c.written.empty() ? "b" : c.written + ", b";
+        EXPECT_EQ(file, "---\ncolor: default\ntags: [" + list + "]\n---\n\n");
     }
 }
 

@@ -55,7 +55,8 @@ TEST(FrontMatterParse, RecognisedKeys) {
     EXPECT_TRUE(fm("pinned: yes").pinned);
     EXPECT_TRUE(fm("pinned: 1").pinned);
     EXPECT_TRUE(fm("pinned: \"true\"").pinned);
-    EXPECT_FALSE(fm("pinned: True").pinned);
+    EXPECT_TRUE(fm("pinned: True").pinned);  // true to YAML 1.2 readers
+    EXPECT_FALSE(fm("pinned: tRUE").pinned);
     EXPECT_EQ(fm("color: Coral").color, NoteColor::Coral);
     EXPECT_EQ(fm("color: ' chalk '").color, NoteColor::Chalk);
     EXPECT_EQ(fm("color: pink").color, NoteColor::Default);
@@ -357,6 +358,61 @@ TEST(FrontMatterForeignLines, RandomBlocksRoundTrip) {
         }
         if (!ok) {
             ADD_FAILURE() << "block:\n" << block << "first save:\n" << first << "second save:\n" << second;
+            break;
+        }
+    }
+}
+
+// Random blocks, YAML or not, then one change the user makes to a field: at
+// the next read the field holds what was set, and a second save writes the
+// same bytes. (The other fields may read differently: a save that replaces
+// the one line YAML readers refused turns the block into YAML.)
+TEST(FrontMatterForeignLines, AChangedFieldReadsBackAsSet) {
+    static constexpr std::string_view LINES[] = {
+        "title: A", "title:", "title: |", "title: 'It''s'", "title: \"Q\\u00e9\"", "  wrapped on",
+        "color: coral", "color: Mint", "color: \"#ff8800\"", "pinned: true", "pinned: True", "pinned: false",
+        "pinned: yes", "tags: [a, b]", "tags: c d", "tags:", "  - x", "- y", "tags: [p,  # c", "  q]",
+        "updated: 2020-01-01", "created: 2020-01-01 10:00:00", "foo: 1", "bar:", "  k: v", "raw", ": x",
+        "# comment", "", "...x", "\tt: 1", "title : Spaced",
+    };
+    struct Change {
+        const char* what;
+        std::function<void(FrontMatter&)> apply;
+        std::function<bool(const FrontMatter&)> holds;
+    };
+    const Change changes[] = {
+        {"rename", [](FrontMatter& f) { f.title = "New: #1 \"x\""; },
+         [](const FrontMatter& f) { return f.title == "New: #1 \"x\""; }},
+        {"untitle", [](FrontMatter& f) { f.title.reset(); }, [](const FrontMatter& f) { return !f.title; }},
+        {"colour", [](FrontMatter& f) { f.color = NoteColor::Sage; },
+         [](const FrontMatter& f) { return f.color == NoteColor::Sage; }},
+        {"uncolour", [](FrontMatter& f) { f.color = NoteColor::Default; },
+         [](const FrontMatter& f) { return f.color == NoteColor::Default; }},
+        {"pin", [](FrontMatter& f) { f.pinned = true; }, [](const FrontMatter& f) { return f.pinned; }},
+        {"unpin", [](FrontMatter& f) { f.pinned = false; }, [](const FrontMatter& f) { return !f.pinned; }},
+        {"tag", [](FrontMatter& f) { f.tags = {"n", "to do"}; },
+         [](const FrontMatter& f) { return f.tags == std::vector<std::string>{"n", "to do"}; }},
+        {"untag", [](FrontMatter& f) { f.tags.clear(); }, [](const FrontMatter& f) { return f.tags.empty(); }},
+    };
+    std::mt19937 rng(55);
+    for (int round = 0; round < 20000; ++round) {
+        std::string block;
+        for (int i = 0, n = static_cast<int>(rng() % 9); i < n; ++i) {
+            block += LINES[rng() % std::size(LINES)];
+            block += '\n';
+        }
+        const Change& change = changes[rng() % std::size(changes)];
+        ParsedNote p = parse_note_text("---\n" + block + "---\nBody\n");
+        change.apply(p.front_matter);
+        p.front_matter.updated = "2025-01-01 00:00:00";
+        const std::string first = serialize_note(p.front_matter, p.body);
+        ParsedNote again = parse_note_text(first);
+        const std::string second = serialize_note(again.front_matter, again.body);
+        if (!change.holds(again.front_matter) || again.body != "Body\n" || second != first) {
+            ADD_FAILURE() << change.what << " in block:\n" << block << "saved:\n" << first << "saved again:\n" << second
+                          << "title " << again.front_matter.title.value_or("(none)") << ", pinned "
+                          << again.front_matter.pinned << ", tags " << testing::PrintToString(again.front_matter.tags)
+                          << ", created " << again.front_matter.created.value_or("(none)") << " / " << p.front_matter.created.value_or("(none)");
             break;
         }
     }

@@ -254,11 +254,14 @@ TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
         ASSERT_NO_THROW(doc = YAML::Load(block_of(file)));
         EXPECT_EQ(doc["title"].Scalar(), TRICKY[i].read);
         EXPECT_EQ(doc["title"].Tag() == "?", !TRICKY[i].quoted);
-        EXPECT_EQ(doc["tags"][0].Scalar(), TRICKY[i].read);
-        // The program reads its own file back the same way (a tag is trimmed).
+        // A tag is trimmed, and written without what was at its ends, so
+        // readers get the tag the program reads.
+        const std::string tag(text::trim(TRICKY[i].read));
+        EXPECT_EQ(doc["tags"][0].Scalar(), tag);
+        // The program reads its own file back the same way.
         ParsedNote back = parse_note_text(file);
         EXPECT_EQ(back.front_matter.title, TRICKY[i].read);
-        EXPECT_EQ(back.front_matter.tags, (std::vector<std::string>{std::string(text::trim(TRICKY[i].read)), "plain"}));
+        EXPECT_EQ(back.front_matter.tags, (std::vector<std::string>{tag, "plain"}));
     }
     const std::vector<nlohmann::json> read = read_with_pyyaml(files);
     ASSERT_EQ(read.size(), TRICKY.size());
@@ -269,7 +272,9 @@ TEST(FrontMatterYaml, TrickyValuesReadBackByYaml11AndYamlCpp) {
         ASSERT_FALSE(got.contains("error")) << got["error"];
         const std::string style = c.quoted ? "\"" : "";
         EXPECT_EQ(got["title"], nlohmann::json::array({c.read, "str", style}));
-        EXPECT_EQ(got["tags"][0], nlohmann::json::array({c.read, "str", style}));
+        const std::string tag(text::trim(c.read));
+        if (tag == c.read) EXPECT_EQ(got["tags"][0], nlohmann::json::array({c.read, "str", style}));
+        else EXPECT_EQ(got["tags"][0][0], tag);
         EXPECT_EQ(got["tags"][1], nlohmann::json::array({"plain", "str", ""}));
     }
 }
@@ -340,10 +345,15 @@ std::string after_block(const std::string& file) {
 // with the indented lines and list items under it (comments and blank lines
 // after its last such line stay).
 std::vector<std::string> without_entries(const std::vector<std::string>& lines, const std::vector<std::string>& keys) {
+    auto indent_of = [](std::string_view line) { return line.find_first_not_of(' '); };
     std::vector<std::string> out;
     for (std::size_t i = 0; i < lines.size();) {
+        // A block may be indented as a whole: keys are matched after the indentation.
+        const std::size_t key_indent = indent_of(lines[i]);
+        const std::string_view line = text::trim_start(lines[i]);
         bool entry = false;
-        for (const auto& k : keys) entry = entry || lines[i].starts_with(k + ":");
+        for (const auto& k : keys)
+            entry = entry || (line.starts_with(k) && text::trim_start(line.substr(k.size())).starts_with(":"));
         if (!entry) {
             out.push_back(lines[i++]);
             continue;
@@ -351,8 +361,9 @@ std::vector<std::string> without_entries(const std::vector<std::string>& lines, 
         std::size_t end = ++i;
         for (std::size_t j = i; j < lines.size(); ++j) {
             std::string_view t = text::trim(lines[j]);
-            const bool nested = lines[j].starts_with(" ") || lines[j].starts_with("- ");
             if (t.empty() || t.front() == '#') continue;
+            const std::size_t indent = indent_of(lines[j]);
+            const bool nested = indent > key_indent || (indent == key_indent && (t == "-" || t.starts_with("- ")));
             if (!nested) break;
             end = j + 1;
         }
@@ -392,6 +403,15 @@ TEST(ForeignFrontMatterYaml, OtherToolsBlocksComeBackAsWritten) {
         {"colon in a quoted title", "---\ntitle: \"Plan: Q3\"\ndraft: true\nweight: 3\n---\nT\n"},
         {"blank lines between keys", "---\ntitle: Spaced\n\n\nauthor: Ann\n\n---\nT\n"},
         {"a stamp already there", "---\ntitle: Stamped\nupdated: 2020-01-01\nlang: en\n---\nT\n"},
+        {"mixed line ends", "---\r\ntitle: Mixed\nlang: en\r\n# c\n---\r\nT\r\n"},
+        {"byte-order mark, LF", "\xEF\xBB\xBF---\ntitle: Marked\nlang: en\n---\n\nT\n"},
+        {"own keys in another order and quoting",
+         "---\ntags: ['a']\ntitle: 'Own'\ncolor: \"mint\"\ncreated: 2024-01-01 00:00:00\n---\n\nT\n"},
+        {"empty tags and title", "---\ntags:\ntitle:\nlang: en\n---\nT\n"},
+        {"spaces around keys and values", "---\ntitle   : Spaced key   \ntags : [a]  \nlang: en\n---\nT\n"},
+        {"a block indented as a whole", "---\n  title: Indented\n  lang: en\n---\nT\n"},
+        {"closing line ends the file", "---\nlang: en\n---"},
+        {"a title holding signs", "---\ntitle: \"C# : 'q' \\\"d\\\"\\tend\"\nlang: en\n---\nT\n"},
     };
     struct Change {
         const char* what;
@@ -408,6 +428,19 @@ TEST(ForeignFrontMatterYaml, OtherToolsBlocksComeBackAsWritten) {
         {"pin", {"pinned"}, [](FrontMatter& f) { f.pinned = true; }, [](nlohmann::json& v) { v["pinned"] = true; }},
         {"tags", {"tags"}, [](FrontMatter& f) { f.tags = {"x", "y z"}; },
          [](nlohmann::json& v) { v["tags"] = {"x", "y z"}; }},
+        {"title with signs", {"title"}, [](FrontMatter& f) { f.title = "#1: 'a' \"b\"\tc # d"; },
+         [](nlohmann::json& v) { v["title"] = "#1: 'a' \"b\"\tc # d"; }},
+        {"unpinned, untagged, untitled", {"title", "pinned", "tags"},
+         [](FrontMatter& f) {
+             f.title.reset();
+             f.pinned = false;
+             f.tags.clear();
+         },
+         [](nlohmann::json& v) {
+             // An entry with nothing to show is left as it was.
+             for (const char* k : {"title", "pinned", "tags"})
+                 if (v.contains(k) && !v[k].is_null() && v[k] != false) v.erase(k);
+         }},
     };
     test::TempDir dir;
     std::vector<std::filesystem::path> files;
@@ -445,6 +478,18 @@ TEST(ForeignFrontMatterYaml, OtherToolsBlocksComeBackAsWritten) {
         for (std::size_t c = 0; c < changes.size(); ++c) {
             SCOPED_TRACE(changes[c].what);
             const std::string& out = written[s * changes.size() + c];
+            // Read back, the fields are as set, and a second save with
+            // nothing changed writes the same bytes.
+            {
+                ParsedNote want = parse_note_text(file);
+                changes[c].apply(want.front_matter);
+                ParsedNote again = parse_note_text(out);
+                EXPECT_EQ(again.front_matter.title, want.front_matter.title) << out;
+                EXPECT_EQ(again.front_matter.tags, want.front_matter.tags) << out;
+                EXPECT_EQ(again.front_matter.pinned, want.front_matter.pinned) << out;
+                EXPECT_EQ(again.front_matter.color, want.front_matter.color) << out;
+                EXPECT_EQ(serialize_note(again.front_matter, again.body), out);
+            }
             const nlohmann::json& after = read[s * (changes.size() + 1) + 1 + c];
             ASSERT_TRUE(after.contains("value")) << after << "\n" << out;
             nlohmann::json want = v;
