@@ -8,16 +8,12 @@
 
 #include "markdown/block_parser.h"
 #include "markdown/html_writer.h"
+#include "support/repeat.h"
 
 namespace bw {
 namespace {
 
-std::string repeat(std::string_view piece, std::size_t bytes) {
-    std::string out;
-    out.reserve(bytes + piece.size());
-    while (out.size() < bytes) out += piece;
-    return out;
-}
+using test::repeat;
 
 struct Hostile {
     const char* name;

@@ -176,9 +176,10 @@ for path in sys.argv[1:]:
 // Debian's own interpreter, which has python3-yaml.
 constexpr const char* PYTHON = "/usr/bin/python3";
 
-std::vector<nlohmann::json> read_with_pyyaml(const std::vector<std::filesystem::path>& files) {
+// Runs one of the reader scripts over the files: one JSON line a file.
+std::vector<nlohmann::json> run_python_reader(const char* script, const std::vector<std::filesystem::path>& files) {
     SpawnOptions o;
-    o.argv = {PYTHON, "-c", PY_READER};
+    o.argv = {PYTHON, "-c", script};
     for (const auto& f : files) o.argv.push_back(f.string());
     o.out = StdStream::Pipe;
     o.err = StdStream::Pipe;
@@ -197,6 +198,10 @@ std::vector<nlohmann::json> read_with_pyyaml(const std::vector<std::filesystem::
         pos = lf + 1;
     }
     return out;
+}
+
+std::vector<nlohmann::json> read_with_pyyaml(const std::vector<std::filesystem::path>& files) {
+    return run_python_reader(PY_READER, files);
 }
 
 // Values whose titles and tags other tools must read back as the string
@@ -295,26 +300,7 @@ for path in sys.argv[1:]:
 )";
 
 std::vector<nlohmann::json> read_blocks_with_pyyaml(const std::vector<std::filesystem::path>& files) {
-    SpawnOptions o;
-    o.argv = {PYTHON, "-c", PY_BLOCK_READER};
-    for (const auto& f : files) o.argv.push_back(f.string());
-    o.out = StdStream::Pipe;
-    o.err = StdStream::Pipe;
-    auto run = run_captured(o, 1 << 22, std::chrono::seconds(60));
-    std::vector<nlohmann::json> out;
-    if (!run) {
-        ADD_FAILURE() << PYTHON << ": " << run.error();
-        return out;
-    }
-    EXPECT_TRUE(run->status.success()) << run->err;
-    std::size_t pos = 0;
-    while (pos < run->out.size()) {
-        std::size_t lf = run->out.find('\n', pos);
-        if (lf == std::string::npos) lf = run->out.size();
-        out.push_back(nlohmann::json::parse(run->out.substr(pos, lf - pos)));
-        pos = lf + 1;
-    }
-    return out;
+    return run_python_reader(PY_BLOCK_READER, files);
 }
 
 // The lines between the delimiters, each with its line end.
