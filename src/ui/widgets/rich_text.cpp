@@ -264,8 +264,23 @@ std::vector<FlowParagraph> hover_paragraphs(std::string_view text, const FlowSty
         const FlowRun run{std::string(para), style, false};
         if (display) {
             FlowParagraph shown;
-            shown.runs.push_back(run);
-            if (has_rtl_glyphs(para)) shown.direction = FlowDirection::RightToLeft;
+            if (has_rtl_glyphs(para)) {
+                // Already in display order, which a right-to-left flow would
+                // reverse word by word: the words go in from the last drawn,
+                // each kept whole, and come out as they stand.
+                shown.direction = FlowDirection::RightToLeft;
+                std::vector<std::string_view> words;
+                for (std::size_t at = 0; at < para.size();) {
+                    const std::size_t end = std::min(para.find(' ', at), para.size());
+                    if (end > at) words.push_back(para.substr(at, end - at));
+                    at = end + 1;
+                }
+                for (auto it = words.rbegin(); it != words.rend(); ++it) {
+                    if (!shown.runs.empty()) shown.runs.push_back(FlowRun{" ", style, false});
+                    shown.runs.push_back(FlowRun{std::string(*it), style, true});
+                }
+            }
+            if (shown.runs.empty()) shown.runs.push_back(run);
             out.push_back(std::move(shown));
         } else {
             // Not display_paragraph's store: the label under the pointer
