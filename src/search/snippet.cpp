@@ -7,6 +7,7 @@
 
 #include "i18n/unicode.h"
 #include "search/matcher.h"
+#include "text_flow/unicode_text.h"
 
 namespace bw {
 
@@ -61,6 +62,21 @@ std::string lower_snippet(std::string_view s) {
     return out;
 }
 
+// The last grapheme cluster boundary at or before `at` (a character
+// boundary), so that a cut never leaves a mark without its letter. Only a
+// window around the cut is read: this runs for every hit.
+std::size_t cluster_floor(std::string_view body, std::size_t at) {
+    if (at == 0 || at >= body.size()) return at;
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (ascii(body[at - 1]) && ascii(body[at]) && !(body[at - 1] == '\r' && body[at] == '\n')) return at;
+    constexpr std::size_t REACH = 64;  // bytes: more than any cluster met in text
+    std::size_t from = at > REACH ? at - REACH : 0;
+    while (from > 0 && is_continuation(body[from])) --from;
+    std::size_t to = std::min(body.size(), at + REACH);
+    while (to < body.size() && is_continuation(body[to])) ++to;
+    return from + flow::grapheme_floor(body.substr(from, to - from), at - from);
+}
+
 }  // namespace
 
 std::string make_snippet(std::string_view body, std::size_t match) {
@@ -72,8 +88,10 @@ std::string make_snippet(std::string_view body, std::size_t match) {
         --start;
         while (start > 0 && is_continuation(body[start])) --start;
     }
+    start = cluster_floor(body, start);
     std::size_t end = std::min(start + SNIPPET_BYTES, body.size());
     while (end < body.size() && is_continuation(body[end])) ++end;
+    if (const std::size_t whole = cluster_floor(body, end); whole > start) end = whole;
     bool cut = end < body.size();
 
     std::string collapsed = collapse_whitespace(body.substr(start, end - start));

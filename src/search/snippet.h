@@ -22,7 +22,8 @@ inline constexpr std::string_view ELLIPSIS = "\u2026";
 // Cuts the snippet around `match` (a byte offset found in the lower-cased
 // copy of `body`; it is clamped and moved down to a character boundary of
 // `body` itself, since lower-casing can change lengths). Both cuts fall on
-// character boundaries of `body`; runs of tab/LF/CR/space become one space.
+// grapheme cluster boundaries of `body` (a letter keeps its marks); runs of
+// tab/LF/CR/space become one space.
 std::string make_snippet(std::string_view body, std::size_t match);
 
 struct RangeWork {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "i18n/unicode.h"
+#include "search/snippet.h"
 #include "text_flow/paragraph.h"
 #include "text_flow/unicode_text.h"
 #include "ui/grid/card_content.h"
@@ -87,6 +88,47 @@ TEST(ClusterCuts, ALineCutToItsRoomEndsBetweenClusters) {
             EXPECT_TRUE(is_cluster_boundary(logical, kept.size())) << "cut inside a cluster: " << kept;
         }
         EXPECT_EQ(fit_logical_line(logical, 100, as_is, width), logical) << "a line that fits is cut";
+    }
+}
+
+// A search snippet's two cuts (a count of characters before the match, a
+// count of bytes after its start) falling inside a cluster: the cluster is
+// kept whole or left out, never shown as a mark or half a family next to
+// the "…".
+TEST(ClusterCuts, ASearchSnippetIsCutBetweenClusters) {
+    const std::string ellipsis(ELLIPSIS);
+    for (const Cluster& c : CLUSTERS) {
+        const std::u32string units = text::to_u32(c.text);
+        std::size_t inside_bytes = 0;
+        for (std::size_t inside = 1; inside < units.size(); ++inside) {
+            std::string head;
+            text::append_utf8(head, units[inside - 1]);
+            inside_bytes += head.size();
+            SCOPED_TRACE(std::string(c.script) + ", cut after character " + std::to_string(inside));
+            // The start: SNIPPET_CHARS_BEFORE characters before the match.
+            {
+                const std::string after(SNIPPET_CHARS_BEFORE - (units.size() - inside), 'a');
+                const std::string body = std::string("bb") + c.text + after + std::string(300, 'z');
+                std::string shown = make_snippet(body, body.find('z'));
+                ASSERT_TRUE(shown.starts_with(ellipsis)) << shown;
+                shown.erase(0, ellipsis.size());
+                if (shown.ends_with(ellipsis)) shown.resize(shown.size() - ellipsis.size());
+                const std::size_t at = body.find(shown);
+                ASSERT_NE(at, std::string::npos) << shown;
+                EXPECT_TRUE(is_cluster_boundary(body, at)) << "starts inside a cluster: " << shown.substr(0, 12);
+            }
+            // The end: SNIPPET_BYTES bytes after the start.
+            {
+                const std::string before(SNIPPET_BYTES - inside_bytes, 'a');
+                const std::string body = before + c.text + std::string(300, 'z');
+                std::string shown = make_snippet(body, 0);
+                ASSERT_TRUE(shown.ends_with(ellipsis)) << shown;
+                shown.resize(shown.size() - ellipsis.size());
+                ASSERT_TRUE(body.starts_with(shown));
+                EXPECT_TRUE(is_cluster_boundary(body, shown.size()))
+                    << "ends inside a cluster: " << shown.substr(before.size());
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "i18n/unicode.h"
 #include "shape/display_text.h"
+#include "shape/shaping.h"
 #include "ui/note_view/note_view_state.h"
 #include "ui/status_bar/text_stats.h"
 #include "ui/widgets/count_texts.h"
@@ -48,7 +49,9 @@ void status_bar_right(App& app, const std::string& help, const std::string& abou
     const std::string folder = "📂 " + path + "###bw-status-workspace";
     place(folder);
     if (frameless_button(folder, TEXT_SIZE, im_color(p.muted), hover)) app.actions.push_back(act::OpenFolder{});
-    item_hover_text(full + "\n" + std::string(tr("ファイルマネージャーで開く", "Open in file manager")));
+    // The interface text may come shaped, and then the hover text is laid
+    // out as it stands: the path goes in shaped too, not as stored.
+    item_hover_text(shape_text(full, false) + "\n" + std::string(tr("ファイルマネージャーで開く", "Open in file manager")));
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/note_lifecycle.h"
+#include "shape/display_text.h"
 #include "shape/shaping.h"
 #include "support/missing_glyphs.h"
 #include "text_flow/unicode_text.h"
@@ -217,6 +219,52 @@ TEST_F(TextOrderViews, HoverTextsReadAsTheirLabelsDo) {
         const auto [card_tip, card_missing] = hover("card:" + rel);
         EXPECT_EQ(card_tip, shape_text(rel, false)) << "the card's hover text";
         EXPECT_EQ(card_missing, 0) << "glyphs of the card's hover text drawn as the fallback";
+    }
+}
+
+// A hover text made of a stored name and an interface text, in an interface
+// that shapes its own texts: each line reads as it would as a label. The
+// workspace button's hover text shows the folder's path above "Open in file
+// manager"; the path was drawn as stored (Arabic letters apart, in reading
+// order), and the shaped interface line with its words in reverse.
+class RightToLeftInterfaceHover : public TranslatedApp {
+protected:
+    std::uint8_t row() const override { return 2; }  // Arabic
+};
+
+TEST_F(RightToLeftInterfaceHover, WorkspaceHoverTextReadsLineByLine) {
+    const std::filesystem::path workspaces[] = {fx.workspace() / "مشروع جديد", fx.workspace() / "פרויקט 2026"};
+    for (const std::filesystem::path& ws : workspaces) {
+        SCOPED_TRACE(ws.filename().string());
+        std::filesystem::create_directories(ws);
+        write_file(ws / "a.md", "---\ntitle: a\n---\nbody\n");
+        fx.write_settings([&](Config& c) {
+            c.language = LanguageChoice::fixed(row());
+            c.pane = Pane::Split;
+            c.workspace = ws;
+        });
+        start_app();
+        settle("the grid");
+        ASSERT_TRUE(ui.hover("###bw-status-workspace"));
+        ui.advance(1.0f);
+        settle("the workspace button's hover text");
+        // The hover text's lines from the top, each's pieces from the left.
+        std::map<int, std::vector<DrawnText>> by_line;
+        for (const DrawnText& t : ui.drawn_texts())
+            if (t.in_tooltip) by_line[static_cast<int>(std::lround(t.pos.y))].push_back(t);
+        std::vector<std::string> lines;
+        for (auto& [y, pieces] : by_line) {
+            std::sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.pos.x < b.pos.x; });
+            std::string line;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                if (i && pieces[i].pos.x > pieces[i - 1].pos.x + pieces[i - 1].width + 0.5f) line += " ";
+                line += pieces[i].text;
+            }
+            lines.push_back(line);
+        }
+        const std::vector<std::string> want = {shape_text(ws.string(), false),
+                                               std::string(tr("ファイルマネージャーで開く", "Open in file manager"))};
+        EXPECT_EQ(lines, want);
     }
 }
 
