@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imgui.h"
@@ -47,6 +48,7 @@ protected:
     MarkdownViewCache cache;
     float width = 700, size = 16.5f;
     float scroll_to = -1;  // taken by the next frame
+    std::uint64_t revision = 1;
 
     void draw() {
         ui.frame([this] {
@@ -55,7 +57,7 @@ protected:
             if (scroll_to >= 0) ImGui::SetNextWindowScroll(ImVec2(0, scroll_to));
             scroll_to = -1;
             ImGui::Begin("viewer", nullptr, ImGuiWindowFlags_NoDecoration);
-            render_markdown_view(cache, 1, doc, palette, callbacks, size, size - 1);
+            render_markdown_view(cache, revision, doc, palette, callbacks, size, size - 1);
             ImGui::End();
         });
     }
@@ -70,6 +72,12 @@ protected:
             at[n] = t.pos.y;  // the last: a block measured before it is drawn is drawn twice
         }
         return at;
+    }
+    // The note's text becomes `text`, as an edit in the editor replaces it.
+    void edit(const std::string& text) {
+        std::vector<Block> next = parse_markdown(text);
+        markdown_view_replace(cache, ++revision, next.size(), unchanged_ends(doc, next));
+        doc = std::move(next);
     }
     // Scrolls from the top to the end, so that every block is drawn once.
     void scroll_through() {
@@ -169,6 +177,48 @@ TEST_F(MarkdownViewLayout, ScrollingThroughGuessedBlocksMovesTheTextByTheScrollA
             if (std::abs(c.step) < 100) {
                 EXPECT_GT(shared, 3) << c.name;
             }
+        }
+    }
+}
+
+TEST_F(MarkdownViewLayout, AnEditAboveTheViewLeavesTheTextInViewInPlace) {
+    // Typing in the editor beside the viewer changes a block far above what
+    // the viewer shows; that block is not laid out again (it is out of
+    // view), and the guess standing in for it must not move the text read.
+    const std::string text = uneven_document(1200);
+    const std::string marker = "Block 42 ";
+    const std::size_t at = text.find(marker) + marker.size();
+    struct Case {
+        const char* name;
+        std::string edited;
+    } cases[] = {
+        {"a letter typed", text.substr(0, at) + "x" + text.substr(at)},
+        {"a paragraph added", text.substr(0, at - marker.size()) + "Inserted " + std::string(900, 'w') + "\n\n" +
+                                  text.substr(at - marker.size())},
+        {"a paragraph removed",
+         text.substr(0, at - marker.size()) + text.substr(text.find("Block 43 "))},
+        {"a heading made a paragraph", [&] {
+             std::string t = text;
+             t.erase(t.find("## Block 22 "), 3);
+             return t;
+         }()},
+    };
+    for (const Case& c : cases) {
+        doc = parse_markdown(text);
+        cache = {};
+        draw();
+        scroll_to = cache.tops[600] - 6;
+        draw();
+        draw();
+        const auto before = block_lines();
+        ASSERT_TRUE(before.count(600)) << c.name;
+        const float was = before.at(600);
+        edit(c.edited);
+        for (int i = 0; i < 3; ++i) {
+            draw();
+            const auto after = block_lines();
+            ASSERT_TRUE(after.count(600)) << c.name << " frame " << i;
+            EXPECT_NEAR(after.at(600), was, 1.0f) << c.name << " frame " << i;
         }
     }
 }

@@ -102,6 +102,13 @@ struct MarkdownViewCache {
     // layout of the screen) starts where the last one was.
     std::uint32_t window = 0;
     float view_top = 0;
+    // The block at the view's top when blocks were replaced (renumbered
+    // into the new blocks) and its top's place below the view's: an edit
+    // above it turns a measured height into a guess, which must not move
+    // the text in view. Taken by the next render.
+    bool keep_pending = false;
+    std::size_t kept_block = 0;
+    float kept_at = 0;
 };
 void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std::span<const Block> blocks,
                           const Palette& palette, const MarkdownCallbacks& callbacks, float size, float code_size,

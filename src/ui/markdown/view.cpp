@@ -70,6 +70,19 @@ UnchangedEnds unchanged_ends(std::span<const Block> before, std::span<const Bloc
 void markdown_view_replace(MarkdownViewCache& cache, std::uint64_t revision, std::size_t count, UnchangedEnds same) {
     const std::size_t old_count = cache.heights.size();
     if (same.front + same.back > std::min(old_count, count)) same = {};
+    if (!cache.keep_pending && cache.window != 0 && old_count > 0 && cache.tops_valid &&
+        cache.tops.size() == old_count + 1) {
+        const auto it = std::upper_bound(cache.tops.begin(), cache.tops.end(), cache.view_top);
+        const auto i = static_cast<std::size_t>(it - cache.tops.begin());
+        cache.kept_block = std::min(i > 0 ? i - 1 : 0, old_count - 1);
+        cache.kept_at = cache.tops[cache.kept_block] - cache.view_top;
+        cache.keep_pending = true;
+    }
+    // Only a block below every changed one can be kept: nothing above one
+    // in front moved, and one among the changed is gone.
+    if (cache.keep_pending && cache.kept_block >= old_count - same.back && cache.kept_block < old_count)
+        cache.kept_block = cache.kept_block - old_count + count;
+    else cache.keep_pending = false;
     cache.estimates.resize(old_count, -1.0f);
     cache.guessed.resize(old_count, 0);
     std::vector<float> heights(count, -1.0f), estimates(count, -1.0f);
@@ -206,6 +219,9 @@ void render_markdown_view(MarkdownViewCache& cache, std::uint64_t revision, std:
             if (cache.guessed[i] && cache.heights[i] < 0) cache.estimates[i] = -1.0f;
         cache.tops_valid = false;
     }
+    if (cache.keep_pending && !keep && cache.revision == revision && cache.kept_block < n)
+        keep = {cache.kept_block, cache.kept_at};
+    cache.keep_pending = false;
     cache.guess_scale_changed = false;
     cache.revision = revision;
     cache.width = width;
