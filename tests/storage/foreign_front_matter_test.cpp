@@ -100,7 +100,7 @@ TEST(ForeignFrontMatter, ReadAsYamlAndSavedLineForLine) {
 
 // A field the user changes has its whole entry replaced (continuation lines
 // and list items included) and nothing else moves; a field new to the block
-// goes before its closing line.
+// goes before its closing line; the next read gives the field as set.
 TEST(ForeignFrontMatter, AChangedFieldReplacesItsWholeEntry) {
     struct Case {
         const char* what;
@@ -140,25 +140,9 @@ TEST(ForeignFrontMatter, AChangedFieldReplacesItsWholeEntry) {
          "pinned: \"true\"\n\n  - x\nraw\n"},
         {"a title above an indented line", "title: [a\n  b\n", [](FrontMatter& f) { f.title = "Say \"hi\""; },
          "title: \"Say \\\"hi\\\"\"\n  b\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ParsedNote p = parse_note_text("---\n" + c.block + "---\nBody\n");
-        c.change(p.front_matter);
-        EXPECT_EQ(serialize_note(p.front_matter, p.body), "---\n" + c.written + "---\nBody\n");
-    }
-}
-
-// A key given twice (a block YAML readers refuse, read line by line, the
-// last line winning): a changed field reads back as set at the next read, and
-// every line that is not the entry read stays as it was.
-TEST(ForeignFrontMatter, AChangedFieldGivenTwiceReadsBackAsSet) {
-    struct Case {
-        const char* what;
-        std::string block;
-        std::function<void(FrontMatter&)> change;
-        std::string written;
-    } cases[] = {
+        // A key given twice (a block YAML readers refuse, read line by
+        // line, the last line winning): the entry read is the one replaced,
+        // so the field reads back as set.
         {"unpinned", "pinned: true\ntitle: T\n# c\npinned: true\nz: 1\n", [](FrontMatter& f) { f.pinned = false; },
          "pinned: true\ntitle: T\n# c\npinned: false\nz: 1\n"},
         {"tags emptied", "tags: [a]\nx: 1\ntags: b, c\n", [](FrontMatter& f) { f.tags.clear(); },
@@ -187,6 +171,7 @@ TEST(ForeignFrontMatter, AChangedFieldGivenTwiceReadsBackAsSet) {
         EXPECT_EQ(again.color, wanted.color);
     }
 }
+
 
 // "pinned" is read as YAML 1.2 readers read a boolean, in a YAML block and in
 // one read line by line, keeping the spellings the program always took; a
